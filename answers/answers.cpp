@@ -1,0 +1,169 @@
+// answers.cpp: answer entry with echo and rubout, branch judging and letter-by-letter checks.
+#include "answers/answers.h"
+
+#include <cstring>
+
+#include "answers/keys.h"
+#include "commands/dispatch.h"
+#include "commands/tokens.h"
+#include "screen/console.h"
+#include "screen/screen.h"
+
+namespace lectern {
+
+namespace {
+
+// The working storage of one call; calls nest, each with its own.
+struct Entry {
+  char typed_answer[kTextSize];
+  char compare_buffer[kTextSize];
+  int16_t typed_length;
+  int16_t last_key;
+  int16_t start_row;
+  int16_t start_col;
+  int16_t erase_width;
+};
+
+// Every echoed key takes one column: control codes step over an untouched cell.
+void echo_key(PlayerState& ps, int16_t key) {
+  ps.cursor_col = i16(ps.cursor_col + 1);
+  if (key < 32 || key == 127) {
+    move_cursor(ps, ps.cursor_row, ps.cursor_col);
+  } else {
+    ps.console->console_put_char(key);
+  }
+}
+
+void rubout(PlayerState& ps, Entry& e) {
+  if (e.typed_length == 0) return;
+  e.typed_length--;
+  unsigned char erased = static_cast<unsigned char>(e.typed_answer[e.typed_length]);
+  if (ps.erase_backspace) {
+    put_text(ps, "\b \b");
+    ps.cursor_col = i16(ps.cursor_col - 1);
+  }
+  if (ps.erase_backslash) {
+    ps.console->console_put_char('\\');
+    ps.console->console_put_char(erased >= 32 ? erased : ' ');
+    ps.cursor_col = i16(ps.cursor_col + 2);
+  }
+}
+
+// Reads one answer into typed_answer; false on a timeout.
+bool read_answer(PlayerState& ps, Entry& e) {
+  if (ps.single_key_mode) {
+    e.last_key = read_key_timed(ps);
+    if (e.last_key < 0) return false;
+    e.typed_answer[0] = static_cast<char>(e.last_key);
+    e.typed_answer[1] = '\0';
+    return true;
+  }
+  e.typed_length = 0;
+  for (;;) {
+    e.last_key = read_key_timed(ps);
+    if (e.last_key < 0) return false;
+    if (e.last_key == '\n') break;
+    if (e.last_key == 8 || e.last_key == 127) {
+      rubout(ps, e);
+    } else if (e.typed_length < kMaxTypedAnswer) {
+      echo_key(ps, e.last_key);
+      e.typed_answer[e.typed_length++] = static_cast<char>(e.last_key);
+    }
+  }
+  e.typed_answer[e.typed_length] = '\0';
+  return true;
+}
+
+void judge_branches(PlayerState& ps, Entry& e, int16_t slot) {
+  for (;;) {
+    if (!read_answer(ps, e)) return;
+    if (ps.upcase_answers) upcase_string(e.typed_answer);
+    ps.answer_unmatched = 1;
+    for (int16_t k = 0; k < ps.branch_count; k++) {
+      const char* entry = ps.branch_table[k];
+      bool closed;
+      int16_t count = scan_answer_string(e.compare_buffer, entry, &closed);
+      if (std::strcmp(e.typed_answer, e.compare_buffer) != 0) continue;
+      ps.answer_unmatched = 0;
+      if (ps.single_key_mode) echo_key(ps, e.last_key);
+      // An entry whose string never closes has no commands to run.
+      if (closed) run_command_line(ps, entry + count);
+      if (ps.lesson_switched || !ps.in_sequence) return;
+    }
+    if (ps.answer_unmatched) {
+      e.erase_width = i16(ps.cursor_col - e.start_col);
+      run_command_line(ps, ps.message_slots[slot]);
+      if (ps.lesson_switched) return;
+      move_cursor(ps, e.start_row, e.start_col);
+      if (!ps.single_key_mode) {
+        put_spaces(ps, e.erase_width);
+        move_cursor(ps, e.start_row, e.start_col);
+      }
+    } else {
+      ps.console->console_put_char(',');
+      ps.cursor_col = i16(ps.cursor_col + 1);
+      e.start_col = ps.cursor_col;
+    }
+  }
+}
+
+void check_letters(PlayerState& ps, Entry& e, int16_t slot) {
+  e.typed_length = 0;
+  for (;;) {
+    const int16_t expected_length = i16(static_cast<int>(std::strlen(ps.expected_answer)));
+    if (e.typed_length >= expected_length && !ps.answer_unmatched) return;
+    e.last_key = read_key_timed(ps);
+    if (e.last_key < 0) return;
+    if (e.last_key == 8 || e.last_key == 127) {
+      rubout(ps, e);
+      continue;
+    }
+    if (e.typed_length < expected_length) {
+      echo_key(ps, e.last_key);
+      e.typed_answer[e.typed_length] = static_cast<char>(e.last_key);
+      e.typed_answer[e.typed_length + 1] = '\0';
+      e.typed_length++;
+      std::memcpy(e.compare_buffer, e.typed_answer, static_cast<size_t>(e.typed_length) + 1);
+      if (ps.upcase_answers) upcase_string(e.compare_buffer);
+    }
+    for (int16_t p = 0; p < e.typed_length; p++) {
+      if (e.compare_buffer[p] == ps.expected_answer[p]) {
+        ps.answer_unmatched = 0;
+        continue;
+      }
+      ps.answer_unmatched = 1;
+      e.start_row = ps.cursor_row;
+      e.start_col = ps.cursor_col;
+      run_command_line(ps, ps.message_slots[slot]);
+      if (ps.lesson_switched) return;
+      move_cursor(ps, e.start_row, e.start_col);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void get_answer(PlayerState& ps, int16_t slot) {
+  Entry e;
+  e.typed_answer[0] = '\0';
+  e.compare_buffer[0] = '\0';
+  e.typed_length = 0;
+  e.last_key = 0;
+  e.start_row = ps.cursor_row;
+  e.start_col = ps.cursor_col;
+  e.erase_width = 0;
+  if (ps.branch_count > 0) {
+    judge_branches(ps, e, slot);
+  } else {
+    check_letters(ps, e, slot);
+  }
+}
+
+void upcase_string(char* text) {
+  for (; *text != '\0'; text++) {
+    *text = static_cast<char>(to_upper(static_cast<unsigned char>(*text)));
+  }
+}
+
+}  // namespace lectern

@@ -1,0 +1,18 @@
+// answers.h: reading the learner's answer and judging it.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/player_state.h"
+
+namespace lectern {
+
+// Reads and judges one answer at the cursor: against the branch entries when there are
+// any, else letter by letter against expected_answer. Runs the matching entry's commands,
+// or message slot `slot` (0 to 31) when the answer is wrong. Returns on a timeout, on a
+// lesson switch, when the answer is judged, or when a sequence question is finished.
+void get_answer(PlayerState& ps, int16_t slot);
+// Turns the letters a to z of `text` into capitals, in place.
+void upcase_string(char* text);
+
+}  // namespace lectern

@@ -1,0 +1,314 @@
+// dispatch.cpp: the command table, the dispatch loop and the commands that act at once.
+#include "commands/dispatch.h"
+
+#include <cstring>
+
+#include "answers/answers.h"
+#include "answers/keys.h"
+#include "commands/stored_lines.h"
+#include "commands/tokens.h"
+#include "runner/fatal.h"
+#include "runner/lesson_files.h"
+#include "screen/console.h"
+#include "screen/screen.h"
+
+namespace lectern {
+
+namespace {
+
+// Counts one level of run_command_line for as long as it runs.
+struct NestingLevel {
+  PlayerState& ps;
+  explicit NestingLevel(PlayerState& state) : ps(state) {
+    if (++ps.nesting > kMaxNesting) fatal_error(kStatusFault, "\ncommands nested too deeply\n");
+  }
+  ~NestingLevel() { ps.nesting--; }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+};
+
+// A position argument, if one follows, moves the cursor; otherwise the saved answer
+// position does; otherwise the cursor stays.
+int16_t answer_placement(PlayerState& ps, const char* line, int16_t index) {
+  int16_t next = parse_position(ps, index, line);
+  if (next >= 0) {
+    move_cursor(ps, ps.arg_row, ps.arg_col);
+    return next;
+  }
+  if (ps.answer_pos_set) move_cursor(ps, ps.answer_row, ps.answer_col);
+  return index;
+}
+
+// The optional message number of "ga" and "gs": 0 when none follows.
+int16_t optional_slot(PlayerState& ps, const char* line, int16_t* index) {
+  int16_t next = parse_number(ps, *index, line);
+  if (next < 0) return 0;
+  check_message_number(ps.arg_number);
+  *index = next;
+  return ps.arg_number;
+}
+
+int16_t cmd_ex(PlayerState& ps, const char* line, int16_t index) {
+  return execute_message(ps, index, line);
+}
+
+int16_t cmd_n(PlayerState& ps, const char*, int16_t index) {
+  clear_screen(ps);
+  return index;
+}
+
+int16_t cmd_g(PlayerState& ps, const char* line, int16_t index) {
+  int16_t next = next_token(index, line, ps.lesson_name);
+  if (next < 0) fatal_error(kStatusFault, "\nno file name\n");
+  switch_lesson(ps, ps.lesson_name);
+  reset_question(ps);
+  ps.lesson_switched = 1;
+  return next;
+}
+
+int16_t cmd_p(PlayerState& ps, const char* line, int16_t index) {
+  int16_t next = parse_position(ps, index, line);
+  if (next >= 0) {
+    ps.answer_row = ps.arg_row;
+    ps.answer_col = ps.arg_col;
+    index = next;
+  } else {
+    ps.answer_row = ps.text_row;
+    ps.answer_col = ps.text_col;
+  }
+  ps.answer_pos_set = 1;
+  return index;
+}
+
+int16_t cmd_ca(PlayerState& ps, const char*, int16_t index) {
+  ps.answer_row = ps.cursor_row;
+  ps.answer_col = ps.cursor_col;
+  ps.answer_pos_set = 1;
+  return index;
+}
+
+int16_t cmd_i(PlayerState& ps, const char* line, int16_t index) {
+  return store_branch(ps, line, index);
+}
+
+int16_t cmd_smn(PlayerState& ps, const char* line, int16_t index) {
+  return store_message(ps, line, index);
+}
+
+int16_t cmd_pm(PlayerState& ps, const char* line, int16_t index) {
+  index = answer_placement(ps, line, index);
+  int16_t next = parse_number(ps, index, line);
+  if (next >= 0) {
+    check_message_number(ps.arg_number);
+    show_message(ps, ps.message_slots[ps.arg_number]);
+    return next;
+  }
+  // The text starts one separating character after the last token read.
+  show_message(ps, line[index] == '\0' ? line + index : line + index + 1);
+  return -1;
+}
+
+int16_t cmd_ga(PlayerState& ps, const char* line, int16_t index) {
+  ps.lesson_switched = 0;
+  index = answer_placement(ps, line, index);
+  int16_t slot = optional_slot(ps, line, &index);
+  get_answer(ps, slot);
+  reset_question(ps);
+  return index;
+}
+
+int16_t cmd_sa(PlayerState& ps, const char* line, int16_t index) {
+  return i16(index + parse_answer_string(ps.expected_answer, line + index));
+}
+
+int16_t cmd_sc(PlayerState& ps, const char*, int16_t index) {
+  ps.single_key_mode = 1;
+  return index;
+}
+
+int16_t cmd_ret(PlayerState& ps, const char* line, int16_t index) {
+  return run_next_sequence(ps, line, index);
+}
+
+int16_t cmd_seq(PlayerState& ps, const char* line, int16_t index) {
+  return store_sequence(ps, line, index);
+}
+
+int16_t cmd_gs(PlayerState& ps, const char* line, int16_t index) {
+  ps.in_sequence = 1;
+  ps.lesson_switched = 0;
+  int16_t next = parse_position(ps, index, line);
+  if (next >= 0) {
+    move_cursor(ps, ps.arg_row, ps.arg_col);
+    index = next;
+  } else if (ps.answer_pos_set) {
+    move_cursor(ps, ps.answer_row, ps.answer_col);
+  } else {
+    move_cursor(ps, i16(ps.text_row + 1), 0);
+  }
+  int16_t slot = optional_slot(ps, line, &index);
+  get_answer(ps, slot);
+  reset_question(ps);
+  return index;
+}
+
+int16_t cmd_end(PlayerState& ps, const char* line, int16_t index) {
+  return end_sequence(ps, line, index);
+}
+
+int16_t cmd_sn(PlayerState& ps, const char* line, int16_t index) {
+  return set_sequence_mark(ps, line, index);
+}
+
+int16_t cmd_ms(PlayerState& ps, const char* line, int16_t index) {
+  int16_t n = 4;
+  int16_t next = parse_number(ps, index, line);
+  if (next >= 0) {
+    n = ps.arg_number;
+    index = next;
+  }
+  int16_t excess = i16(ps.text_row + n - ps.screen_last_row);
+  if (excess <= 0) return index;
+  ps.text_row = i16(ps.text_row - excess);
+  if (ps.answer_pos_set) ps.answer_row = i16(ps.answer_row - excess);
+  move_cursor(ps, ps.screen_last_row, 0);
+  for (int16_t i = 0; i < excess; i++) ps.console->console_put_char('\n');
+  return index;
+}
+
+int16_t cmd_d(PlayerState& ps, const char* line, int16_t index) {
+  int16_t next = parse_number(ps, index, line);
+  if (next >= 0) {
+    ps.delay_count = ps.arg_number;
+    index = next;
+  }
+  delay(ps);
+  return index;
+}
+
+int16_t cmd_ers(PlayerState& ps, const char* line, int16_t index) {
+  index = answer_placement(ps, line, index);
+  int16_t next = parse_number(ps, index, line);
+  if (next < 0) fatal_error(kStatusFault, "\nno number of spaces\n");
+  put_spaces(ps, ps.arg_number);
+  return next;
+}
+
+int16_t cmd_ete(PlayerState& ps, const char* line, int16_t index) {
+  int16_t next = parse_position(ps, index, line);
+  if (next >= 0) {
+    move_cursor(ps, ps.arg_row, ps.arg_col);
+    index = next;
+  }
+  int16_t row = ps.cursor_row;
+  int16_t col = ps.cursor_col;
+  put_spaces(ps, i16((ps.screen_last_row - row) * kScreenCols + (kScreenCols - 1) - col));
+  move_cursor(ps, row, col);
+  return index;
+}
+
+int16_t cmd_ps(PlayerState& ps, const char* line, int16_t index) {
+  int16_t next = parse_position(ps, index, line);
+  if (next < 0) fatal_error(kStatusFault, "\nno cursor position\n");
+  ps.text_row = i16(ps.arg_row - 1);
+  ps.text_col = ps.arg_col;
+  move_cursor(ps, ps.arg_row, ps.arg_col);
+  return next;
+}
+
+int16_t cmd_r(PlayerState& ps, const char*, int16_t) {
+  reset_question(ps);
+  return -1;
+}
+
+int16_t cmd_bsp(PlayerState& ps, const char*, int16_t index) {
+  ps.erase_backspace = 1;
+  ps.erase_backslash = 0;
+  return index;
+}
+
+int16_t cmd_bsl(PlayerState& ps, const char*, int16_t index) {
+  ps.erase_backslash = 1;
+  ps.erase_backspace = 0;
+  return index;
+}
+
+int16_t cmd_sd(PlayerState& ps, const char* line, int16_t index) {
+  int16_t next = parse_number(ps, index, line);
+  if (next < 0) fatal_error(kStatusFault, "\nno delay value\n");
+  ps.delay_count = ps.arg_number;
+  return next;
+}
+
+int16_t cmd_map(PlayerState& ps, const char*, int16_t index) {
+  ps.upcase_answers = 1;
+  return index;
+}
+
+int16_t cmd_mo(PlayerState& ps, const char*, int16_t index) {
+  ps.upcase_answers = 0;
+  return index;
+}
+
+int16_t cmd_ton(PlayerState& ps, const char* line, int16_t index) {
+  int16_t next = parse_number(ps, index, line);
+  if (next < 0) fatal_error(kStatusFault, "\nno timeout value\n");
+  ps.timeout_count = ps.arg_number;
+  next = next_token(next, line, ps.timeout_lesson);
+  if (next < 0) fatal_error(kStatusFault, "\nno file name\n");
+  ps.timeout_enabled = 1;
+  return next;
+}
+
+int16_t cmd_tof(PlayerState& ps, const char*, int16_t index) {
+  ps.timeout_enabled = 0;
+  return index;
+}
+
+int16_t cmd_e(PlayerState&, const char*, int16_t) {
+  fatal_error(kStatusEnd, "\nend of display\n");
+}
+
+}  // namespace
+
+const CommandEntry kCommandTable[30] = {
+    {"ex", cmd_ex},   {"n", cmd_n},     {"g", cmd_g},     {"p", cmd_p},     {"ca", cmd_ca},
+    {"i", cmd_i},     {"smn", cmd_smn}, {"pm", cmd_pm},   {"ga", cmd_ga},   {"sa", cmd_sa},
+    {"sc", cmd_sc},   {"ret", cmd_ret}, {"seq", cmd_seq}, {"gs", cmd_gs},   {"end", cmd_end},
+    {"sn", cmd_sn},   {"ms", cmd_ms},   {"d", cmd_d},     {"ers", cmd_ers}, {"ete", cmd_ete},
+    {"ps", cmd_ps},   {"r", cmd_r},     {"bsp", cmd_bsp}, {"bsl", cmd_bsl}, {"sd", cmd_sd},
+    {"map", cmd_map}, {"mo", cmd_mo},   {"ton", cmd_ton}, {"tof", cmd_tof}, {"e", cmd_e},
+};
+
+const CommandEntry* lookup_command(const char* token) {
+  for (const CommandEntry& entry : kCommandTable) {
+    if (std::strcmp(entry.keyword, token) == 0) return &entry;
+  }
+  return nullptr;
+}
+
+void run_command_line(PlayerState& ps, const char* line) {
+  NestingLevel level(ps);
+  if (line[0] == '\0') return;  // never read past the end of an empty line
+  char token[kTextSize];
+  int16_t index = 1;
+  for (;;) {
+    index = next_token(index, line, token);
+    if (index < 0) return;
+    const CommandEntry* command = lookup_command(token);
+    if (command == nullptr) fatal_error(kStatusFault, "\ninvalid command: %s\n", token);
+    index = command->run(ps, line, index);
+    if (index < 0) return;
+  }
+}
+
+void show_message(PlayerState& ps, const char* text) {
+  put_text(ps, text);
+  if (!ps.answer_unmatched) return;
+  int16_t n = i16(static_cast<int>(std::strlen(text)));
+  delay(ps);
+  move_cursor(ps, ps.cursor_row, ps.cursor_col);
+  put_spaces(ps, n);
+}
+
+}  // namespace lectern

@@ -1,0 +1,32 @@
+// dispatch.h: the command table and the dispatcher that runs command lines.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/player_state.h"
+
+namespace lectern {
+
+// A command: given the line and the index after its keyword, carries itself out and
+// returns the index to scan on from, or -1 when it ends the line.
+using CommandFn = int16_t (*)(PlayerState& ps, const char* line, int16_t index);
+
+struct CommandEntry {
+  const char* keyword;
+  CommandFn run;
+};
+
+// The 30 commands in lookup order.
+extern const CommandEntry kCommandTable[30];
+
+// Executes the command line `line` from its second character: scans keywords left to
+// right and carries each out before the next. Ends the player on any fault, and with
+// "commands nested too deeply" past kMaxNesting levels.
+void run_command_line(PlayerState& ps, const char* line);
+// The table entry whose keyword equals the whole token, or nullptr.
+const CommandEntry* lookup_command(const char* token);
+// Writes a "pm" text; while the answer being judged is wrong, blanks it again after one
+// delay.
+void show_message(PlayerState& ps, const char* text);
+
+}  // namespace lectern

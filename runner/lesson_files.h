@@ -1,0 +1,64 @@
+// lesson_files.h: lesson names to files, opening and switching lessons, reading lesson lines.
+#pragma once
+
+#include <cstddef>
+
+#include "runner/player_state.h"
+
+namespace lectern {
+
+// Where the player's files come from: a directory, or named buffers in memory.
+class LessonFiles {
+ public:
+  virtual ~LessonFiles() = default;
+  // Opens the file called `name` for reading into `stream`; false when there is none that
+  // can be read as a lesson (missing, unreadable, not a regular file, or a refused name).
+  virtual bool open(const char* name, TextStream& stream) = 0;
+};
+
+// Files in a directory. A name is looked up exactly, then without regard to case; a
+// leading drive letter and colon is ignored; a name holding "/" or "\" is never opened.
+class DirectoryFiles : public LessonFiles {
+ public:
+  // `dir_fd` is a directory descriptor (AT_FDCWD for the current directory), not owned.
+  explicit DirectoryFiles(int dir_fd) : dir_fd_(dir_fd) {}
+  bool open(const char* name, TextStream& stream) override;
+
+ private:
+  int dir_fd_;
+};
+
+// Files held in memory, for tests and fuzzing; names match without regard to case.
+class MemoryFiles : public LessonFiles {
+ public:
+  static constexpr int kMaxFiles = 8;
+  // Adds a file; the bytes must outlive every stream opened on them. False when full.
+  bool add(const char* name, const unsigned char* data, size_t size);
+  bool open(const char* name, TextStream& stream) override;
+
+ private:
+  struct Entry {
+    char name[kNameSize];
+    const unsigned char* data;
+    size_t size;
+  };
+  Entry entries_[kMaxFiles] = {};
+  int count_ = 0;
+};
+
+// Strips a leading drive letter and colon; the part of `name` that is looked up.
+const char* lesson_lookup_name(const char* name);
+
+// Appends ".x" to lesson_name and opens it as lesson_file; ends the player with
+// "can't open file" when it cannot be opened.
+void open_lesson(PlayerState& ps);
+
+// Replaces the current lesson with `base_name`: closes the current file, opens the new one.
+void switch_lesson(PlayerState& ps, const char* base_name);
+
+// Reads one stored line from `stream` and unscrambles it into `buffer` (capacity `size`,
+// NUL-terminated). Returns the line's full length in bytes, which may exceed size - 1 when
+// the excess was dropped, or -1 at the end of data (a partial line is dropped).
+long read_lesson_line(char* buffer, int size, TextStream& stream);
+
+}  // namespace lectern

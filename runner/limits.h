@@ -1,0 +1,34 @@
+// limits.h: every fixed size and bound of the player, in one place.
+#pragma once
+
+#include <cstdint>
+
+namespace lectern {
+
+constexpr int kScreenCols = 80;       // columns are fixed; rows come from config.lsn
+constexpr int kMaxScreenRows = 255;   // the row count is one unsigned byte
+constexpr int kLineBufferSize = 128;  // the lesson loop's line buffer
+constexpr int kMaxLessonLine = 85;    // bytes before the NUL, newline included
+// Every buffer that holds text taken from a lesson line (tokens, stored lines, answer
+// strings, lesson names) holds whatever the line buffer can carry, so nothing is ever cut.
+constexpr int kTextSize = kLineBufferSize;
+constexpr int kNameSize = kLineBufferSize + 2;  // a base name and its ".x"
+constexpr int kMaxTypedAnswer = 79;             // keys past this are ignored in line entry
+constexpr int kMessageSlots = 32;
+constexpr int kBranches = 16;
+constexpr int kSequences = 16;
+constexpr int kMaxNesting = 256;  // levels of run_command_line
+constexpr int kConfigStrings = 4;
+constexpr int kConfigStringSize = 16;  // a length byte, 14 characters and a NUL
+constexpr int kConfigStringMax = 14;
+// One pass of the delay loop and one keyboard poll each stand for this long.
+constexpr int64_t kMicrosPerPass = 10;
+constexpr int kPollsPerPeriod = 45;  // keyboard polls per timeout period, per delay unit pass
+
+// Exit statuses.
+constexpr int kStatusEnd = 0;      // "e"
+constexpr int kStatusFault = 1;    // every fault message
+constexpr int kStatusKeysOut = 2;  // a scripted keyboard ran dry (headless runs only)
+constexpr int kStatusBudget = 3;   // a headless run spent its budget
+
+}  // namespace lectern

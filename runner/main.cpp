@@ -1,0 +1,17 @@
+// main.cpp: lectern, the lesson player. Plays the course in the current directory.
+#include <fcntl.h>
+
+#include "runner/lesson_files.h"
+#include "runner/player.h"
+#include "screen/terminal_console.h"
+
+int main() {
+  // Arguments are ignored: the course is the current directory.
+  static lectern::PlayerState ps{};
+  static lectern::TerminalConsole console;
+  lectern::DirectoryFiles files(AT_FDCWD);
+  ps.console = &console;
+  ps.files = &files;
+  lectern::FatalError outcome = lectern::run_player(ps);
+  return lectern::write_outcome(outcome);
+}

@@ -1,0 +1,19 @@
+// player.h: start-up and the lesson loop; the top of the fatal path.
+#pragma once
+
+#include "runner/fatal.h"
+#include "runner/player_state.h"
+
+namespace lectern {
+
+// Runs the player on `ps` (zeroed, with console and files set) until it ends: reads
+// config.lsn, opens the console, clears the screen, opens "first" and runs the lesson
+// loop. Every end arrives as a FatalError; the console is restored and the lesson file
+// closed before it is returned. Nothing is written to standard output here.
+FatalError run_player(PlayerState& ps);
+
+// Writes the closing message to standard output and flushes it; returns the exit status,
+// which becomes 1 when the message could not be written.
+int write_outcome(const FatalError& outcome);
+
+}  // namespace lectern

@@ -1,0 +1,74 @@
+// player_state.h: the one record of all the player's variables, shared by every subsystem.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/limits.h"
+#include "runner/text_stream.h"
+
+namespace lectern {
+
+class Console;
+class LessonFiles;
+
+// The player state: created zeroed, filled by start-up, alive for the whole run. Numbers
+// are signed 16-bit; flags are 16-bit and hold 0 or 1.
+struct PlayerState {
+  char config_strings[kConfigStrings][kConfigStringSize];
+  int16_t config_reserved_1;
+  int16_t config_reserved_2;
+  int16_t screen_last_row;
+  int16_t delay_unit;
+  char lesson_name[kNameSize];
+  TextStream lesson_file;
+  char message_slots[kMessageSlots][kTextSize];
+  char branch_table[kBranches][kTextSize];
+  int16_t branch_count;
+  char sequence_table[kSequences][kTextSize];
+  int16_t sequence_count;
+  int16_t sequence_next;
+  int16_t sequence_mark;
+  int16_t in_sequence;
+  char expected_answer[kTextSize];
+  int16_t answer_unmatched;
+  int16_t single_key_mode;
+  int16_t upcase_answers;
+  int16_t erase_backspace;
+  int16_t erase_backslash;
+  int16_t lesson_switched;
+  int16_t answer_row;
+  int16_t answer_col;
+  int16_t answer_pos_set;
+  int16_t text_row;
+  int16_t text_col;
+  int16_t cursor_row;
+  int16_t cursor_col;
+  int16_t arg_row;
+  int16_t arg_col;
+  int16_t arg_number;
+  int16_t delay_count;
+  int16_t timeout_enabled;
+  int16_t timeout_count;
+  char timeout_lesson[kNameSize];
+
+  // What the player runs on, set before start-up.
+  Console* console;
+  LessonFiles* files;
+  int nesting;          // levels of run_command_line now active
+  int64_t line_budget;  // lesson lines a headless run may read; 0 means no limit
+};
+
+// Clears the state of one question: the saved answer position, the branches, the expected
+// answer, the judging flags, the sequence mark and sequence mode.
+void reset_question(PlayerState& ps);
+
+// Copies `text` into a stored-line buffer of kTextSize bytes, NUL-filling the rest so that
+// a line being run while it is overwritten only ever meets its end.
+void store_text(char* dest, const char* text);
+
+// Wraps an int to the player's signed 16-bit arithmetic.
+constexpr int16_t i16(int value) {
+  return static_cast<int16_t>(value);
+}
+
+}  // namespace lectern

@@ -1,0 +1,75 @@
+// text_stream.cpp: the text-mode byte stream.
+#include "runner/text_stream.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace lectern {
+
+void stream_open_fd(TextStream& stream, int fd) {
+  stream = TextStream{};
+  stream.fd = fd;
+  stream.is_open = true;
+  stream.pending = -1;
+}
+
+void stream_open_memory(TextStream& stream, const unsigned char* data, size_t size) {
+  stream = TextStream{};
+  stream.fd = -1;
+  stream.memory = data;
+  stream.memory_size = size;
+  stream.is_open = true;
+  stream.pending = -1;
+}
+
+// The next raw byte of the file, or -1 at its end or on a read failure.
+static int raw_get(TextStream& s) {
+  if (s.memory != nullptr) {
+    if (s.memory_pos >= s.memory_size) return -1;
+    return s.memory[s.memory_pos++];
+  }
+  if (s.buffer_pos >= s.buffer_len) {
+    if (s.fd < 0) return -1;
+    ssize_t n;
+    do {
+      n = read(s.fd, s.buffer, sizeof s.buffer);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return -1;
+    s.buffer_len = static_cast<int>(n);
+    s.buffer_pos = 0;
+  }
+  return s.buffer[s.buffer_pos++];
+}
+
+int stream_get(TextStream& s) {
+  if (!s.is_open || s.ended) return -1;
+  int b;
+  if (s.pending >= 0) {
+    b = s.pending;
+    s.pending = -1;
+  } else {
+    b = raw_get(s);
+  }
+  if (b == 0x0D) {
+    int next = raw_get(s);
+    if (next == 0x0A) return 0x0A;
+    s.pending = next;  // -1 keeps the end for the next read
+    if (next < 0) s.pending = -1;
+    return 0x0D;
+  }
+  if (b < 0 || b == 0x1A) {
+    s.ended = true;
+    return -1;
+  }
+  return b;
+}
+
+void stream_close(TextStream& s) {
+  if (s.is_open && s.fd >= 0) close(s.fd);
+  s.is_open = false;
+  s.fd = -1;
+  s.memory = nullptr;
+}
+
+}  // namespace lectern

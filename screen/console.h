@@ -1,0 +1,40 @@
+// console.h: what the player needs of its screen, keyboard and clock.
+#pragma once
+
+#include <cstdint>
+
+namespace lectern {
+
+// The five console operations, plus the waits, flush and lifetime that a real terminal
+// needs. Two implementations: MemoryConsole (tests, headless runs) and TerminalConsole.
+// A fault inside any operation is raised with fatal_error.
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Prepares a screen of 80 x `rows` cells; false when no console can be had. Called once
+  // by start-up, after the configuration file has been read.
+  virtual bool console_open(int rows) = 0;
+  // Leaves the console as it was found (safe to call more than once, or unopened).
+  virtual void console_restore() = 0;
+
+  // Writes one character (low 7 bits) at the cursor, with the console rules of
+  // screen_record.h: immediate wrap after column 79, scrolling on the bottom row.
+  virtual void console_put_char(int c) = 0;
+  // Waits for a key and returns it reduced to 7 bits, without echo.
+  virtual int console_get_key() = 0;
+  // Nonzero when a key is waiting; the key stays waiting.
+  virtual int console_key_waiting() = 0;
+  // Places the cursor; negative coordinates show at 0.
+  virtual void console_set_cursor(int row, int col) = 0;
+  // Blanks the whole screen; the cursor does not move.
+  virtual void console_clear() = 0;
+
+  // Waits until a key is waiting or `micros` have passed (forever when negative);
+  // returns whether a key is waiting. A key that arrives by the deadline counts.
+  virtual bool console_wait_key(int64_t micros) = 0;
+  // Waits `micros` without reading keys.
+  virtual void console_sleep(int64_t micros) = 0;
+};
+
+}  // namespace lectern

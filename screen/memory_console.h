@@ -1,0 +1,54 @@
+// memory_console.h: an in-memory console with scripted keys and a virtual clock.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "screen/console.h"
+#include "screen/screen_record.h"
+
+namespace lectern {
+
+// The console of tests and headless runs. Waits advance a virtual clock instead of
+// sleeping; scripted keys arrive at set virtual times. When the player waits for a key
+// that will never come, the run ends with "keys ran out" (status 2); past `time_budget`
+// microseconds of virtual time (0: none) it ends with status 3.
+class MemoryConsole : public Console {
+ public:
+  struct Key {
+    int code;
+    int64_t at;  // virtual microseconds
+  };
+
+  MemoryConsole() { screen_.reset(0); }
+  // Queues a key arriving at virtual time `at`.
+  void add_key(int code, int64_t at = 0) { keys_.push_back({code, at}); }
+  void set_time_budget(int64_t micros) { time_budget_ = micros; }
+
+  const ScreenRecord& screen() const { return screen_; }
+  int64_t now() const { return now_; }
+  size_t keys_left() const { return keys_.size() - next_key_; }
+  bool opened() const { return opened_; }
+
+  bool console_open(int rows) override;
+  void console_restore() override {}
+  void console_put_char(int c) override { screen_.put(c); }
+  int console_get_key() override;
+  int console_key_waiting() override;
+  void console_set_cursor(int row, int col) override { screen_.set_cursor(row, col); }
+  void console_clear() override { screen_.clear(); }
+  bool console_wait_key(int64_t micros) override;
+  void console_sleep(int64_t micros) override;
+
+ private:
+  void advance_to(int64_t t);
+
+  ScreenRecord screen_;
+  std::vector<Key> keys_;
+  size_t next_key_ = 0;
+  int64_t now_ = 0;
+  int64_t time_budget_ = 0;
+  bool opened_ = false;
+};
+
+}  // namespace lectern

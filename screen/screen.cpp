@@ -1,0 +1,51 @@
+// screen.cpp: the screen functions on top of the console operations.
+#include "screen/screen.h"
+
+#include "runner/fatal.h"
+#include "screen/console.h"
+
+namespace lectern {
+
+void clear_screen(PlayerState& ps) {
+  ps.console->console_clear();
+  move_cursor(ps, 0, 0);
+  ps.text_row = -1;
+  ps.text_col = 0;
+}
+
+void move_cursor(PlayerState& ps, int16_t row, int16_t col) {
+  ps.cursor_col = col;
+  if (col > kScreenCols - 1) fatal_error(kStatusFault, "\ncolumn number too large: %d\n", col);
+  ps.cursor_row = row;
+  if (row > ps.screen_last_row) fatal_error(kStatusFault, "\nline number too large: %d\n", row);
+  ps.console->console_set_cursor(row, col);
+}
+
+void put_text(PlayerState& ps, const char* text) {
+  Console& console = *ps.console;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; p++) {
+    if (*p == '\n') {
+      console.console_put_char('\r');
+      console.console_put_char('\n');
+    } else if (*p == '^') {
+      unsigned char next = p[1];
+      if (next == 0 || next == '\n') fatal_error(kStatusFault, "\nincorrect control character\n");
+      p++;
+      if (next == '@') {
+        console.console_put_char(127);
+      } else if (next == '^') {
+        console.console_put_char('^');
+      } else {
+        console.console_put_char(next & 0x1F);
+      }
+    } else {
+      console.console_put_char(*p);
+    }
+  }
+}
+
+void put_spaces(PlayerState& ps, int16_t count) {
+  for (int16_t i = 0; i < count; i++) ps.console->console_put_char(' ');
+}
+
+}  // namespace lectern

@@ -1,0 +1,96 @@
+// screen_record.cpp: the cell grid and its console rules.
+#include "screen/screen_record.h"
+
+#include <cstring>
+
+namespace lectern {
+
+void ScreenRecord::reset(int screen_rows) {
+  if (screen_rows < 0) screen_rows = 0;
+  if (screen_rows > kMaxScreenRows) screen_rows = kMaxScreenRows;
+  rows = screen_rows;
+  row = 0;
+  col = 0;
+  bells = 0;
+  scrolls = 0;
+  clear();
+}
+
+void ScreenRecord::clear() {
+  std::memset(cells, ' ', sizeof cells);
+}
+
+void ScreenRecord::set_cursor(int r, int c) {
+  row = r < 0 ? 0 : r;
+  col = c < 0 ? 0 : c;
+  if (rows > 0 && row >= rows) row = rows - 1;
+  if (col >= kScreenCols) col = kScreenCols - 1;
+}
+
+void ScreenRecord::scroll_up() {
+  if (rows <= 0) return;
+  std::memmove(cells[0], cells[1], static_cast<size_t>(rows - 1) * kScreenCols);
+  std::memset(cells[rows - 1], ' ', kScreenCols);
+  scrolls++;
+}
+
+static void next_row(ScreenRecord& s) {
+  if (s.row + 1 >= s.rows) {
+    s.scroll_up();
+  } else {
+    s.row++;
+  }
+}
+
+ScreenRecord::Effect ScreenRecord::put(int c) {
+  c &= 0x7F;
+  switch (c) {
+    case 13:
+      col = 0;
+      return kMoved;
+    case 10:
+      next_row(*this);
+      return kMoved;
+    case 8:
+      if (col > 0) col--;
+      return kMoved;
+    case 7:
+      bells++;
+      return kBell;
+    default:
+      break;
+  }
+  if (rows > 0) cells[row][col] = static_cast<uint8_t>(c == 0 ? ' ' : c);
+  if (++col >= kScreenCols) {
+    col = 0;
+    next_row(*this);
+  }
+  return kShown;
+}
+
+const char* glyph_utf8(int code) {
+  static const char* const kLow[32] = {" ", "☺", "☻", "♥", "♦", "♣", "♠", "",  "",  "○", "",
+                                       "♂", "♀", "",  "♫", "☼", "►", "◄", "↕", "‼", "¶", "§",
+                                       "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
+  static char ascii[128][2];
+  code &= 0x7F;
+  if (code < 32) return kLow[code];
+  if (code == 127) return "⌂";
+  if (ascii[code][0] == 0) ascii[code][0] = static_cast<char>(code);
+  return ascii[code];
+}
+
+std::string ScreenRecord::to_string() const {
+  std::string out;
+  for (int r = 0; r < rows; r++) {
+    std::string line;
+    for (int c = 0; c < kScreenCols; c++) line += glyph_utf8(cells[r][c]);
+    size_t end = line.find_last_not_of(' ');
+    line.erase(end == std::string::npos ? 0 : end + 1);
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace lectern

@@ -1,0 +1,91 @@
+// course_fixture.h: runs a small course on the in-memory console for scenario tests.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runner/lesson_files.h"
+#include "runner/player.h"
+#include "screen/memory_console.h"
+
+namespace lectern::testing {
+
+// Scrambles lesson text (lines separated by '\n', each kept with its newline) into the
+// stored form of a lesson file.
+inline std::string scramble(const std::string& text) {
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    std::string line =
+        end == std::string::npos ? text.substr(start) : text.substr(start, end - start + 1);
+    for (size_t i = 0; i < line.size(); i++) {
+      unsigned char c = static_cast<unsigned char>(line[i]);
+      out += c == '\n' ? '\n' : static_cast<char>((255 - c - i) & 0xFF);
+    }
+    out += '\0';
+    start += line.size();
+  }
+  return out;
+}
+
+// A config.lsn of `rows` rows and a calibration word.
+inline std::string config_bytes(int rows = 25, int calibration = 250) {
+  std::string c;
+  c += static_cast<char>(rows);
+  c += '\0';
+  c += '\0';
+  c += static_cast<char>(calibration & 0xFF);
+  c += static_cast<char>((calibration >> 8) & 0xFF);
+  c += std::string(4, '\0');
+  return c;
+}
+
+// One run of the player over named lessons (text, scrambled here) and scripted keys.
+struct Course {
+  std::string config = config_bytes();
+  std::map<std::string, std::string> files;  // name -> stored bytes
+  std::unique_ptr<PlayerState> ps = std::make_unique<PlayerState>();
+  MemoryConsole console;
+  MemoryFiles memory_files;
+  FatalError outcome{};
+
+  Course& lesson(const std::string& name, const std::string& text) {
+    files[name + ".x"] = scramble(text);
+    return *this;
+  }
+  Course& raw(const std::string& name, const std::string& bytes) {
+    files[name] = bytes;
+    return *this;
+  }
+  // Keys typed ahead (all at time 0, or at `at` microseconds).
+  Course& keys(const std::string& typed, int64_t at = 0) {
+    for (unsigned char c : typed) console.add_key(c, at);
+    return *this;
+  }
+  Course& run() {
+    files["config.lsn"] = config;
+    for (auto& [name, bytes] : files) {
+      memory_files.add(name.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                       bytes.size());
+    }
+    ps->console = &console;
+    ps->files = &memory_files;
+    outcome = run_player(*ps);
+    return *this;
+  }
+  std::string message() const { return outcome.message; }
+  int status() const { return outcome.status; }
+  std::string screen() const { return console.screen().to_string(); }
+  // Row r of the screen, trailing blanks removed.
+  std::string row(int r) const {
+    std::string s = screen();
+    size_t pos = 0;
+    for (int i = 0; i < r; i++) pos = s.find('\n', pos) + 1;
+    return s.substr(pos, s.find('\n', pos) - pos);
+  }
+};
+
+}  // namespace lectern::testing
