@@ -1,0 +1,111 @@
+// pack_command.cpp: lectern-kit pack and unpack, file by file.
+#include <strings.h>
+
+#include "kit/cli.h"
+#include "kit/kit_files.h"
+#include "kit/lesson_source.h"
+
+namespace lectern {
+
+int usage_error(std::ostream& err, const std::string& command, const std::string& message) {
+  err << "lectern-kit " << command << ": " << message << "\nTry 'lectern-kit " << command
+      << " --help'.\n";
+  return kKitStatusUsage;
+}
+
+bool is_help(const std::string& arg) {
+  return arg == "--help" || arg == "-h";
+}
+
+bool answer_help_or_version(const std::string& arg, const char* help, std::ostream& out) {
+  if (is_help(arg)) {
+    out << help;
+    return true;
+  }
+  if (arg == "--version") {
+    out << "lectern-kit " << LECTERN_VERSION << "\n";
+    return true;
+  }
+  return false;
+}
+
+static const char kPackHelp[] =
+    "Usage: lectern-kit pack [-o DIR] NAME.lesson...\n"
+    "Packs lesson sources into the stored lessons that the player reads: NAME.x is written\n"
+    "beside each NAME.lesson, or into DIR. A line that cannot be stored is reported as\n"
+    "FILE:LINE:COLUMN: error: MESSAGE and its file is not written; the status is then 1.\n";
+
+static const char kUnpackHelp[] =
+    "Usage: lectern-kit unpack [-o DIR] NAME.x...\n"
+    "Writes NAME.lesson, the source of each stored lesson NAME.x, beside it or into DIR.\n"
+    "Packing the source again gives a lesson that the player reads the same way.\n";
+
+static bool ends_with_no_case(const std::string& s, const std::string& suffix) {
+  return s.size() > suffix.size() &&
+         strcasecmp(s.c_str() + s.size() - suffix.size(), suffix.c_str()) == 0;
+}
+
+// Shared by pack and unpack: the options, then each file converted and replaced.
+static int convert_files(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                         bool packing) {
+  const std::string command = packing ? "pack" : "unpack";
+  const std::string in_suffix = packing ? ".lesson" : ".x";
+  const std::string out_suffix = packing ? ".x" : ".lesson";
+  std::string out_dir;
+  std::vector<std::string> files;
+  bool options_done = false;
+  for (size_t i = 0; i < args.size(); i++) {
+    const std::string& a = args[i];
+    if (!options_done && answer_help_or_version(a, packing ? kPackHelp : kUnpackHelp, out)) {
+      return kKitStatusOk;
+    }
+    if (!options_done && a == "--") {
+      options_done = true;
+    } else if (!options_done && a == "-o") {
+      if (i + 1 >= args.size()) return usage_error(err, command, "-o needs a directory");
+      out_dir = args[++i];
+    } else if (!options_done && a.size() > 1 && a[0] == '-') {
+      return usage_error(err, command, "unknown option " + a);
+    } else if (!ends_with_no_case(a, in_suffix)) {
+      return usage_error(err, command, a + " is not named NAME" + in_suffix);
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.empty()) return usage_error(err, command, "no files given");
+  if (!out_dir.empty() && out_dir.back() != '/') out_dir += '/';
+
+  int status = kKitStatusOk;
+  for (const std::string& file : files) {
+    std::string data, error;
+    if (!read_whole_file(file, data, error)) {
+      err << file << ": error: cannot read: " << error << "\n";
+      status = kKitStatusFailed;
+      continue;
+    }
+    Conversion result = packing ? pack_lesson(data) : unpack_lesson(data);
+    for (const Diagnostic& d : result.diagnostics) err << format_diagnostic(file, d) << "\n";
+    if (!result.ok()) {
+      status = kKitStatusFailed;
+      continue;
+    }
+    std::string stem = file.substr(0, file.size() - in_suffix.size());
+    std::string target =
+        (out_dir.empty() ? dir_part(stem) : out_dir) + base_name(stem) + out_suffix;
+    if (!replace_file(target, result.output, error)) {
+      err << target << ": error: cannot write: " << error << "\n";
+      status = kKitStatusFailed;
+    }
+  }
+  return status;
+}
+
+int kit_pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return convert_files(args, out, err, true);
+}
+
+int kit_unpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return convert_files(args, out, err, false);
+}
+
+}  // namespace lectern
