@@ -1,0 +1,61 @@
+# test_terminal_exits.sh: every way out leaves the terminal as it was found (settings,
+# cursor, wrap, scroll region) with the right status and message; a message starts below
+# the row where the player left the cursor.
+. "$(dirname "$0")/lib.sh"
+
+lesson "$WORK/first.lesson" <<EOF
+Waiting for a key or a signal.
+,ps (10,5)
+,sa "k"
+,ga
+EOF
+make_course "$WORK/c" 25 "$WORK/first.lesson"
+
+flags() {
+  tm display -p -t "$SESSION" \
+    '#{cursor_flag} #{wrap_flag} #{scroll_region_upper} #{scroll_region_lower} #{origin_flag} #{insert_flag} #{keypad_flag} #{keypad_cursor_flag}'
+}
+
+start_pane 80 30
+PRE="ulimit -c 0"
+found=$(flags)
+# way out | status | standard output
+while read -r how status output; do
+  CASE=$how
+  play "$WORK/c"
+  wait_screen "Waiting for a key"
+  wait_player
+  case $how in
+  key-*) keys "${how#key-}" ;;
+  *) kill -s "$how" "$PID" ;;
+  esac
+  [ "$output" = "-" ] && output=""
+  finished "$status" "$output"
+  [ "$(flags)" = "$found" ] || fail "the terminal's modes changed: $found -> $(flags)"
+done <<EOF
+key-k 1 \\nunexpected\\040end\\040of\\040file\\n
+key-C-c 130 \\ninterrupted\\n
+key-C-\\ 131 \\ninterrupted\\n
+INT 130 \\ninterrupted\\n
+TERM 143 \\ninterrupted\\n
+QUIT 131 \\ninterrupted\\n
+HUP 129 -
+SEGV 139 -
+ABRT 134 -
+BUS 135 -
+FPE 136 -
+ILL 132 -
+EOF
+
+# With standard output on the terminal, the message starts at column 0 of the row below
+# the cursor, and the taller pane's full scroll region is back.
+CASE="message on the terminal"
+OUT=" "
+play "$WORK/c"
+wait_screen "Waiting for a key"
+wait_player
+kill -s TERM "$PID"
+finished 143
+[ "$(rows 11 11)" = "interrupted" ] || fail "the message is not on row 11: $(rows 11 11)"
+[ "$(flags)" = "$found" ] || fail "the terminal's modes changed: $found -> $(flags)"
+exit 0
