@@ -233,7 +233,11 @@ bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) 
 
 TermType classify_term(const char* term) {
   if (term == nullptr || *term == 0) return TermType::kMissing;
-  if (std::strncmp(term, "dumb", 4) == 0) return TermType::kDumb;
+  // Terminals that cannot take ANSI cursor moves, whatever their terminfo entries say.
+  static const char* const kCannot[] = {"dumb", "vt52", "glasstty", "unknown"};
+  for (const char* name : kCannot) {
+    if (std::strncmp(term, name, std::strlen(name)) == 0) return TermType::kDumb;
+  }
   static const char* const kFamilies[] = {
       "xterm", "screen", "tmux",    "linux",       "vt100",   "vt102",  "vt220",
       "vt320", "vt420",  "rxvt",    "gnome",       "konsole", "putty",  "alacritty",

@@ -96,7 +96,8 @@ class TerminalConsole : public Console {
 bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
 
 // What the terminal type says about drawing: kUsable for the ANSI families every terminal
-// in use belongs to, kUnknown for a name to be looked up in the terminfo database.
+// in use belongs to, kDumb for those that cannot place the cursor that way, kUnknown for a
+// name to be looked up in the terminfo database.
 enum class TermType { kUsable, kMissing, kDumb, kUnknown };
 TermType classify_term(const char* term);
 
