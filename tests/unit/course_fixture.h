@@ -1,8 +1,10 @@
 // course_fixture.h: runs a small course on the in-memory console for scenario tests.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@ inline std::string config_bytes(int rows = 25, int calibration = 250) {
 // One run of the player over named lessons (text, scrambled here) and scripted keys.
 struct Course {
   std::string config = config_bytes();
+  bool with_config = true;                   // false: there is no config.lsn at all
   std::map<std::string, std::string> files;  // name -> stored bytes
   std::unique_ptr<PlayerState> ps = std::make_unique<PlayerState>();
   MemoryConsole console;
@@ -66,7 +69,7 @@ struct Course {
     return *this;
   }
   Course& run() {
-    files["config.lsn"] = config;
+    if (with_config) files["config.lsn"] = config;
     for (auto& [name, bytes] : files) {
       memory_files.add(name.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
                        bytes.size());
@@ -87,5 +90,32 @@ struct Course {
     return s.substr(pos, s.find('\n', pos) - pos);
   }
 };
+
+// The player state on an in-memory console of `rows` rows, for calling the player's
+// functions one at a time.
+struct Rig {
+  std::unique_ptr<PlayerState> owned = std::make_unique<PlayerState>();
+  PlayerState& ps = *owned;
+  MemoryConsole console;
+  MemoryFiles files;
+
+  explicit Rig(int rows = 25) {
+    console.console_open(rows);
+    ps.screen_last_row = static_cast<int16_t>(rows - 1);
+    ps.console = &console;
+    ps.files = &files;
+  }
+  std::string screen() const { return console.screen().to_string(); }
+};
+
+// The message of the fault that `action` ends with, or nothing when it returns.
+inline std::optional<std::string> fault_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const FatalError& error) {
+    return std::string(error.message);
+  }
+  return std::nullopt;
+}
 
 }  // namespace lectern::testing
