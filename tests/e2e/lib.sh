@@ -94,15 +94,25 @@ keys() { tm send-keys -t "$SESSION" "$@"; }
 # play DIR: starts the player in DIR from the pane's shell, recording the terminal
 # settings before and after, its standard output and its exit status. Optional: PRE, a
 # command run first; ENVS, assignments for the player's environment; OUT, the redirection
-# of its standard output (the default keeps it in $WORK/out).
+# of its standard output (the default keeps it in $WORK/out). The player runs inside one
+# job with the recording shell, so a stop and fg leave the record whole; that shell
+# traps the signal keys only to outlive them (the player still gets them).
 play() {
   rm -f "$WORK/before" "$WORK/after" "$WORK/status" "$WORK/out" "$WORK/done"
-  out=${OUT:-">'$WORK/out'"}
-  type_line "cd '$1'; stty -g >'$WORK/before'; ${PRE:-:}; ${ENVS:-} '$LECTERN' $out; \
-echo \$? >'$WORK/status'; stty -g >'$WORK/after'; : >'$WORK/done'"
+  cat >"$WORK/run.sh" <<EOF_RUN
+trap : INT QUIT
+cd '$1' || exit 1
+stty -g >'$WORK/before'
+${PRE:-}
+${ENVS:-} '$LECTERN' ${OUT:-">'$WORK/out'"}
+echo \$? >'$WORK/status'
+stty -g >'$WORK/after'
+: >'$WORK/done'
+EOF_RUN
+  type_line "sh '$WORK/run.sh'"
 }
 
-player_pid() { pgrep -P "$(tm display -p -t "$SESSION" '#{pane_pid}')" -x lectern; }
+player_pid() { pgrep -t "$(tm display -p -t "$SESSION" '#{pane_tty}' | sed 's|^/dev/||')" -x lectern; }
 
 # wait_player: waits until the player runs, leaving its pid in PID.
 wait_player() {
