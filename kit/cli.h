@@ -26,5 +26,10 @@ bool answer_help_or_version(const std::string& arg, const char* help, std::ostre
 // diagnostics to `err`, and returns the exit status.
 int kit_pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int kit_unpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int kit_config(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int kit_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int kit_graph(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The player's message goes to standard output itself (through write_outcome), not `out`.
+int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace lectern

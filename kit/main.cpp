@@ -16,6 +16,10 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"pack", lectern::kit_pack, "pack lesson sources (.lesson) into stored lessons (.x)"},
     {"unpack", lectern::kit_unpack, "write the source (.lesson) of stored lessons (.x)"},
+    {"check", lectern::kit_check, "find the faults of a course without running it"},
+    {"graph", lectern::kit_graph, "draw a course's lessons and switches (Graphviz DOT)"},
+    {"config", lectern::kit_config, "make or show a config.lsn"},
+    {"run", lectern::kit_run, "play a course with scripted keys, in virtual time"},
 };
 
 void print_help(std::ostream& out) {

@@ -1,0 +1,131 @@
+// config_command.cpp: lectern-kit config new and config show.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kit/cli.h"
+#include "kit/config_file.h"
+#include "kit/kit_files.h"
+#include "runner/limits.h"
+
+namespace lectern {
+
+static const char kConfigHelp[] =
+    "Usage: lectern-kit config new [--rows R] (--delay-ms M | --calibration N) [--out FILE]\n"
+    "       lectern-kit config show FILE\n"
+    "new writes a config.lsn (FILE, default config.lsn) for a screen of R rows (default 25)\n"
+    "whose delay unit lasts about M milliseconds, or whose calibration word is exactly N.\n"
+    "show prints the fields of a config.lsn as the player reads them, and the durations of\n"
+    "one delay unit and one timeout period that follow from them.\n";
+
+// A whole-number or decimal option value; false when `text` is not one.
+static bool parse_value(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end != nullptr && *end == '\0';
+}
+
+static int config_new(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  double rows = 25, millis = -1, calibration = -1;
+  std::string file = "config.lsn";
+  for (size_t i = 0; i < args.size(); i++) {
+    const std::string& a = args[i];
+    bool known = a == "--rows" || a == "--delay-ms" || a == "--calibration" || a == "--out";
+    if (!known) return usage_error(err, "config", "unknown argument " + a);
+    if (i + 1 >= args.size()) return usage_error(err, "config", a + " needs a value");
+    const std::string& v = args[++i];
+    double value = 0;
+    if (a == "--out") {
+      file = v;
+    } else if (!parse_value(v, value)) {
+      return usage_error(err, "config", a + " needs a number, not '" + v + "'");
+    } else if (a == "--rows") {
+      rows = value;
+    } else if (a == "--delay-ms") {
+      millis = value;
+    } else {
+      calibration = value;
+    }
+  }
+  if ((millis < 0) == (calibration < 0)) {
+    return usage_error(err, "config", "give one of --delay-ms and --calibration");
+  }
+  std::string reason;
+  if (rows != static_cast<int>(rows) ||
+      (calibration >= 0 && calibration != static_cast<int>(calibration))) {
+    return usage_error(err, "config", "rows and calibration are whole numbers");
+  }
+  int word =
+      calibration >= 0 ? static_cast<int>(calibration) : calibration_for_millis(millis, reason);
+  std::string bytes;
+  if (word >= 0) bytes = make_config(static_cast<int>(rows), word, reason);
+  if (bytes.empty()) {
+    err << "lectern-kit config: error: " << reason << "\n";
+    return kKitStatusFailed;
+  }
+  std::string error;
+  if (!replace_file(file, bytes, error)) {
+    err << file << ": error: cannot write: " << error << "\n";
+    return kKitStatusFailed;
+  }
+  ConfigInfo info = read_config(bytes);
+  out << file << ": " << static_cast<int>(rows) << (rows == 1 ? " row" : " rows")
+      << ", calibration " << word << ", delay unit "
+      << format_micros(delay_unit_micros(info.delay_unit)) << "\n";
+  return kKitStatusOk;
+}
+
+// A reserved string with its unprintable bytes as \xHH.
+static std::string printable(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c >= 32 && c < 127 && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+static int config_show(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 1) return usage_error(err, "config", "show takes one file");
+  std::string bytes, error;
+  if (!read_whole_file(args[0], bytes, error)) {
+    err << args[0] << ": error: cannot read: " << error << "\n";
+    return kKitStatusFailed;
+  }
+  ConfigInfo info = read_config(bytes);
+  int rows = info.screen_last_row + 1;
+  int passes = info.delay_unit < 0 ? 0 : info.delay_unit + 1;
+  out << args[0] << "\n";
+  out << "  screen rows:      " << rows;
+  if (rows > 0) out << " (rows 0 to " << info.screen_last_row << ")";
+  out << "\n  reserved bytes:   " << info.reserved_1 << ", " << info.reserved_2 << "\n";
+  out << "  calibration:      " << info.calibration << " (delay_unit " << info.delay_unit << ")\n";
+  out << "  delay unit:       " << format_micros(delay_unit_micros(info.delay_unit)) << " ("
+      << passes << " passes of " << kMicrosPerPass << " us)\n";
+  out << "  timeout period:   " << format_micros(timeout_period_micros(info.delay_unit)) << " ("
+      << kPollsPerPeriod << " x " << passes << " polls of " << kMicrosPerPass << " us)\n";
+  out << "  reserved strings:";
+  for (int i = 0; i < 4; i++) out << (i ? ", \"" : " \"") << printable(info.strings[i]) << "\"";
+  out << "\n";
+  for (const std::string& w : info.warnings) err << args[0] << ": warning: " << w << "\n";
+  return kKitStatusOk;
+}
+
+int kit_config(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return usage_error(err, "config", "say new or show");
+  for (const std::string& a : args) {
+    if (answer_help_or_version(a, kConfigHelp, out)) return kKitStatusOk;
+  }
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (args[0] == "new") return config_new(rest, out, err);
+  if (args[0] == "show") return config_show(rest, out, err);
+  return usage_error(err, "config", "unknown action " + args[0] + " (new or show)");
+}
+
+}  // namespace lectern

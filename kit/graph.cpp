@@ -1,0 +1,58 @@
+// graph.cpp: writing the DOT graph of a course.
+#include "kit/graph.h"
+
+#include <set>
+
+namespace lectern {
+
+// A DOT string literal.
+static std::string quoted(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '\n') {
+      out += "\\n";  // a line break inside a label
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 32 || c == 127) {
+      out += '^';
+      out += static_cast<char>(c == 127 ? '?' : c + 64);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string course_dot(const Course& course, const CheckResult& checked) {
+  std::string out =
+      "digraph course {\n  rankdir=LR;\n  node [shape=box, fontname=\"Helvetica\"];\n";
+  for (const Lesson& lesson : course.lessons) {
+    out += "  " + quoted(lesson.name);
+    if (lesson.name == "first") out += " [style=bold]";
+    out += ";\n";
+  }
+  std::set<std::string> missing;
+  for (const CourseEdge& e : checked.edges) {
+    if (e.to < 0 && missing.insert(e.target).second) {
+      out += "  " + quoted(e.target) +
+             (e.exists ? " [style=dashed]"
+                       : " [label=" + quoted(e.target + "\n(missing)") +
+                             ", style=dashed, color=red, fontcolor=red]") +
+             ";\n";
+    }
+  }
+  for (const CourseEdge& e : checked.edges) {
+    const std::string& to = e.to >= 0 ? course.lessons[static_cast<size_t>(e.to)].name : e.target;
+    out += "  " + quoted(course.lessons[static_cast<size_t>(e.from)].name) + " -> " + quoted(to);
+    std::string attrs;
+    if (e.timeout) attrs = "style=dashed, label=\"timeout\"";
+    if (!e.answer.empty())
+      attrs += (attrs.empty() ? "" : ", ") + std::string("label=") + quoted(e.answer);
+    if (!attrs.empty()) out += " [" + attrs + "]";
+    out += ";\n";
+  }
+  return out + "}\n";
+}
+
+}  // namespace lectern

@@ -1,0 +1,109 @@
+// run_command.cpp: lectern-kit run, the course on the in-memory screen with scripted keys.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "kit/cli.h"
+#include "kit/key_script.h"
+#include "kit/kit_files.h"
+#include "runner/lesson_files.h"
+#include "runner/player.h"
+#include "screen/memory_console.h"
+
+namespace lectern {
+
+static const char kRunHelp[] =
+    "Usage: lectern-kit run [DIR] [--keys FILE] [--screen FILE] [--max-lines N]\n"
+    "Plays the course in DIR (default the current directory) with the player's own library\n"
+    "on an in-memory screen, in virtual time: delays and timeouts take no real time, and\n"
+    "every run gives the same result. Standard output gets the player's messages and the\n"
+    "status is the player's; when the keys run out while the player waits for one, the run\n"
+    "ends with \"keys ran out\" and status 2, and past N lesson lines (default 1000000) with\n"
+    "status 3.\n"
+    "  --keys FILE    the keys to type: each character is a key; \\n is Enter, and \\b \\d \\e\n"
+    "                 \\t \\\\ \\{ \\xHH are escapes; {wait S} delays the keys after it by S\n"
+    "                 seconds; line breaks are no keys\n"
+    "  --screen FILE  write the final screen there: its rows without trailing blanks, then\n"
+    "                 \"cursor ROW COL\"\n";
+
+int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string dir = ".", keys_file, screen_file;
+  long long max_lines = 1000000;
+  bool dir_given = false;
+  for (size_t i = 0; i < args.size(); i++) {
+    const std::string& a = args[i];
+    if (answer_help_or_version(a, kRunHelp, out)) return kKitStatusOk;
+    if (a == "--keys" || a == "--screen" || a == "--max-lines") {
+      if (i + 1 >= args.size()) return usage_error(err, "run", a + " needs a value");
+      const std::string& v = args[++i];
+      if (a == "--keys") keys_file = v;
+      if (a == "--screen") screen_file = v;
+      if (a == "--max-lines") {
+        char* end = nullptr;
+        max_lines = std::strtoll(v.c_str(), &end, 10);
+        if (v.empty() || *end != '\0' || max_lines < 1) {
+          return usage_error(err, "run", "--max-lines needs a whole number above 0");
+        }
+      }
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usage_error(err, "run", "unknown option " + a);
+    } else if (dir_given) {
+      return usage_error(err, "run", "one course directory only");
+    } else {
+      dir = a;
+      dir_given = true;
+    }
+  }
+
+  // The script is read whole before anything runs, so a malformed one runs nothing.
+  std::vector<ScriptedKey> keys;
+  if (!keys_file.empty()) {
+    std::string script, error;
+    if (!read_whole_file(keys_file, script, error)) {
+      err << keys_file << ": error: cannot read: " << error << "\n";
+      return kKitStatusFailed;
+    }
+    Diagnostic fault;
+    if (!parse_key_script(script, keys, fault)) {
+      err << format_diagnostic(keys_file, fault) << "\n";
+      return kKitStatusFailed;
+    }
+  }
+  int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) {
+    err << dir << ": error: cannot open the course directory\n";
+    return kKitStatusFailed;
+  }
+
+  auto ps = std::make_unique<PlayerState>();
+  auto console = std::make_unique<MemoryConsole>();
+  for (const ScriptedKey& k : keys) console->add_key(k.code, k.at);
+  DirectoryFiles files(dir_fd);
+  ps->console = console.get();
+  ps->files = &files;
+  ps->line_budget = max_lines;
+  FatalError outcome = run_player(*ps);
+  close(dir_fd);
+
+  int status = kKitStatusOk;
+  if (!screen_file.empty()) {
+    const ScreenRecord& screen = console->screen();
+    std::string text = screen.to_string() + "cursor " + std::to_string(screen.row) + " " +
+                       std::to_string(screen.col) + "\n";
+    std::string error;
+    if (!replace_file(screen_file, text, error)) {
+      err << screen_file << ": error: cannot write: " << error << "\n";
+      status = kKitStatusFailed;
+    }
+  }
+  // The player's message goes out on standard output exactly as the player writes it.
+  out.flush();
+  std::cout.flush();
+  int played = write_outcome(outcome);
+  return status != kKitStatusOk ? status : played;
+}
+
+}  // namespace lectern

@@ -1,0 +1,242 @@
+// test_kit_check.cpp: lectern-kit check on small faulty courses, and the course graph.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "kit/checker.h"
+#include "kit/cli.h"
+#include "kit/course.h"
+#include "kit/graph.h"
+#include "test_kit_dir.h"
+
+namespace lectern::kit_test {
+namespace {
+
+struct CheckCase {
+  const char* first;     // first.lesson; other lessons as below
+  const char* expected;  // every diagnostic line, in order
+};
+
+// Runs check on a course of config.lsn, first.lesson and `others`; the diagnostics, with
+// the directory taken out of their paths, and the summary apart.
+std::string check_output(const std::map<std::string, std::string>& files, int* status = nullptr,
+                         std::string* summary = nullptr) {
+  ScratchDir dir;
+  dir.write("config.lsn", config_25_rows());
+  for (const auto& [name, text] : files) dir.write(name, text);
+  std::ostringstream out, err;
+  int s = kit_check({dir.path()}, out, err);
+  if (status != nullptr) *status = s;
+  std::string text = dir.relative(out.str());
+  size_t last = text.rfind("checked ");
+  if (summary != nullptr) *summary = text.substr(last);
+  return text.substr(0, last);
+}
+
+TEST(KitCheck, ReportsEachFaultWithThePlayersWords) {
+  const CheckCase cases[] = {
+      {",foo\n,e\n", "first.lesson:1:2: error: invalid command: foo\n"},
+      {",n N\n,e\n", "first.lesson:1:4: error: invalid command: N\n"},
+      {",x^Ay\n,e\n", "first.lesson:1:2: error: invalid command: x^Ay\n"},
+      {",ex\n,smn\n,sn\n,sd\n,ers (1,1)\n,ps\n,ton\n,ton [3]\n,g\n,sa x\n,e\n",
+       "first.lesson:1:4: error: no message number\n"
+       "first.lesson:2:5: error: no message number\n"
+       "first.lesson:3:4: error: no sequence value\n"
+       "first.lesson:4:4: error: no delay value\n"
+       "first.lesson:5:11: error: no number of spaces\n"
+       "first.lesson:6:4: error: no cursor position\n"
+       "first.lesson:7:5: error: no timeout value\n"
+       "first.lesson:8:9: error: no file name\n"
+       "first.lesson:9:3: error: no file name\n"
+       "first.lesson:10:5: error: no answer string\n"},
+      {",pm [32]\n,smn [-1] x\n,ga [40]\n,ex [31] pm [0]\n,e\n",
+       "first.lesson:1:5: error: message number too large: 32\n"
+       "first.lesson:2:6: error: message number negative: -1\n"
+       "first.lesson:3:5: error: message number too large: 40\n"},
+      // Positions against the 25 rows of config.lsn; the column is tested first.
+      {",pm (25,0) x\n,ete (0,80)\n,ps (30,100)\n,p (24,79) ers (,) [1]\n,e\n",
+       "first.lesson:1:5: error: line number too large: 25 (the screen has 25 rows)\n"
+       "first.lesson:2:6: error: column number too large: 80\n"
+       "first.lesson:3:5: error: column number too large: 100\n"},
+      // Lesson names are looked up as the player looks them up.
+      {",g nowhere\n", "first.lesson:1:4: error: can't open file nowhere.x\n"},
+      {",ton [2] b:FIRST g sub/first\n,e\n",
+       "first.lesson:1:20: error: can't open file sub/first.x\n"},
+      {"Hello ^\n,pm Hi ^\n,pm ^^ and ^G fine\n,e\n",
+       "first.lesson:1:7: error: incorrect control character: a caret ends the text\n"
+       "first.lesson:2:8: error: incorrect control character: a caret ends the text\n"},
+      // Stored texts are checked as what they become.
+      {",i yes pm Right\n,i \"A\"pm Right\n,i \"B\n,ga\n,e\n",
+       "first.lesson:1:4: error: no answer string: the branch has none\n"
+       "first.lesson:2:7: warning: the branch's commands lose their first character: no blank "
+       "after the closing quote\n"
+       "first.lesson:2:8: error: invalid command: m\n"
+       "first.lesson:3:4: warning: the answer string has no closing quote: the branch runs no "
+       "commands\n"},
+      {",smn [1] Wrong!\n,smn [2] Hint ^\n,i \"A\" foo\n,seq pmm\n,pm [2]\n,ga [1]\n,e\n",
+       "first.lesson:1:10: error: invalid command: Wrong! (in message slot 1, run as commands "
+       "from line 6)\n"
+       "first.lesson:2:15: error: incorrect control character: a caret ends the text (in message "
+       "slot 2, shown as text)\n"
+       "first.lesson:3:8: error: invalid command: foo\n"
+       "first.lesson:4:6: error: invalid command: pmm\n"},
+      {",smn [3] ex [3]\n,ex [3]\n,e\n",
+       "first.lesson:1:10: error: commands nested too deeply: message slot 3 runs itself (in "
+       "message slot 3, run as commands from line 2)\n"},
+      // Judging: map against lower case, too many branches, a question that asks nothing.
+      {",map\n,i \"Paris\" e\n,i \"LYON\" pm Yes\n,ga\n,sa \"rome\" ga\n,mo\n,i \"x\" "
+       "pm ok\n,ga\n,ga\n,e\n",
+       "first.lesson:2:4: warning: the answer string \"Paris\" holds lower-case letters, but "
+       "answers are upper-cased (map): it never matches\n"
+       "first.lesson:5:5: warning: the expected answer \"rome\" holds lower-case letters, but "
+       "answers are upper-cased (map): it is never typed right\n"
+       "first.lesson:9:2: warning: ga asks nothing: no branch (i) and no expected answer (sa) "
+       "stands before it, so it reads no key\n"},
+      {",i \"1\"\n,i \"2\"\n,i \"3\"\n,i \"4\"\n,i \"5\"\n,i \"6\"\n,i \"7\"\n,i \"8\"\n"
+       ",i \"9\"\n,i \"10\"\n,i \"11\"\n,i \"12\"\n,i \"13\"\n,i \"14\"\n,i \"15\"\n,i \"16\"\n"
+       ",i \"17\"\n,ga\n,e\n",
+       "first.lesson:17:2: warning: too many if commands: more than 16 branches before one "
+       "question\n"},
+      // The flow of the lesson.
+      {"Only text.\n",
+       "first.lesson:1:1: warning: the lesson can run off its end (\"unexpected end of file\"): "
+       "no line of it always switches the lesson (g) or ends it (e)\n"},
+      {",r n\n,e\nLost.\n",
+       "first.lesson:1:4: warning: never run: the rest of the line after r\n"
+       "first.lesson:3:1: warning: never reached: line 2 always leaves the lesson before it\n"},
+      {",i \"A\" g first\n,i \"B\" e\n,ton [0] first\n,ga\n",
+       "first.lesson:3:2: warning: a timeout of 0 periods switches at once, before any key is "
+       "read\n"},
+      // Lines that cannot be stored or read.
+      {"\\xFF\n,e\n",
+       "first.lesson:1:1: error: character 0xFF at position 0 cannot be stored: it would be stored "
+       "as 0x00, which ends the line\n"},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(check_output({{"first.lesson", c.first}}), c.expected);
+  }
+}
+
+TEST(KitCheck, CourseFaults) {
+  // A stored lesson too long for the player, a lesson nothing reaches, no config.lsn.
+  std::string long_x;
+  for (int i = 0; i < 90; i++) long_x += static_cast<char>(255 - 'a' - i);
+  long_x += '\0';
+  EXPECT_EQ(
+      check_output({{"first.lesson", ",g Long\n"}, {"long.x", long_x}, {"alone.lesson", ",e\n"}}),
+      "alone.lesson:1:1: warning: nothing reaches this lesson from first (by g or a "
+      "timeout)\n"
+      "long.x:1:1: warning: the lesson can run off its end (\"unexpected end of file\"): no "
+      "line of it always switches the lesson (g) or ends it (e)\n"
+      "long.x:1:86: error: line too long: 90 bytes (at most 85)\n");
+
+  ScratchDir dir;
+  dir.write("second.lesson", ",e\n");
+  std::ostringstream out, err;
+  EXPECT_EQ(kit_check({dir.path()}, out, err), 1);
+  EXPECT_EQ(dir.relative(out.str()),
+            "config.lsn: error: can't open configuration file; positions are checked against 25 "
+            "rows\n" +
+                dir.path() + ": error: can't open file first.x\n" +
+                "checked 1 lesson: 2 errors, 0 warnings\n");
+}
+
+TEST(KitCheck, SummaryAndStatus) {
+  int status = 0;
+  std::string summary;
+  check_output({{"first.lesson", "Fine.\n,e\n"}}, &status, &summary);
+  EXPECT_EQ(summary, "checked 1 lesson: 0 errors, 0 warnings\n");
+  EXPECT_EQ(status, 0);
+  check_output({{"first.lesson", "Runs off.\n"}, {"b.lesson", ",foo\n"}}, &status, &summary);
+  EXPECT_EQ(summary, "checked 2 lessons: 1 error, 2 warnings\n");
+  EXPECT_EQ(status, 1);
+
+  // --strict fails on warnings; files given one by one skip the course-wide questions.
+  ScratchDir dir;
+  dir.write("config.lsn", config_25_rows());
+  dir.write("first.lesson", "Runs off.\n");
+  dir.write("b.x", "");
+  std::ostringstream out, err;
+  EXPECT_EQ(kit_check({"--strict", dir.path()}, out, err), 1);
+  out.str("");
+  EXPECT_EQ(kit_check({dir / "b.x"}, out, err), 0);
+  EXPECT_EQ(dir.relative(out.str()),
+            "b.x:1:1: warning: the lesson can run off its end (\"unexpected end of file\"): no "
+            "line of it always switches the lesson (g) or ends it (e)\n"
+            "checked 1 lesson: 0 errors, 1 warning\n");
+  EXPECT_EQ(kit_check({dir / "notes.txt"}, out, err), 2);
+}
+
+TEST(KitCheck, LooksUpLessonsAsThePlayerDoes) {
+  ScratchDir dir;
+  dir.write("FIRST.X", "");
+  dir.write("Second.lesson", "");
+  dir.write("third.x", "");
+  dir.write("third.lesson", "");
+  Course course;
+  std::string error;
+  ASSERT_TRUE(load_course_dir(dir.path(), course, error)) << error;
+  const std::pair<const char*, const char*> cases[] = {
+      {"first", "FIRST.X"},   {"FIRST", "FIRST.X"},
+      {"a:first", "FIRST.X"}, {"second", "Second.lesson"},
+      {"third", "third.x"},   {"sub/third", ""},
+      {"..\\third", ""},      {"", ""},
+  };
+  for (const auto& [name, file] : cases) EXPECT_EQ(course.find_file(name), file) << name;
+  // A source stands in for the stored lesson of its name.
+  ASSERT_EQ(course.lessons.size(), 3u);
+  EXPECT_TRUE(course.lessons[static_cast<size_t>(course.find_lesson("third"))].is_source);
+}
+
+TEST(KitGraph, DrawsLessonsAndSwitches) {
+  ScratchDir dir;
+  dir.write("config.lsn", config_25_rows());
+  dir.write("first.lesson",
+            ",ton [5] slow\n,i \"PARIS\" g right\n,i \"ROME\" g gone\n,ga\n,g right\n");
+  dir.write("right.lesson", ",e\n");
+  dir.write("slow.lesson", ",g first\n");
+  std::ostringstream out, err;
+  EXPECT_EQ(kit_graph({dir.path()}, out, err), 0);
+  EXPECT_EQ(out.str(),
+            "digraph course {\n"
+            "  rankdir=LR;\n"
+            "  node [shape=box, fontname=\"Helvetica\"];\n"
+            "  \"first\" [style=bold];\n"
+            "  \"right\";\n"
+            "  \"slow\";\n"
+            "  \"gone\" [label=\"gone\\n(missing)\", style=dashed, color=red, fontcolor=red];\n"
+            "  \"first\" -> \"slow\" [style=dashed, label=\"timeout\"];\n"
+            "  \"first\" -> \"right\" [label=\"PARIS\"];\n"
+            "  \"first\" -> \"gone\" [label=\"ROME\"];\n"
+            "  \"first\" -> \"right\";\n"
+            "  \"slow\" -> \"first\";\n"
+            "}\n");
+
+  // --svg goes through Graphviz's dot, and says so when it is not there.
+  ScratchDir bin;
+  bin.write("dot", "#!/bin/sh\ncat > \"$3\"\n");
+  std::string svg = dir / "course.svg";
+  std::string path = std::string("PATH=") + bin.path() + ":/usr/bin:/bin ";
+  ASSERT_EQ(std::system(("chmod +x " + (bin / "dot")).c_str()), 0);
+  Ran ran = run_kit_with_env(path, "graph " + dir.path() + " --svg " + svg);
+  EXPECT_EQ(ran.status, 0) << ran.out;
+  EXPECT_EQ(dir.read("course.svg").rfind("digraph course {", 0), 0u);
+  ran = run_kit_with_env("PATH=/nonexistent ", "graph " + dir.path() + " --svg " + svg);
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(ran.out.find("Graphviz is not installed"), std::string::npos) << ran.out;
+}
+
+TEST(KitCheck, TheBundledCourseIsClean) {
+  Course course;
+  std::string error;
+  ASSERT_TRUE(load_course_dir(std::string(LECTERN_SOURCE_DIR) + "/courses", course, error));
+  CheckResult result = check_course(course, true);
+  std::string found;
+  for (const CourseDiagnostic& d : result.diagnostics) found += format_course_diagnostic(d) + "\n";
+  EXPECT_EQ(found, "");
+}
+
+}  // namespace
+}  // namespace lectern::kit_test

@@ -1,0 +1,79 @@
+// test_kit_dir.h: a scratch course directory and a way to run lectern-kit on it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "kit/kit_files.h"
+
+namespace lectern::kit_test {
+
+// A directory under /tmp, removed with everything in it at the end of the test.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char templ[] = "/tmp/lectern-kit-XXXXXX";
+    if (mkdtemp(templ) == nullptr) ADD_FAILURE() << "no scratch directory";
+    path_ = templ;
+  }
+  ~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  void write(const std::string& name, const std::string& data) const {
+    std::ofstream(*this / name, std::ios::binary) << data;
+  }
+  std::string read(const std::string& name) const {
+    std::string data, error;
+    EXPECT_TRUE(read_whole_file(*this / name, data, error)) << name << ": " << error;
+    return data;
+  }
+  // `text` with every mention of this directory taken out, so that paths read short.
+  std::string relative(std::string text) const {
+    for (size_t at; (at = text.find(path_ + "/")) != std::string::npos;) {
+      text.erase(at, path_.size() + 1);
+    }
+    return text;
+  }
+
+ private:
+  std::string path_;
+};
+
+// The config.lsn of a 25-row screen whose delay unit is 1001 passes (calibration 250).
+inline std::string config_25_rows() {
+  return std::string("\x19\0\0\xfa\0\0\0\0\0", 9);
+}
+
+// What running the built lectern-kit with `args` (a shell word list) wrote to standard
+// output, and its exit status.
+struct Ran {
+  std::string out;
+  int status;
+};
+// `env` is a list of NAME=VALUE words for the environment, or "".
+inline Ran run_kit_with_env(const std::string& env, const std::string& args) {
+  std::string command =
+      "env " + env + std::string(LECTERN_BINARY_DIR) + "/lectern-kit " + args + " 2>&1";
+  Ran ran{"", -1};
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return ran;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) ran.out.append(buf, n);
+  int status = pclose(p);
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return ran;
+}
+inline Ran run_kit(const std::string& args) {
+  return run_kit_with_env("", args);
+}
+
+}  // namespace lectern::kit_test
