@@ -3,7 +3,7 @@ BUILD      ?= build
 TEST_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps run test clean format
+.PHONY: all deps run test bench clean format
 
 all: deps
 	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -19,6 +19,11 @@ test: deps
 	@[ -f $(TEST_BUILD)/CMakeCache.txt ] || cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLECTERN_SANITIZE=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The benchmarks: an optimized build in build-bench/, one table, docs/performance.md.
+bench:
+	@sh scripts/ensure-deps.sh bench
+	sh bench/run.sh
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

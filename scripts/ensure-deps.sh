@@ -16,7 +16,7 @@ for extra in "$@"; do
     tidy) command -v clang-tidy >/dev/null 2>&1 || need="$need clang-tidy" ;
           command -v cppcheck >/dev/null 2>&1 || need="$need cppcheck" ;;
     bench) [ -f /usr/include/benchmark/benchmark.h ] || need="$need libbenchmark-dev" ;
-           command -v perf >/dev/null 2>&1 || true ;;
+           command -v strace >/dev/null 2>&1 || need="$need strace" ;;
   esac
 done
 [ -z "$need" ] && exit 0

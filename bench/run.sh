@@ -1,0 +1,410 @@
+#!/bin/sh
+# run.sh: the benchmark suite behind `make bench`. Builds an optimized build in build-bench/,
+# measures the player and the kit against reference programs in the same run (the machines
+# are shared and noisy, so every figure is a ratio and the median of several runs), prints
+# one table and writes it with the machine it ran on to docs/performance.md.
+#
+# Environment: BENCH_RUNS (runs of each short measurement, default 5), BENCH_LONG_RUNS (of
+# each two-second one, default 3), BENCH_BUILD (build directory), BENCH_DOC (the report).
+set -eu
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BENCH_BUILD:-$ROOT/build-bench}
+RUNS=${BENCH_RUNS:-5}
+LONG_RUNS=${BENCH_LONG_RUNS:-3}
+DOC=${BENCH_DOC:-$ROOT/docs/performance.md}
+JOBS=$(nproc 2>/dev/null || echo 2)
+# The player needs a terminal type that can place the cursor; CI has none set.
+export TERM=xterm LC_ALL=C
+
+echo "bench: building $BUILD"
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DLECTERN_BENCH=ON -DLECTERN_TESTS=OFF \
+  >/dev/null
+cmake --build "$BUILD" -j "$JOBS" --target lectern lectern-kit pty_run bench_tool lectern_micro \
+  >/dev/null
+
+PTY=$BUILD/bench/pty_run
+TOOL=$BUILD/bench/bench_tool
+PLAYER=$BUILD/lectern
+KIT=$BUILD/lectern-kit
+MICRO=$BUILD/bench/lectern_micro
+W=$BUILD/bench-work
+rm -rf "$W"
+mkdir -p "$W"
+TABLE=$W/table.txt
+: >"$TABLE"
+
+# ---- helpers ----
+
+# median: the median of the numbers on standard input, one a line.
+median() {
+  sort -g | awk '{ v[NR] = $1 }
+    END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2];
+          else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# measure NAME N EXPECTED_STATUS PTY_RUN_ARGS...: runs pty_run N times, keeping its report
+# lines in W/NAME.runs; a run that ends with another status stops the suite.
+measure() {
+  name=$1 n=$2 want=$3
+  shift 3
+  : >"$W/$name.runs"
+  k=0
+  while [ "$k" -lt "$n" ]; do
+    line=$("$PTY" "$@")
+    status=$(printf '%s\n' "$line" | sed -n 's/.* status=\([0-9]*\).*/\1/p')
+    if [ "$status" != "$want" ]; then
+      echo "bench: $name ended with status $status, not $want: $line" >&2
+      exit 1
+    fi
+    printf '%s\n' "$line" >>"$W/$name.runs"
+    k=$((k + 1))
+  done
+}
+
+# stat NAME AWK_EXPR: the median over the runs of NAME of an expression of their fields,
+# which it sees as f["wall_us"], f["cpu_us"], f["mark0_us"] ...
+stat() {
+  awk '{ split("", f); for (i = 1; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] }
+         print '"$2"' }' "$W/$1.runs" | median
+}
+
+# writes_of FILE: the write calls in an strace -c summary.
+writes_of() {
+  awk '$NF == "write" || $NF == "writev" || $NF == "pwrite64" { s += $4 } END { print s + 0 }' "$1"
+}
+
+# row ITEM MEASURE OURS REFERENCE RATIO GOAL MET: one line of the table.
+row() {
+  printf '%s|%s|%s|%s|%s|%s|%s\n' "$@" >>"$TABLE"
+}
+
+# num EXPR: an awk expression, evaluated.
+num() {
+  awk "BEGIN { print $1 }"
+}
+
+# verdict COND: "yes" when the awk condition holds, else "NO".
+verdict() {
+  awk "BEGIN { print (($1) ? \"yes\" : \"NO\") }"
+}
+
+# course DIR ROWS CALIBRATION: a course directory with its config.lsn; lessons are added
+# with lesson.
+course() {
+  mkdir -p "$1"
+  "$TOOL" config "$2" "$3" >"$1/config.lsn"
+}
+
+# lesson DIR NAME: stores the lesson text on standard input as DIR/NAME.x.
+lesson() {
+  "$TOOL" scramble >"$1/$2.x"
+}
+
+# text_lesson LINES WAITS: a lesson of LINES text lines with clears, cursor positions and
+# blanking among them, and WAITS one-unit delays spread through it; it ends with "e".
+text_lesson() {
+  awk -v n="$1" -v waits="$2" 'BEGIN {
+    every = waits > 0 ? int(n / waits) : 0
+    for (i = 1; i <= n; i++) {
+      if (i % 40 == 1) print ",n"
+      else if (i % 9 == 0) printf ",ps (%d,%d)\n", i % 20 + 2, i % 30
+      else if (i % 23 == 0) printf ",ers (%d,%d) [%d]\n", i % 24, i % 50, 10 + i % 30
+      else if (i % 97 == 0) printf ",ete (%d,0)\n", 12 + i % 12
+      if (every > 0 && i % every == 0) print ",d [0]"
+      printf "Line %d of the lesson: the quick brown fox jumps over the lazy dog %d.\n", i, i % 7
+    }
+    print ",e"
+  }'
+}
+
+# question_lesson QUESTIONS: blocks of text, a hint in a message slot, four branches and a
+# question; the answers are in question_keys. Ends with "e".
+question_lesson() {
+  awk -v n="$1" 'BEGIN {
+    print ",map smn [1] pm (20,0) Not quite: try again."
+    for (q = 1; q <= n; q++) {
+      if (q % 3 == 1) print ",n"
+      printf "Question %d: what is the capital of France? Type it and press Enter.\n", q
+      print "Paris, Lyon, Berlin and Rome are some of the cities of Europe."
+      print ",i \"LONDON\" pm (20,0) No, that is England."
+      print ",i \"BERLIN\" pm (20,0) No, that is Germany."
+      print ",i \"ROME\" pm (20,0) No, that is Italy."
+      print ",i \"PARIS\" pm (20,0) Right: Paris."
+      print ",ga (10,0) [1]"
+    }
+    print ",e"
+  }'
+}
+
+# question_keys QUESTIONS: one wrong and one right answer to each question.
+question_keys() {
+  awk -v n="$1" 'BEGIN { for (q = 1; q <= n; q++) print "lyon\\nparis\\n" }'
+}
+
+# ---- 1. CPU while waiting ----
+echo "bench: 1. CPU while waiting"
+course "$W/wait_d" 25 250
+printf 'Waiting two seconds.\n,d [199]\n,e\n' | lesson "$W/wait_d" first
+course "$W/wait_key" 25 250
+printf 'Press X.\n,sa "X" ga (5,0)\n,e\n' | lesson "$W/wait_key" first
+# Calibration 1111: one timeout period of 45 x 4445 polls of 10 us is 2.000 s.
+course "$W/wait_timeout" 25 1111
+printf 'Type nothing.\n,ton [1] second\n,sa "X" ga (5,0)\n' | lesson "$W/wait_timeout" first
+printf ',e\n' | lesson "$W/wait_timeout" second
+
+measure wait_spin "$LONG_RUNS" 0 -- "$TOOL" spin 2000
+measure wait_d "$LONG_RUNS" 0 -C "$W/wait_d" -- "$PLAYER"
+measure wait_key "$LONG_RUNS" 0 -C "$W/wait_key" -k 2000:X -- "$PLAYER"
+measure wait_timeout "$LONG_RUNS" 0 -C "$W/wait_timeout" -- "$PLAYER"
+spin=$(stat wait_spin '100 * f["cpu_us"] / f["wall_us"]')
+for what in d key timeout; do
+  ours=$(stat "wait_$what" '100 * f["cpu_us"] / f["wall_us"]')
+  case $what in
+    d) label='2 s "d": CPU / wall' ;;
+    key) label='2 s key wait: CPU / wall' ;;
+    timeout) label='2 s answer timeout: CPU / wall' ;;
+  esac
+  row 1 "$label" "$(num "sprintf(\"%.3f%%\", $ours)")" "$(num "sprintf(\"%.1f%% busy loop\", $spin)")" \
+    "$(num "sprintf(\"%.5f\", $ours / $spin)")" "<= 0.5% CPU" "$(verdict "$ours <= 0.5")"
+done
+
+# ---- 2. Delay accuracy ----
+echo "bench: 2. delay accuracy"
+# Calibration 6: delay_unit 24, one unit of 25 passes of 10 us is 250 us.
+course "$W/delays" 25 6
+printf '@0@\n,d [3]\n@1@\n,d [39]\n@2@\n,d [399]\n@3@\n,d [7999]\n@4@\n,d [3]\n@5@\n,e\n' |
+  lesson "$W/delays" first
+marks="-m @0@ -m @1@ -m @2@ -m @3@ -m @4@"
+# shellcheck disable=SC2086
+measure delays "$LONG_RUNS" 0 $marks -C "$W/delays" -- "$PLAYER"
+# shellcheck disable=SC2086
+measure delays_ref "$LONG_RUNS" 0 $marks -- "$TOOL" marks 1 10 100 2000
+k=0
+for nominal in 1 10 100 2000; do
+  expr="(f[\"mark$((k + 1))_us\"] - f[\"mark${k}_us\"]) / 1000"
+  ours=$(stat delays "$expr")
+  ref=$(stat delays_ref "$expr")
+  label="\"d\" of $nominal ms: wall"
+  [ "$nominal" = 2000 ] && label='"d" of 2 s: wall'
+  row 2 "$label" "$(num "sprintf(\"%.3f ms\", $ours)")" "$(num "sprintf(\"%.3f ms sleep\", $ref)")" \
+    "$(num "sprintf(\"%.4f\", $ours / $ref)")" "nominal .. +1 ms +1%" \
+    "$(verdict "$ours >= $nominal && $ours <= $nominal + 1 + $nominal / 100")"
+  k=$((k + 1))
+done
+
+# ---- 3. Screen output ----
+echo "bench: 3. screen output"
+course "$W/screen10k" 25 250
+text_lesson 10000 0 | lesson "$W/screen10k" first
+course "$W/screen20k" 25 250
+text_lesson 20000 0 | lesson "$W/screen20k" first
+# Calibration 0: each one-unit wait is 10 us, so the waits cost no time, only flushes.
+course "$W/screen_waits" 25 0
+text_lesson 10000 100 | lesson "$W/screen_waits" first
+"$PTY" -C "$W/screen10k" -o "$W/screen10k.bytes" -- "$PLAYER" >/dev/null
+"$PTY" -C "$W/screen20k" -o "$W/screen20k.bytes" -- "$PLAYER" >/dev/null
+measure screen "$RUNS" 0 -C "$W/screen10k" -- "$PLAYER"
+measure screen_cat "$RUNS" 0 -R -- cat "$W/screen10k.bytes"
+ours=$(stat screen 'f["wall_us"] / 1000')
+ref=$(stat screen_cat 'f["wall_us"] / 1000')
+row 3 "10,000 text lines into a pty: wall" "$(num "sprintf(\"%.1f ms\", $ours)")" \
+  "$(num "sprintf(\"%.1f ms cat\", $ref)")" "$(num "sprintf(\"%.2f\", $ours / $ref)")" \
+  "<= 1.2x cat" "$(verdict "$ours <= 1.2 * $ref")"
+ours_cpu=$(stat screen 'f["cpu_us"] / 1000')
+ref_cpu=$(stat screen_cat 'f["cpu_us"] / 1000')
+row 3 "10,000 text lines into a pty: CPU" "$(num "sprintf(\"%.1f ms\", $ours_cpu)")" \
+  "$(num "sprintf(\"%.1f ms cat\", $ref_cpu)")" "$(num "sprintf(\"%.2f\", $ours_cpu / $ref_cpu)")" \
+  "(shows where wall goes)" "-"
+# Write calls, counted by strace around the program inside the pty.
+if command -v strace >/dev/null 2>&1; then
+  count_writes() {
+    dir=$1
+    shift
+    "$PTY" -C "$dir" "$@" >/dev/null
+  }
+  count_writes "$W/screen10k" -- strace -c -o "$W/writes10k.txt" "$PLAYER"
+  count_writes "$W/screen20k" -- strace -c -o "$W/writes20k.txt" "$PLAYER"
+  count_writes "$W/screen_waits" -- strace -c -o "$W/writes_waits.txt" "$PLAYER"
+  count_writes "$W" -R -- strace -c -o "$W/writes_cat.txt" cat "$W/screen10k.bytes"
+  w10=$(writes_of "$W/writes10k.txt")
+  w20=$(writes_of "$W/writes20k.txt")
+  wwait=$(writes_of "$W/writes_waits.txt")
+  wcat=$(writes_of "$W/writes_cat.txt")
+  bytes=$(wc -c <"$W/screen10k.bytes")
+  bytes20=$(wc -c <"$W/screen20k.bytes")
+  # A write that the terminal takes only in part is finished by further calls; what must
+  # not happen is a write per character or per line, or more than one per wait.
+  row 3 "write calls, 10,000 lines, no waits" "$w10 ($((bytes / w10)) B each)" \
+    "$wcat cat ($((bytes / wcat)) B each)" "$(num "sprintf(\"%.1f\", $w10 / $wcat)")" \
+    ">= 4 KiB per write" "$(verdict "$bytes / $w10 >= 4096")"
+  row 3 "write calls, 20,000 lines, no waits" "$w20 ($((bytes20 / w20)) B each)" \
+    "$((2 * wcat)) cat (twice the above)" "$(num "sprintf(\"%.1f\", $w20 / (2 * $wcat))")" \
+    ">= 4 KiB per write" "$(verdict "$bytes20 / $w20 >= 4096")"
+  row 3 "write calls, 10,000 lines with 100 waits" "$wwait (+$((wwait - w10)))" \
+    "$w10 + 100 waits" "$(num "sprintf(\"%.2f\", $wwait / ($w10 + 100))")" \
+    "<= 1 more per wait" "$(verdict "$wwait - $w10 <= 100 + 4")"
+else
+  row 3 "write calls" "strace missing" "-" "-" "-" "-"
+fi
+
+# ---- 4. Start-up and memory ----
+echo "bench: 4. start-up and memory"
+course "$W/startup" 25 250
+printf ',e\n' | lesson "$W/startup" first
+n=$((RUNS * 4 + 1))
+measure startup "$n" 0 -C "$W/startup" -- "$PLAYER"
+measure startup_cat "$n" 0 -- cat "$W/startup/config.lsn"
+ours=$(stat startup 'f["maxrss_kb"]')
+ref=$(stat startup_cat 'f["maxrss_kb"]')
+row 4 '"e" lesson: peak RSS' "$ours KiB" "$ref KiB cat" "$(num "sprintf(\"%.2f\", $ours / $ref)")" \
+  "<= 1.5x cat" "$(verdict "$ours <= 1.5 * $ref")"
+ours=$(stat startup 'f["cpu_us"] / 1000')
+ref=$(stat startup_cat 'f["cpu_us"] / 1000')
+row 4 '"e" lesson: CPU, exec to exit' "$(num "sprintf(\"%.2f ms\", $ours)")" \
+  "$(num "sprintf(\"%.2f ms cat\", $ref)")" "$(num "sprintf(\"%.2f\", $ours / $ref)")" \
+  "<= 2x cat" "$(verdict "$ours <= 2 * $ref")"
+ours=$(stat startup 'f["wall_us"] / 1000')
+ref=$(stat startup_cat 'f["wall_us"] / 1000')
+row 4 '"e" lesson: wall, exec to exit' "$(num "sprintf(\"%.2f ms\", $ours)")" \
+  "$(num "sprintf(\"%.2f ms cat\", $ref)")" "$(num "sprintf(\"%.2f\", $ours / $ref)")" "-" "-"
+
+# ---- 5. Headless runs ----
+echo "bench: 5. headless runs"
+if "$KIT" run --help >/dev/null 2>&1; then
+  for lines in 10000 100000 1000000; do
+    questions=$((lines * 3 / 22))  # a question takes 22 lines in three
+    d="$W/headless$lines"
+    course "$d" 25 250
+    question_lesson "$questions" >"$d/first.lesson"
+    lesson "$d" first <"$d/first.lesson"
+    question_keys "$questions" >"$d/keys.txt"
+    actual=$(wc -l <"$d/first.lesson")
+    runs=$RUNS
+    [ "$lines" -ge 1000000 ] && runs=$LONG_RUNS
+    measure "headless$lines" "$runs" 0 -- "$KIT" run "$d" --keys "$d/keys.txt" \
+      --max-lines $((actual * 2))
+    measure "headless${lines}_wc" "$runs" 0 -- wc -l "$d/first.x"
+    eval "h_lines_$lines=$actual"
+  done
+  for lines in 10000 100000 1000000; do
+    eval "actual=\$h_lines_$lines"
+    ours=$(stat "headless$lines" "$actual / (f[\"wall_us\"] / 1e6)")
+    ref=$(stat "headless${lines}_wc" "$actual / (f[\"wall_us\"] / 1e6)")
+    row 5 "kit run, $lines lines: lines per second" "$(num "sprintf(\"%.0f\", $ours)")" \
+      "$(num "sprintf(\"%.0f wc -l\", $ref)")" "$(num "sprintf(\"%.3f\", $ours / $ref)")" "-" "-"
+  done
+  small=$(stat headless10000 'f["maxrss_kb"]')
+  for lines in 100000 1000000; do
+    ours=$(stat "headless$lines" 'f["maxrss_kb"]')
+    row 5 "kit run, $lines lines: peak RSS" "$ours KiB" "$small KiB at 10,000 lines" \
+      "$(num "sprintf(\"%.2f\", $ours / $small)")" "flat (<= 1.1x)" \
+      "$(verdict "$ours <= 1.1 * $small")"
+  done
+else
+  row 5 "kit run" "not built yet" "-" "-" "-" "-"
+fi
+
+# ---- 6. Authoring tools ----
+echo "bench: 6. authoring tools"
+src="$W/kit_src"
+mkdir -p "$src" "$W/kit_packed" "$W/kit_unpacked"
+# 100 lessons of 1,400 lines, chained from "first" round to it again: 10 MB of source.
+awk -v dir="$src" 'function name(f) { return f == 0 ? "first" : sprintf("lesson%03d", f) }
+  BEGIN {
+  for (f = 0; f < 100; f++) {
+    file = sprintf("%s/%s.lesson", dir, name(f))
+    for (i = 1; i <= 1400; i++) {
+      if (i % 50 == 1) print ",n" > file
+      else if (i % 11 == 0) printf ",ps (%d,%d) pm (20,0) Note %d\n", i % 20 + 2, i % 30, i > file
+      printf "Lesson %d, line %d: the quick brown fox jumps over the lazy dog, %d times.\n", f, i, i % 9 > file
+    }
+    printf ",g %s\n", name((f + 1) % 100) > file
+    close(file)
+  }
+}'
+cp "$W/startup/config.lsn" "$src/config.lsn"
+set -- "$src"/*.lesson
+measure kit_pack "$RUNS" 0 -- "$KIT" pack -o "$W/kit_packed" "$@"
+measure kit_pack_wc "$RUNS" 0 -- wc -l "$@"
+set -- "$W/kit_packed"/*.x
+measure kit_unpack "$RUNS" 0 -- "$KIT" unpack -o "$W/kit_unpacked" "$@"
+measure kit_unpack_wc "$RUNS" 0 -- wc -l "$@"
+size=$(cat "$src"/*.lesson | wc -c)
+mb=$(num "sprintf(\"%.1f\", $size / 1e6)")
+for tool in pack unpack; do
+  ours=$(stat "kit_$tool" 'f["wall_us"] / 1000')
+  ref=$(stat "kit_${tool}_wc" 'f["wall_us"] / 1000')
+  row 6 "lectern-kit $tool, $mb MB course" "$(num "sprintf(\"%.1f ms\", $ours)")" \
+    "$(num "sprintf(\"%.1f ms wc -l\", $ref)")" "$(num "sprintf(\"%.2f\", $ours / $ref)")" \
+    "<= 3x wc -l" "$(verdict "$ours <= 3 * $ref")"
+done
+if "$KIT" check --help >/dev/null 2>&1; then
+  cp "$src/config.lsn" "$W/kit_packed/config.lsn"
+  set -- "$W/kit_packed"/*.x
+  measure kit_check "$RUNS" 0 -- "$KIT" check "$W/kit_packed"
+  measure kit_check_wc "$RUNS" 0 -- wc -l "$@"
+  ours=$(stat kit_check 'f["wall_us"] / 1000')
+  ref=$(stat kit_check_wc 'f["wall_us"] / 1000')
+  row 6 "lectern-kit check, $mb MB course" "$(num "sprintf(\"%.1f ms\", $ours)")" \
+    "$(num "sprintf(\"%.1f ms wc -l\", $ref)")" "$(num "sprintf(\"%.2f\", $ours / $ref)")" \
+    "<= 3x wc -l" "$(verdict "$ours <= 3 * $ref")"
+else
+  row 6 "lectern-kit check" "not built yet" "-" "-" "-" "-"
+fi
+
+# ---- 7. Hot paths ----
+echo "bench: 7. hot paths"
+"$MICRO" --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true \
+  --benchmark_min_time=0.2 --benchmark_format=csv >"$W/micro.csv" 2>/dev/null
+# The median aggregate of each benchmark, in nanoseconds.
+micro() {
+  awk -F, -v name="\"BM_$1_median\"" '$1 == name { print $4 }' "$W/micro.csv"
+}
+ref=$(micro reference_scan)
+for b in next_token dispatch get_answer_branches get_answer_letters; do
+  ours=$(micro "$b")
+  case $b in
+    next_token) label='next_token: every token of a line' ;;
+    dispatch) label='run_command_line: a line of 11 commands' ;;
+    get_answer_branches) label='"ga", 4 branches, wrong then right' ;;
+    get_answer_letters) label='"ga", letter by letter, one rubout' ;;
+  esac
+  row 7 "$label" "$(num "sprintf(\"%.0f ns\", $ours)")" \
+    "$(num "sprintf(\"%.0f ns checksum\", $ref)")" "$(num "sprintf(\"%.2f\", $ours / $ref)")" \
+    "regression guard" "-"
+done
+
+# ---- the report ----
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+machine="$(nproc) CPUs, ${cpu:-unknown CPU}, $(uname -sr)"
+when=$(date -u '+%Y-%m-%d %H:%M UTC')
+commit=$(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null || echo unknown)
+
+echo
+echo "lectern benchmarks: $machine; commit $commit; $when"
+awk -F'|' '{ printf "%-2s %-44s %-22s %-28s %-9s %-24s %s\n", $1, $2, $3, $4, $5, $6, $7 }' \
+  "$TABLE"
+
+mkdir -p "$(dirname "$DOC")"
+{
+  echo "# Performance"
+  echo
+  echo "Written by \`make bench\` (bench/run.sh); do not edit by hand."
+  echo
+  echo "- Machine: $machine"
+  echo "- Commit: $commit, measured $when"
+  echo "- Each figure is the median of $RUNS runs ($LONG_RUNS for the two-second ones), measured"
+  echo "  beside its reference program in the same run; the ratio is ours over the reference."
+  echo
+  echo "| # | Measure | Ours | Reference | Ratio | Goal | Met |"
+  echo "|---|---|---|---|---|---|---|"
+  awk -F'|' '{ printf "| %s | %s | %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5, $6, $7 }' \
+    "$TABLE"
+  if [ -f "$ROOT/bench/notes.md" ]; then
+    echo
+    cat "$ROOT/bench/notes.md"
+  fi
+} >"$DOC"
+echo
+echo "bench: wrote $DOC"
