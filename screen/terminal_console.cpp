@@ -72,6 +72,19 @@ int format_cup(char* out, int row, int col) {
   return n;
 }
 
+// Puts the found settings back even from a background process group (a wrapping shell may
+// take the terminal before the player's own stop handler has run): SIGTTOU would stop the
+// player with its terminal still raw. Signal-safe.
+void put_back_settings(int how) {
+  struct sigaction ignore {};
+  struct sigaction old {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &old);
+  tcsetattr(g_tty.fd, how, &g_tty.saved);
+  sigaction(SIGTTOU, &old, nullptr);
+}
+
 // The handlers' way out: the scroll region reset, the cursor put back where the player
 // left it, the settings found. Only async-signal-safe calls.
 void restore_from_handler() {
@@ -88,7 +101,7 @@ void restore_from_handler() {
   if (n > 0 && write(g_tty.fd, seq, static_cast<size_t>(n)) < 0) {
     // the terminal may be gone; the settings are put back all the same
   }
-  tcsetattr(g_tty.fd, TCSANOW, &g_tty.saved);
+  put_back_settings(TCSANOW);
 }
 
 void wake_main() {
@@ -319,7 +332,7 @@ void TerminalConsole::console_restore() {
   if (screen_.rows > 0) move_to(screen_.row, screen_.col);
   flush();
   g_tty.active = 0;
-  tcsetattr(fd_, TCSADRAIN, &g_tty.saved);
+  put_back_settings(TCSADRAIN);
   restore_handlers();
   close(g_tty.wake_read);
   close(g_tty.wake_write);

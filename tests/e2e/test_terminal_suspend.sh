@@ -16,9 +16,11 @@ EOF
 make_course "$WORK/c" 25 "$WORK/first.lesson"
 
 cursor() { tm display -p -t "$SESSION" '#{cursor_x},#{cursor_y}'; }
+settings_as_found() { [ "$(stty -g <"$tty")" = "$(cat "$WORK/before")" ]; }
 
 start_pane 80 25
 play "$WORK/c"
+tty=$(tm display -p -t "$SESSION" '#{pane_tty}')
 wait_screen "left here"
 wait_until [ "$(cursor)" = "30,15" ] || fail "the cursor is at $(cursor), not 30,15"
 rows 0 24 >"$WORK/drawn"
@@ -26,11 +28,8 @@ for round in 1 2; do
   CASE="suspend $round"
   keys C-z
   wait_screen "Stopped"
-  rm -f "$WORK/stopped"
-  type_line "stty -g >'$WORK/stopped'"
-  wait_until test -s "$WORK/stopped" || fail "the shell did not run stty"
-  cmp -s "$WORK/stopped" "$WORK/before" ||
-    fail "stopped, the terminal is not as found: $(cat "$WORK/stopped")"
+  wait_until settings_as_found ||
+    fail "stopped, the terminal is not as found: $(stty -g <"$tty")"
   type_line "fg"
   wait_rows "$WORK/drawn" 0 24
   wait_until [ "$(cursor)" = "30,15" ] || fail "the cursor is at $(cursor), not 30,15"
