@@ -42,7 +42,7 @@ static int raw_get(TextStream& s) {
   return s.buffer[s.buffer_pos++];
 }
 
-int stream_get(TextStream& s) {
+int stream_get_slow(TextStream& s) {
   if (!s.is_open || s.ended) return -1;
   int b;
   if (s.pending >= 0) {
@@ -60,6 +60,7 @@ int stream_get(TextStream& s) {
   }
   if (b < 0 || b == 0x1A) {
     s.ended = true;
+    s.buffer_pos = s.buffer_len = 0;  // nothing more for the fast path of stream_get
     return -1;
   }
   return b;
@@ -68,6 +69,7 @@ int stream_get(TextStream& s) {
 void stream_close(TextStream& s) {
   if (s.is_open && s.fd >= 0) close(s.fd);
   s.is_open = false;
+  s.buffer_pos = s.buffer_len = 0;
   s.fd = -1;
   s.memory = nullptr;
 }

@@ -24,8 +24,22 @@ struct TextStream {
 void stream_open_fd(TextStream& stream, int fd);
 // Opens `stream` on bytes that outlive it.
 void stream_open_memory(TextStream& stream, const unsigned char* data, size_t size);
+// stream_get for every byte that is not plainly waiting in the buffer: refills, carriage
+// returns, the end of data.
+int stream_get_slow(TextStream& stream);
 // The next byte (0 to 255), or -1 at the end of data.
-int stream_get(TextStream& stream);
+inline int stream_get(TextStream& stream) {
+  // Nearly every byte is already buffered and is neither a carriage return nor the end
+  // mark; a closed or ended stream keeps no buffered bytes.
+  if (stream.buffer_pos < stream.buffer_len && stream.pending < 0) {
+    unsigned char b = stream.buffer[stream.buffer_pos];
+    if (b != 0x0D && b != 0x1A) {
+      stream.buffer_pos++;
+      return b;
+    }
+  }
+  return stream_get_slow(stream);
+}
 // Closes the stream (and its descriptor); closing a closed stream does nothing.
 void stream_close(TextStream& stream);
 
