@@ -1,0 +1,205 @@
+// test_kit_run.cpp: key scripts, and lectern-kit run on small courses and the demo course.
+#include <gtest/gtest.h>
+
+#include "kit/key_script.h"
+#include "kit/lesson_source.h"
+#include "test_kit_dir.h"
+
+namespace lectern::kit_test {
+namespace {
+
+TEST(KeyScript, ReadsKeysEscapesAndWaits) {
+  struct Case {
+    const char* script;
+    std::vector<ScriptedKey> keys;
+  };
+  const Case cases[] = {
+      {"ab", {{'a', 0}, {'b', 0}}},
+      {"\\n\\b\\d\\e\\t\\\\\\{\\x41\\xff}",
+       {{13, 0},
+        {8, 0},
+        {127, 0},
+        {27, 0},
+        {9, 0},
+        {'\\', 0},
+        {'{', 0},
+        {'A', 0},
+        {255, 0},
+        {'}', 0}}},
+      {"a\nb\r\n\nc", {{'a', 0}, {'b', 0}, {'c', 0}}},
+      // A wait delays the keys after it from the key before; waits in a row add up.
+      {"a{wait 1.5}bc{wait 1}{wait 0.25}d",
+       {{'a', 0}, {'b', 1500000}, {'c', 1500000}, {'d', 2750000}}},
+      {"{wait 2}x", {{'x', 2000000}}},
+      {"x{wait 3}", {{'x', 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::vector<ScriptedKey> keys;
+    Diagnostic fault;
+    ASSERT_TRUE(parse_key_script(c.script, keys, fault)) << fault.message;
+    ASSERT_EQ(keys.size(), c.keys.size());
+    for (size_t i = 0; i < keys.size(); i++) {
+      EXPECT_EQ(keys[i].code, c.keys[i].code) << i;
+      EXPECT_EQ(keys[i].at, c.keys[i].at) << i;
+    }
+  }
+}
+
+TEST(KeyScript, RefusesMalformedScriptsWithTheirPlace) {
+  struct Case {
+    const char* script;
+    const char* fault;  // "LINE:COLUMN: error: MESSAGE" start
+  };
+  const Case cases[] = {
+      {"ab\\q", "1:3: error: unknown escape \\q"},
+      {"ok\nab\\x4", "2:3: error: \\x needs two hex digits"},
+      {"abc\\", "1:4: error: a backslash ends the script"},
+      {"a\n {wat 1}", "2:2: error: unknown {wat 1}: only {wait S}"},
+      {"{wait 1\n}", "1:1: error: a { opens no {wait S}"},
+      {"{wait}", "1:1: error: unknown {wait}"},
+      {"{wait x}", "1:7: error: {wait S} needs S in seconds"},
+      {"{wait -1}", "1:7: error: {wait S} needs S in seconds"},
+      {"{wait 1e3}", "1:7: error: {wait S} needs S in seconds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::vector<ScriptedKey> keys;
+    Diagnostic fault;
+    EXPECT_FALSE(parse_key_script(c.script, keys, fault));
+    std::string got = format_diagnostic("k", fault);
+    EXPECT_EQ(got.rfind(std::string("k:") + c.fault, 0), 0u) << got;
+  }
+}
+
+// A course of one question under a timeout of 2 periods (2 x 45 x 1001 polls of 10 us,
+// 0.9009 s); the answer is judged in "first", the timeout leads to "slow".
+class RunCourse : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.write("config.lsn", config_25_rows());
+    write_lesson("first", "Capital?\n,i \"PARIS\" pm (5,0) Right^A\n,map ton [2] slow\n,ga\n,e\n");
+    write_lesson("slow", "Too slow.\n,e\n");
+  }
+  void write_lesson(const std::string& name, const std::string& text) {
+    dir_.write(name + ".x", pack_lesson(text).output);
+  }
+  Ran run(const std::string& keys) {
+    dir_.write("keys", keys);
+    return run_kit("run " + dir_.path() + " --keys " + (dir_ / "keys") + " --screen " +
+                   (dir_ / "screen"));
+  }
+  std::string screen_rows(int n) {
+    std::string s = dir_.read("screen");
+    std::string out;
+    for (size_t at = 0; n > 0 && at < s.size(); n--) {
+      size_t end = s.find('\n', at);
+      out += s.substr(at, end - at + 1);
+      at = end + 1;
+    }
+    return out;
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(RunCourse, WritesTheMessageAndTheFinalScreen) {
+  Ran ran = run("paris\\n");
+  EXPECT_EQ(ran.out, "\nend of display\n");
+  EXPECT_EQ(ran.status, 0);
+  std::string screen = dir_.read("screen");
+  // 25 rows without trailing blanks, the console's glyphs, then where the cursor stands:
+  // after the text of "pm", which ends with the line's line feed.
+  EXPECT_EQ(screen, "Capital?\nparis\n\n\n\nRight☺\n" + std::string(19, '\n') + "cursor 6 0\n");
+}
+
+TEST_F(RunCourse, WaitsAgainstTheTimeout) {
+  struct Case {
+    const char* keys;
+    const char* row0_and_1;
+  };
+  const Case cases[] = {
+      {"{wait 0.9}paris\\n", "Capital?\nparis\n"},
+      {"{wait 0.9009}paris\\n", "Capital?\nparis\n"},  // arriving at the deadline counts
+      {"{wait 0.9010}paris\\n", "Capital?\nToo slow.\n"},
+      {"par{wait 0.5}{wait 0.5}is\\n", "Capital?\nToo slow.\n"},
+      {"", "Capital?\nToo slow.\n"},  // no keys at all: the timeout still runs out
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Ran ran = run(c.keys);
+    EXPECT_EQ(ran.out, "\nend of display\n");
+    std::string rows = screen_rows(2);
+    EXPECT_EQ(rows, c.row0_and_1);
+  }
+}
+
+TEST_F(RunCourse, KeysRunOutOnlyWithoutATimeout) {
+  write_lesson("first", "Capital?\n,i \"PARIS\" e\n,ga\n,e\n");
+  Ran ran = run("pa");
+  EXPECT_EQ(ran.out, "\nkeys ran out\n");
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_EQ(screen_rows(2), "Capital?\npa\n");
+}
+
+TEST_F(RunCourse, RefusesBadScriptsAndArgumentsBeforeRunning) {
+  Ran ran = run("pa{wait}");
+  EXPECT_EQ(dir_.relative(ran.out),
+            "keys:1:3: error: unknown {wait}: only {wait S} (a { key is "
+            "written \\{)\n");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(std::system(("test -e " + (dir_ / "screen")).c_str()), 0) << "nothing ran";
+  EXPECT_EQ(run_kit("run " + dir_.path() + " --keys").status, 2);
+  EXPECT_EQ(run_kit("run " + dir_.path() + " --bogus").status, 2);
+  EXPECT_EQ(run_kit("run " + (dir_ / "nowhere")).status, 1);
+}
+
+TEST_F(RunCourse, AFaultIsThePlayersMessageAndStatus) {
+  write_lesson("first", "Hello\n,g missing\n");
+  Ran ran = run("");
+  EXPECT_EQ(ran.out, "\ncan't open file missing.x\n");
+  EXPECT_EQ(ran.status, 1);
+}
+
+TEST_F(RunCourse, AnEndlessCourseSpendsItsLineBudget) {
+  write_lesson("first", ",g first\n");
+  Ran ran = run_kit("run " + dir_.path() + " --max-lines 1000");
+  EXPECT_EQ(ran.out, "\nline budget spent\n");
+  EXPECT_EQ(ran.status, 3);
+}
+
+// The bundled course, packed by the build, played to its end.
+TEST(DemoCourse, PlaysToItsEnd) {
+  const std::string course = std::string(LECTERN_BINARY_DIR) + "/course";
+  const std::string keys = std::string(LECTERN_SOURCE_DIR) + "/tests/kit/";
+  ScratchDir out;
+  struct Case {
+    const char* keys;
+    const char* message;
+    const char* shows;  // a line of the final screen
+  };
+  const Case cases[] = {
+      {"demo.keys", "\nend of display\n", "pacific,atlantic,indian,done\n"},
+      {"demo-timeout.keys", "\nend of display\n", "\ndone\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Ran ran = run_kit("run " + course + " --keys " + keys + c.keys + " --screen " + (out / "s"));
+    EXPECT_EQ(ran.out, c.message);
+    EXPECT_EQ(ran.status, 0);
+    std::string screen = out.read("s");
+    EXPECT_NE(screen.find(c.shows), std::string::npos) << screen;
+    EXPECT_NE(screen.find("That is the end of the tour."), std::string::npos) << screen;
+    // The same keys give the same run, byte for byte.
+    Ran again = run_kit("run " + course + " --keys " + keys + c.keys + " --screen " + (out / "t"));
+    EXPECT_EQ(again.out, ran.out);
+    EXPECT_EQ(out.read("t"), screen);
+  }
+  // Left alone in the rivers lesson, the learner is moved on by the timeout.
+  out.write("k", "yparis\\ntokyo\\n");
+  Ran ran = run_kit("run " + course + " --keys " + (out / "k") + " --screen " + (out / "s"));
+  EXPECT_EQ(ran.out, "\nkeys ran out\n");
+  EXPECT_EQ(out.read("s").rfind("Lesson 3 of 4: continents\n", 0), 0u) << out.read("s");
+}
+
+}  // namespace
+}  // namespace lectern::kit_test
