@@ -3,7 +3,7 @@ BUILD      ?= build
 TEST_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps run test bench clean format
+.PHONY: all deps run test bench fuzz clean format
 
 all: deps
 	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -24,6 +24,11 @@ test: deps
 bench:
 	@sh scripts/ensure-deps.sh bench
 	sh bench/run.sh
+
+# The fuzz targets (clang, libFuzzer) in build-fuzz/, each for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) sh fuzz/run.sh build-fuzz
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -20,7 +20,9 @@ namespace {
 struct NestingLevel {
   PlayerState& ps;
   explicit NestingLevel(PlayerState& state) : ps(state) {
-    if (++ps.nesting > kMaxNesting) fatal_error(kStatusFault, "\ncommands nested too deeply\n");
+    // Counted only once it is sure to be undone: a constructor that throws has no destructor.
+    if (ps.nesting >= kMaxNesting) fatal_error(kStatusFault, "\ncommands nested too deeply\n");
+    ps.nesting++;
   }
   ~NestingLevel() { ps.nesting--; }
   NestingLevel(const NestingLevel&) = delete;

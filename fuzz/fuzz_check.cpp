@@ -1,0 +1,78 @@
+// fuzz_check.cpp: lectern-kit check on random courses, against what the player does with them.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz/player_input.h"
+#include "kit/checker.h"
+#include "kit/course.h"
+
+namespace {
+
+void require(bool ok, const char* what, const char* message) {
+  if (ok) return;
+  std::fprintf(stderr, "broken promise: %s (the player said \"%s\")\n", what, message);
+  std::abort();
+}
+
+// Faults that a lesson's own text shows, whatever the learner types. The checker is to find
+// each of them before a learner meets it.
+bool shown_by_the_text(const char* message) {
+  static const char* const kFaults[] = {
+      "\ninvalid command: ",         "\nno file name\n",        "\nincorrect control character\n",
+      "\nno answer string\n",        "\nno message number\n",   "\nmessage number too large\n",
+      "\nmessage number negative\n", "\nno number of spaces\n", "\nno cursor position\n",
+      "\nno delay value\n",          "\nno timeout value\n",    "\nno sequence value\n",
+      "\nline too long\n",
+  };
+  for (const char* f : kFaults) {
+    if (std::strncmp(message, f, std::strlen(f)) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  lectern::fuzz::FuzzCourse run(std::string_view(reinterpret_cast<const char*>(data), size));
+
+  // The same lessons as the kit loads a directory of stored lessons.
+  lectern::Course course;
+  course.has_config = true;
+  course.config_path = "config.lsn";
+  course.screen_rows = run.config.empty() ? 0 : static_cast<unsigned char>(run.config[0]);
+  course.entries.push_back("config.lsn");
+  for (size_t i = 0; i < run.names.size(); i++) {
+    if (course.find_file(run.names[i]) != "") continue;  // a later file of the same name
+    lectern::Lesson lesson;
+    lesson.file = run.names[i];
+    lesson.name = lesson.file.substr(0, lesson.file.size() - 2);
+    lesson.path = lesson.file;
+    lesson.readable = true;
+    lesson.lines = lectern::read_stored_lines(run.stored[i]);
+    course.entries.push_back(lesson.file);
+    course.lessons.push_back(std::move(lesson));
+  }
+  lectern::CheckResult result = lectern::check_course(course, true);
+
+  int errors = 0;
+  int warnings = 0;
+  for (const lectern::CourseDiagnostic& d : result.diagnostics) {
+    require(d.d.line >= 0 && d.d.column >= 0, "diagnostics point at a place", "");
+    (d.d.is_error ? errors : warnings)++;
+  }
+  require(errors == result.errors && warnings == result.warnings, "the summary counts agree", "");
+  for (const lectern::CourseEdge& e : result.edges) {
+    require(e.from >= 0 && e.from < static_cast<int>(course.lessons.size()) && e.to >= -1 &&
+                e.to < static_cast<int>(course.lessons.size()),
+            "edges join lessons of the course", "");
+  }
+
+  lectern::FatalError outcome = run.run();
+  if (outcome.status == lectern::kStatusFault && shown_by_the_text(outcome.message)) {
+    require(result.errors + result.warnings > 0, "the checker finds a fault the text shows",
+            outcome.message);
+  }
+  return 0;
+}
