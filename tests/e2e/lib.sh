@@ -96,11 +96,11 @@ keys() { tm send-keys -t "$SESSION" "$@"; }
 # command run first; ENVS, assignments for the player's environment; OUT, the redirection
 # of its standard output (the default keeps it in $WORK/out). The player runs inside one
 # job with the recording shell, so a stop and fg leave the record whole; that shell
-# traps the signal keys only to outlive them (the player still gets them).
+# traps the signal keys and the hang-up only to outlive them (the player still gets them).
 play() {
   rm -f "$WORK/before" "$WORK/after" "$WORK/status" "$WORK/out" "$WORK/done"
   cat >"$WORK/run.sh" <<EOF_RUN
-trap : INT QUIT
+trap : INT QUIT HUP
 cd '$1' || exit 1
 stty -g >'$WORK/before'
 ${PRE:-}

@@ -58,4 +58,21 @@ kill -s TERM "$PID"
 finished 143
 [ "$(rows 11 11)" = "interrupted" ] || fail "the message is not on row 11: $(rows 11 11)"
 [ "$(flags)" = "$found" ] || fail "the terminal's modes changed: $found -> $(flags)"
+
+# The terminal goes away under the player: it ends at once with status 129, whether the
+# hang-up signal reaches it or is ignored (nohup) and only the terminal's reads tell.
+for envs in "" nohup; do
+  CASE="terminal gone${envs:+ under $envs}"
+  tm kill-server 2>/dev/null
+  SOCKET=lectern-$$-gone${envs:+-$envs}
+  start_pane 80 25
+  ENVS=$envs
+  play "$WORK/c"
+  wait_screen "Waiting for a key"
+  wait_player
+  tm kill-server 2>/dev/null
+  wait_until test -f "$WORK/done" || fail "the player did not end"
+  [ "$(cat "$WORK/status")" = 129 ] || fail "exit status $(cat "$WORK/status")"
+  [ ! -s "$WORK/out" ] || fail "said: $(cat "$WORK/out")"
+done
 exit 0

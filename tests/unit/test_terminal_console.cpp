@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -88,6 +89,30 @@ TEST_F(TerminalConsoleTest, RawWhileOpenAndExactlyAsFoundAfter) {
   EXPECT_TRUE(same(settings(), found));
   console.console_restore();  // a second restore changes nothing
   EXPECT_TRUE(same(settings(), found));
+}
+
+TEST_F(TerminalConsoleTest, AfterAStopTheSettingsLeftBehindAreTheOnesFoundThen) {
+  struct termios found = settings();
+  struct termios changed = found;  // say, "stty erase ^H" while the player was stopped
+  changed.c_cc[VERASE] = 8;
+  struct Case {
+    const char* name;
+    bool change;  // the terminal was given back and changed; else it stayed raw
+    const struct termios& after;
+  } cases[] = {{"stopped from outside, still raw", false, found},
+               {"stopped with Ctrl-Z, changed meanwhile", true, changed}};
+  for (const Case& c : cases) {
+    TerminalConsole console(slave_path_.c_str());
+    ASSERT_TRUE(console.console_open(25));
+    if (c.change) tcsetattr(slave_, TCSANOW, &changed);
+    raise(SIGCONT);
+    console.console_put_char('a');  // the next operation takes up the continue
+    EXPECT_EQ(settings().c_lflag & (ECHO | ICANON), 0u) << c.name << ": raw again";
+    console.console_restore();
+    EXPECT_TRUE(same(settings(), c.after)) << c.name;
+    tcsetattr(slave_, TCSANOW, &found);
+    output();
+  }
 }
 
 TEST_F(TerminalConsoleTest, RefusesTerminalsThatCannotPlaceTheCursor) {
