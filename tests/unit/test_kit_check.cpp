@@ -1,5 +1,7 @@
 // test_kit_check.cpp: lectern-kit check on small faulty courses, and the course graph.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <sstream>
@@ -8,6 +10,7 @@
 #include "kit/cli.h"
 #include "kit/course.h"
 #include "kit/graph.h"
+#include "runner/lesson_files.h"
 #include "test_kit_dir.h"
 
 namespace lectern::kit_test {
@@ -184,7 +187,18 @@ TEST(KitCheck, LooksUpLessonsAsThePlayerDoes) {
       {"third", "third.x"},   {"sub/third", ""},
       {"..\\third", ""},      {"", ""},
   };
-  for (const auto& [name, file] : cases) EXPECT_EQ(course.find_file(name), file) << name;
+  int dir_fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dir_fd, 0);
+  DirectoryFiles player_files(dir_fd);
+  for (const auto& [name, file] : cases) {
+    EXPECT_EQ(course.find_file(name), file) << name;
+    // Where the kit finds a stored lesson, the player opens it, and only there.
+    bool stored = is_stored_name(file);
+    TextStream stream;
+    EXPECT_EQ(player_files.open((std::string(name) + ".x").c_str(), stream), stored) << name;
+    if (stored) stream_close(stream);
+  }
+  close(dir_fd);
   // A source stands in for the stored lesson of its name.
   ASSERT_EQ(course.lessons.size(), 3u);
   EXPECT_TRUE(course.lessons[static_cast<size_t>(course.find_lesson("third"))].is_source);
