@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,9 +36,12 @@ struct HandlerState {
   volatile sig_atomic_t continued;
   volatile sig_atomic_t wake_read;
   volatile sig_atomic_t wake_write;
+  volatile sig_atomic_t pending_length;  // output collected and not yet written...
+  volatile sig_atomic_t writing;         // ...unless a write of it is under way
+  const char* pending;
   struct termios saved;  // the settings found, put back on every way out
 };
-HandlerState g_tty = {0, -1, 0, 0, 0, 0, 0, 0, -1, -1, {}};
+HandlerState g_tty = {0, -1, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, nullptr, {}};
 
 // SIGINT, SIGTERM, SIGQUIT and SIGHUP end the player; the crash signals restore the
 // terminal and kill it; the last three stop, continue and resize it.
@@ -85,11 +89,16 @@ void put_back_settings(int how) {
   sigaction(SIGTTOU, &old, nullptr);
 }
 
-// The handlers' way out: the scroll region reset, the cursor put back where the player
-// left it, the settings found. Only async-signal-safe calls.
-void restore_from_handler() {
+// The handlers' way out: the output collected so far (on the way to an end: after a stop
+// the screen is drawn afresh), the scroll region reset, the cursor put back where the
+// player left it, the settings found. Only async-signal-safe calls.
+void restore_from_handler(bool write_pending) {
   if (!g_tty.active) return;
   g_tty.active = 0;
+  if (write_pending && !g_tty.writing && g_tty.pending_length > 0 &&
+      write(g_tty.fd, g_tty.pending, static_cast<size_t>(g_tty.pending_length)) < 0) {
+    // the terminal may be gone; the rest goes on all the same
+  }
   char seq[48];
   int n = 0;
   if (g_tty.region) {
@@ -114,7 +123,7 @@ void wake_main() {
 }
 
 void on_end_signal(int sig) {
-  restore_from_handler();
+  restore_from_handler(true);
   if (sig != SIGHUP) {
     static const char kMessage[] = "\ninterrupted\n";
     if (write(STDOUT_FILENO, kMessage, sizeof kMessage - 1) < 0) {
@@ -125,7 +134,7 @@ void on_end_signal(int sig) {
 }
 
 void on_crash(int sig) {
-  restore_from_handler();
+  restore_from_handler(true);
   signal(sig, SIG_DFL);
   raise(sig);  // delivered on return: the player dies of its signal
 }
@@ -134,7 +143,7 @@ void install(int sig, void (*handler)(int));
 
 void on_stop(int) {
   int saved_errno = errno;
-  restore_from_handler();
+  restore_from_handler(false);
   signal(SIGTSTP, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -305,6 +314,9 @@ bool TerminalConsole::console_open(int rows) {
   g_tty.resized = 0;
   g_tty.continued = 0;
   g_tty.region = 0;
+  g_tty.pending = out_;
+  g_tty.pending_length = 0;
+  g_tty.writing = 0;
   sync_cursor_for_handlers();
   raw_ = make_raw(found);
   install_handlers();
@@ -356,6 +368,8 @@ void TerminalConsole::append(const char* bytes, int n) {
   if (out_len_ + n > kOutSize) flush_or_end();
   std::memcpy(out_ + out_len_, bytes, static_cast<size_t>(n));
   out_len_ += n;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the bytes first, then their count:
+  g_tty.pending_length = out_len_;                      // a handler sees whole sequences
 }
 
 void TerminalConsole::append(const char* text) {
@@ -368,6 +382,15 @@ void TerminalConsole::append_cup(int row, int col) {
 }
 
 bool TerminalConsole::flush() {
+  g_tty.writing = 1;
+  bool ok = write_all();
+  out_len_ = 0;
+  g_tty.pending_length = 0;
+  g_tty.writing = 0;
+  return ok;
+}
+
+bool TerminalConsole::write_all() {
   int done = 0;
   while (done < out_len_) {
     ssize_t n = write(fd_, out_ + done, static_cast<size_t>(out_len_ - done));
@@ -383,10 +406,8 @@ bool TerminalConsole::flush() {
         continue;
       }
     }
-    out_len_ = 0;
     return false;
   }
-  out_len_ = 0;
   return true;
 }
 

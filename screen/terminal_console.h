@@ -66,6 +66,7 @@ class TerminalConsole : public Console {
   void append(const char* text);
   void append_cup(int row, int col);
   bool flush();
+  bool write_all();
   void flush_or_end();
   void sync_cursor_for_handlers();
 

@@ -59,6 +59,21 @@ finished 143
 [ "$(rows 11 11)" = "interrupted" ] || fail "the message is not on row 11: $(rows 11 11)"
 [ "$(flags)" = "$found" ] || fail "the terminal's modes changed: $found -> $(flags)"
 
+# A lesson that loops without ever waiting is still stopped by Ctrl-C, mid-output.
+mkdir -p "$WORK/busy"
+lesson "$WORK/busy/first.lesson" <<EOF
+Busy, never waiting.
+,g first
+EOF
+make_course "$WORK/busy" 25 "$WORK/busy/first.lesson"
+CASE="busy lesson"
+OUT=
+play "$WORK/busy"
+wait_screen "Busy, never waiting"
+keys C-c
+finished 130 '\ninterrupted\n'
+[ "$(flags)" = "$found" ] || fail "the terminal's modes changed: $found -> $(flags)"
+
 # The terminal goes away under the player: it ends at once with status 129, whether the
 # hang-up signal reaches it or is ignored (nohup) and only the terminal's reads tell.
 for envs in "" nohup; do
