@@ -186,6 +186,7 @@ class Checker {
     bool saved_expected_set = expected_set_;
     MapState saved_map = map_;
     bool saved_warned = warned_branches_;
+    bool saved_unknown = unknown_run_;
     f();
     std::copy(saved_slots.begin(), saved_slots.end(), slots_);
     branches_ = saved_branches;
@@ -193,9 +194,11 @@ class Checker {
     expected_set_ = saved_expected_set;
     map_ = saved_map;
     warned_branches_ = saved_warned;
+    unknown_run_ = saved_unknown;
   }
 
   void reset_question() {
+    unknown_run_ = false;
     branches_.clear();
     expected_.clear();
     expected_set_ = false;
@@ -249,7 +252,10 @@ class Checker {
   bool run_slot(int n, const TextRef& use, int at, bool elsewhere = false) {
     if (collecting_) slot_run_[n] = true;
     Slot& s = slots_[n];
-    if (!s.ref.valid()) return false;
+    if (!s.ref.valid()) {
+      unknown_run_ = true;  // stored in another lesson: it may set up the question
+      return false;
+    }
     s.used = true;
     const char* text = s.ref.text();
     if (std::find(running_.begin(), running_.end(), text) != running_.end()) {
@@ -319,7 +325,7 @@ class Checker {
   // The question of "ga" or "gs", asked with wrong-answer slot n; true when every answer
   // that ends it leaves the lesson.
   bool ask(const TextRef& ref, int at, int n, const char* keyword) {
-    if (branches_.empty() && !expected_set_) {
+    if (branches_.empty() && !expected_set_ && !unknown_run_) {
       warn(ref, at,
            std::string(keyword) +
                " asks nothing: no branch (i) and no expected answer (sa) stands "
@@ -515,6 +521,7 @@ class Checker {
       return kEndsLine;
     }
     if (k == "sd") return required_number(ref, index, "no delay value") ? kGoesOn : kFault;
+    if (k == "ret") unknown_run_ = true;  // a sequence entry may set up the question
     if (k == "map") map_ = MapState::kOn;
     if (k == "mo") map_ = MapState::kOff;
     if (k == "e") return kLeavesAndEndsLine;
@@ -532,6 +539,7 @@ class Checker {
   Slot slots_[kMessageSlots];
   std::vector<Branch> branches_;
   bool warned_branches_ = false;
+  bool unknown_run_ = false;  // text not known here has run since the question began
   std::string expected_;
   bool expected_set_ = false;
   TextRef expected_ref_;

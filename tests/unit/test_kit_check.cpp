@@ -96,6 +96,8 @@ TEST(KitCheck, ReportsEachFaultWithThePlayersWords) {
        "answers are upper-cased (map): it is never typed right\n"
        "first.lesson:9:2: warning: ga asks nothing: no branch (i) and no expected answer (sa) "
        "stands before it, so it reads no key\n"},
+      // Branches may come from a stored text that is not known here.
+      {",seq i \"A\" e\n,ret ga\n,ex [7] ga\n,e\n", ""},
       {",i \"1\"\n,i \"2\"\n,i \"3\"\n,i \"4\"\n,i \"5\"\n,i \"6\"\n,i \"7\"\n,i \"8\"\n"
        ",i \"9\"\n,i \"10\"\n,i \"11\"\n,i \"12\"\n,i \"13\"\n,i \"14\"\n,i \"15\"\n,i \"16\"\n"
        ",i \"17\"\n,ga\n,e\n",
