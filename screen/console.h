@@ -25,6 +25,11 @@ class Console {
   virtual int console_get_key() = 0;
   // Nonzero when a key is waiting; the key stays waiting.
   virtual int console_key_waiting() = 0;
+  // Writes `n` characters, each 32 to 126, exactly as console_put_char would one after
+  // another; a console may take them in one step.
+  virtual void console_put_run(const char* run, int n) {
+    for (int i = 0; i < n; i++) console_put_char(static_cast<unsigned char>(run[i]));
+  }
   // Places the cursor; negative coordinates show at 0.
   virtual void console_set_cursor(int row, int col) = 0;
   // Blanks the whole screen; the cursor does not move.

@@ -38,6 +38,12 @@ void put_text(PlayerState& ps, const char* text) {
       } else {
         console.console_put_char(next & 0x1F);
       }
+    } else if (*p >= 32 && *p < 127) {
+      // Plain characters go to the console as one run.
+      const unsigned char* end = p + 1;
+      while (*end >= 32 && *end < 127 && *end != '^') end++;
+      console.console_put_run(reinterpret_cast<const char*>(p), static_cast<int>(end - p));
+      p = end - 1;
     } else {
       console.console_put_char(*p);
     }

@@ -13,11 +13,12 @@ void ScreenRecord::reset(int screen_rows) {
   col = 0;
   bells = 0;
   scrolls = 0;
-  clear();
+  std::memset(cells, ' ', sizeof cells);
 }
 
 void ScreenRecord::clear() {
-  std::memset(cells, ' ', sizeof cells);
+  // Rows past the screen are never written: they stay blank from reset.
+  std::memset(cells, ' ', static_cast<size_t>(rows) * kScreenCols);
 }
 
 void ScreenRecord::set_cursor(int r, int c) {
@@ -25,6 +26,17 @@ void ScreenRecord::set_cursor(int r, int c) {
   col = c < 0 ? 0 : c;
   if (rows > 0 && row >= rows) row = rows - 1;
   if (col >= kScreenCols) col = kScreenCols - 1;
+}
+
+int ScreenRecord::put_run(const char* run, int n) {
+  if (rows <= 0 || n <= 0) return 0;
+  // Characters that stop short of the last column need no wrap.
+  int count = kScreenCols - 1 - col;
+  if (count > n) count = n;
+  if (count <= 0) return 0;
+  std::memcpy(&cells[row][col], run, static_cast<size_t>(count));
+  col += count;
+  return count;
 }
 
 void ScreenRecord::scroll_up() {

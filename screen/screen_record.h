@@ -28,6 +28,10 @@ struct ScreenRecord {
   void clear();
   void set_cursor(int r, int c);  // negative coordinates show at 0
   Effect put(int c);
+  // Shows the first characters of `run` (n of them, each 32 to 126) as put would, as many
+  // as stop short of the last column, in one copy; returns how many (0 on a screen of no
+  // rows). For consoles that take console_put_run in one step.
+  int put_run(const char* run, int n);
   void scroll_up();
 
   // The screen as text: `rows` lines, trailing blanks removed, glyphs as UTF-8, each
