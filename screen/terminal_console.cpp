@@ -206,7 +206,10 @@ bool same_settings(const struct termios& a, const struct termios& b) {
 struct termios make_raw(const struct termios& found) {
   struct termios raw = found;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                        IXON | IXOFF | IXANY | IUCLC | IMAXBEL);
+                                        IXON | IXOFF | IXANY | IMAXBEL);
+#ifdef IUCLC
+  raw.c_iflag &= ~static_cast<tcflag_t>(IUCLC);
+#endif
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
   raw.c_lflag |= ISIG;
@@ -326,6 +329,7 @@ bool TerminalConsole::console_open(int rows) {
   restoring_ = false;
   key_head_ = key_count_ = 0;
   decoder_ = KeyDecoder();
+  term_known_ = false;
   append("\x1b[0m");
   query_size();
   if (!fits()) wait_for_fit();

@@ -9,7 +9,7 @@ SOCKET=lectern-$$
 SESSION=t
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/lectern-e2e.XXXXXX") || exit 1
 export LANG=C.UTF-8
-unset LC_ALL LC_CTYPE
+unset LC_ALL LC_CTYPE TMUX
 
 skip() {
   echo "SKIP: $*"
