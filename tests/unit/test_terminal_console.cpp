@@ -233,6 +233,32 @@ TEST_F(TerminalConsoleTest, AScreenOfTextCostsAFewWrites) {
   console.console_restore();
 }
 
+TEST_F(TerminalConsoleTest, GlyphsAreUtf8OnlyWhereTheLocaleIs) {
+  struct Case {
+    const char* lang;
+    const char* shown;  // codes 1, 27 and 127 between two letters
+  } cases[] = {{"C.UTF-8", "a☺←⌂b"}, {"C", "a???b"}, {"en_GB.ISO-8859-1", "a???b"}};
+  for (const Case& c : cases) {
+    setenv("LANG", c.lang, 1);
+    TerminalConsole console(slave_path_.c_str());
+    ASSERT_TRUE(console.console_open(25));
+    output();
+    for (int code : {int{'a'}, 1, 27, 127, int{'b'}}) console.console_put_char(code);
+    console.console_wait_key(0);
+    std::string out = output();
+    std::string shown;  // the text without the cursor moves between glyphs
+    for (size_t i = 0; i < out.size(); i++) {
+      if (out[i] == '\x1b') {
+        while (i < out.size() && out[i] != 'H') i++;
+      } else {
+        shown += out[i];
+      }
+    }
+    EXPECT_EQ(shown, c.shown) << c.lang;
+    console.console_restore();
+  }
+}
+
 TEST_F(TerminalConsoleTest, AVanishedTerminalEndsTheRunAtOnce) {
   for (int way = 0; way < 2; way++) {
     if (way > 0) SetUp();
