@@ -1,6 +1,8 @@
 // course_fixture.h: runs a small course on the in-memory console for scenario tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +33,17 @@ inline std::string scramble(const std::string& text) {
     start += line.size();
   }
   return out;
+}
+
+// One stored line holding all of `line`: its characters scrambled at their positions, its
+// newlines (also those in the middle) kept raw, then the NUL.
+inline std::string stored_line(const std::string& line) {
+  std::string out;
+  for (size_t i = 0; i < line.size(); i++) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    out += c == '\n' ? '\n' : static_cast<char>((255 - c - i) & 0xFF);
+  }
+  return out + '\0';
 }
 
 // A config.lsn of `rows` rows and a calibration word.
@@ -90,6 +103,34 @@ struct Course {
     return s.substr(pos, s.find('\n', pos) - pos);
   }
 };
+
+// One small course run to its end, and what it must leave behind.
+struct Scenario {
+  const char* name;
+  std::string lesson;                               // first.x
+  std::string keys = "";                            // typed ahead, all at time 0
+  std::map<int, std::string> rows = {};             // screen rows to check
+  std::string message = "\nend of display\n";       // the closing message
+  std::function<void(const Course&)> check = {};    // further checks
+  std::map<std::string, std::string> lessons = {};  // further lessons by base name
+  std::string config = config_bytes();
+};
+
+// Runs `s` and checks its message, exit status (0 after "e", 2 when the keys ran out,
+// else 1) and rows.
+inline void run_scenario(const Scenario& s) {
+  SCOPED_TRACE(s.name);
+  Course c;
+  c.config = s.config;
+  c.lesson("first", s.lesson);
+  for (const auto& [name, text] : s.lessons) c.lesson(name, text);
+  c.keys(s.keys).run();
+  EXPECT_EQ(c.message(), s.message);
+  int status = s.message == "\nend of display\n" ? 0 : s.message == "\nkeys ran out\n" ? 2 : 1;
+  EXPECT_EQ(c.status(), status);
+  for (const auto& [r, text] : s.rows) EXPECT_EQ(c.row(r), text) << "row " << r;
+  if (s.check) s.check(c);
+}
 
 // The player state on an in-memory console of `rows` rows, for calling the player's
 // functions one at a time.

@@ -131,16 +131,6 @@ TEST(LessonFiles, LooksNamesUpExactlyThenWithoutCaseAndRefusesPaths) {
   }
 }
 
-// One stored line: each character scrambled at its position, newlines raw, then the NUL.
-std::string stored(const std::string& line) {
-  std::string out;
-  for (size_t i = 0; i < line.size(); i++) {
-    unsigned char c = static_cast<unsigned char>(line[i]);
-    out += c == '\n' ? '\n' : static_cast<char>((255 - c - i) & 0xFF);
-  }
-  return out + '\0';
-}
-
 struct LineCase {
   const char* name;
   std::string file;
@@ -153,13 +143,15 @@ TEST(ReadLessonLine, UnscramblesEachLineFromPositionZero) {
       {"the three letters and a newline", std::string("\x9e\x9c\x9a\n\0", 5), {"abc\n"}},
       {"CR LF counts as one newline", std::string("\x9e\x9c\x9a\r\n\0", 6), {"abc\n"}},
       {"a newline in the middle counts its position", std::string("\x9e\n\x9b\n\0", 5), {"a\nb\n"}},
-      {"lines start again at position 0", stored("ab\n") + stored("ab\n"), {"ab\n", "ab\n"}},
-      {"high characters", stored("\xc8\xff\x80\n"), {"\xc8\xff\x80\n"}},
+      {"lines start again at position 0",
+       stored_line("ab\n") + stored_line("ab\n"),
+       {"ab\n", "ab\n"}},
+      {"high characters", stored_line("\xc8\xff\x80\n"), {"\xc8\xff\x80\n"}},
       {"a 0x1A ends the file and drops the line in progress",
-       stored("ab\n") + "\x9e\x1a" + stored("zz\n"),
+       stored_line("ab\n") + "\x9e\x1a" + stored_line("zz\n"),
        {"ab\n"}},
-      {"a last line without its NUL is dropped", stored("ab\n") + "\x9e\x9c", {"ab\n"}},
-      {"a closing 0x1A after the last NUL", stored("ab\n") + "\x1a", {"ab\n"}},
+      {"a last line without its NUL is dropped", stored_line("ab\n") + "\x9e\x9c", {"ab\n"}},
+      {"a closing 0x1A after the last NUL", stored_line("ab\n") + "\x1a", {"ab\n"}},
   };
   for (const LineCase& c : cases) {
     TextStream s;
@@ -186,7 +178,7 @@ TEST(ReadLessonLine, ReadsAnOverlongLineToItsEndWithoutOverrunningTheBuffer) {
     }
     line += static_cast<char>(c);
   }
-  std::string file = stored(line) + stored("next\n");
+  std::string file = stored_line(line) + stored_line("next\n");
   TextStream s;
   stream_open_memory(s, reinterpret_cast<const unsigned char*>(file.data()), file.size());
   std::vector<char> buffer(kLineBufferSize);  // exactly the size: ASan sees any overrun
