@@ -246,10 +246,10 @@ TEST_F(TerminalConsoleTest, GlyphsAreUtf8OnlyWhereTheLocaleIs) {
     for (int code : {int{'a'}, 1, 27, 127, int{'b'}}) console.console_put_char(code);
     console.console_wait_key(0);
     std::string out = output();
-    std::string shown;  // the text without the cursor moves between glyphs
+    std::string shown;  // the text without the control sequences around it
     for (size_t i = 0; i < out.size(); i++) {
       if (out[i] == '\x1b') {
-        while (i < out.size() && out[i] != 'H') i++;
+        for (i += 2; i < out.size() && (out[i] < 0x40 || out[i] > 0x7e);) i++;
       } else {
         shown += out[i];
       }
