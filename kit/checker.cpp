@@ -78,6 +78,7 @@ class Checker {
     lesson_ = index;
     const Lesson& lesson = course_.lessons[static_cast<size_t>(index)];
     for (Slot& s : slots_) s = Slot{};
+    sequence_.clear();
     reset_question();
     map_ = MapState::kUnknown;
     int ended_on = 0;  // the line after which the lesson has switched or ended
@@ -105,22 +106,23 @@ class Checker {
     // A slot stored here for another lesson to use is checked as that use.
     for (int n = 0; n < kMessageSlots; n++) {
       Slot& s = slots_[n];
-      if (!s.ref.valid() || s.used) continue;
-      if (slot_shown_[n]) check_screen_text(s.ref, 0);
-      if (slot_run_[n]) isolated([&] { run_slot(n, s.ref, 0, true); });
+      if (!s.ref.valid()) continue;
+      if (slot_shown_[n] && !s.shown) check_screen_text(s.ref, 0);
+      if (slot_run_[n] && !s.run) deferred([&] { run_slot(n, s.ref, 0, true); });
     }
   }
 
  private:
   struct Slot {
     TextRef ref;
-    bool used = false;
+    bool run = false;    // run as commands in this lesson
+    bool shown = false;  // shown as text in this lesson
   };
   struct Branch {
     std::string answer;
     TextRef ref;
-    int index;  // of the answer string in ref
-    bool leaves;
+    int index;     // of the answer string in ref
+    int commands;  // where its commands begin in ref (the separator), or -1
   };
 
   // --- diagnostics --------------------------------------------------------------------
@@ -187,6 +189,7 @@ class Checker {
     MapState saved_map = map_;
     bool saved_warned = warned_branches_;
     bool saved_unknown = unknown_run_;
+    auto saved_sequence = sequence_;
     f();
     std::copy(saved_slots.begin(), saved_slots.end(), slots_);
     branches_ = saved_branches;
@@ -195,6 +198,7 @@ class Checker {
     map_ = saved_map;
     warned_branches_ = saved_warned;
     unknown_run_ = saved_unknown;
+    sequence_ = saved_sequence;
   }
 
   void reset_question() {
@@ -252,11 +256,11 @@ class Checker {
   bool run_slot(int n, const TextRef& use, int at, bool elsewhere = false) {
     if (collecting_) slot_run_[n] = true;
     Slot& s = slots_[n];
-    if (!s.ref.valid()) {
-      unknown_run_ = true;  // stored in another lesson: it may set up the question
+    if (!s.ref.valid() || deferred_) {
+      unknown_run_ = true;  // not known here: it may set up the question
       return false;
     }
-    s.used = true;
+    s.run = true;
     const char* text = s.ref.text();
     if (std::find(running_.begin(), running_.end(), text) != running_.end()) {
       error(use, at,
@@ -278,8 +282,8 @@ class Checker {
   void show_slot(int n) {
     if (collecting_) slot_shown_[n] = true;
     Slot& s = slots_[n];
-    if (!s.ref.valid()) return;
-    s.used = true;
+    if (!s.ref.valid() || deferred_) return;
+    s.shown = true;
     std::string saved = context_;
     context_ = " (in message slot " + std::to_string(n) + ", shown as text)";
     check_screen_text(s.ref, 0);
@@ -303,7 +307,7 @@ class Checker {
       return;
     }
     int quote = skip_blanks(ref.text(), index);
-    Branch branch{answer, ref, quote, false};
+    Branch branch{answer, ref, quote, -1};
     if (!closed) {
       warn(ref, quote, "the answer string has no closing quote: the branch runs no commands");
     } else {
@@ -314,12 +318,38 @@ class Checker {
              "the branch's commands lose their first character: no blank after the closing "
              "quote");
       }
-      std::string saved = branch_answer_;
-      branch_answer_ = answer;
-      isolated([&] { branch.leaves = run_line(ref.at(sep)); });
-      branch_answer_ = saved;
+      branch.commands = sep;
+      // Checked here as written; what it runs from the slots is checked when it is asked.
+      run_branch(branch, true);
     }
     branches_.push_back(branch);
+  }
+
+  // The commands of a branch, as they run when its answer is typed: apart from the rest of
+  // the question. True when they always leave the lesson.
+  bool run_branch(const Branch& b, bool as_written) {
+    if (b.commands < 0) return false;
+    std::string saved = branch_answer_;
+    branch_answer_ = b.answer;
+    bool leaves = false;
+    auto run = [&] { leaves = run_line(b.ref.at(b.commands)); };
+    if (as_written) {
+      deferred(run);
+    } else {
+      isolated(run);
+    }
+    branch_answer_ = saved;
+    return leaves;
+  }
+
+  // Runs `f` apart, with every stored text it would run taken as unknown: for texts
+  // checked where they are written rather than where they run.
+  template <typename F>
+  void deferred(F f) {
+    bool saved = deferred_;
+    deferred_ = true;
+    isolated(f);
+    deferred_ = saved;
   }
 
   // The question of "ga" or "gs", asked with wrong-answer slot n; true when every answer
@@ -347,9 +377,11 @@ class Checker {
                  "typed right");
       }
     }
+    bool leaves = !branches_.empty();
+    for (const Branch& b : std::vector<Branch>(branches_)) {
+      if (!run_branch(b, false)) leaves = false;
+    }
     run_slot(n, ref, at);
-    bool leaves = !branches_.empty() && std::all_of(branches_.begin(), branches_.end(),
-                                                    [](const Branch& b) { return b.leaves; });
     reset_question();
     return leaves;
   }
@@ -489,7 +521,8 @@ class Checker {
       return kGoesOn;
     }
     if (k == "seq") {
-      isolated([&] { run_line(ref.at(index)); });
+      deferred([&] { run_line(ref.at(index)); });
+      if (!deferred_) sequence_.push_back(ref.at(index));
       return kEndsLine;
     }
     if (k == "sn") return required_number(ref, index, "no sequence value") ? kGoesOn : kFault;
@@ -521,7 +554,16 @@ class Checker {
       return kEndsLine;
     }
     if (k == "sd") return required_number(ref, index, "no delay value") ? kGoesOn : kFault;
-    if (k == "ret") unknown_run_ = true;  // a sequence entry may set up the question
+    if (k == "ret") {
+      // The entry stored first runs first; one stored out of sight is not known here.
+      if (sequence_.empty() || deferred_) {
+        unknown_run_ = true;
+        return kGoesOn;
+      }
+      TextRef entry = sequence_.front();
+      sequence_.erase(sequence_.begin());
+      return run_line(entry) ? kLeaves : kGoesOn;
+    }
     if (k == "map") map_ = MapState::kOn;
     if (k == "mo") map_ = MapState::kOff;
     if (k == "e") return kLeavesAndEndsLine;
@@ -539,7 +581,9 @@ class Checker {
   Slot slots_[kMessageSlots];
   std::vector<Branch> branches_;
   bool warned_branches_ = false;
-  bool unknown_run_ = false;  // text not known here has run since the question began
+  bool unknown_run_ = false;       // text not known here has run since the question began
+  bool deferred_ = false;          // checking a stored text where it is written
+  std::vector<TextRef> sequence_;  // sequence entries stored in sight, first first
   std::string expected_;
   bool expected_set_ = false;
   TextRef expected_ref_;

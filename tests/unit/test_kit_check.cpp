@@ -97,7 +97,14 @@ TEST(KitCheck, ReportsEachFaultWithThePlayersWords) {
        "first.lesson:9:2: warning: ga asks nothing: no branch (i) and no expected answer (sa) "
        "stands before it, so it reads no key\n"},
       // Branches may come from a stored text that is not known here.
-      {",seq i \"A\" e\n,ret ga\n,ex [7] ga\n,e\n", ""},
+      {",ex [7] ga\n,ret ga\n,e\n", ""},
+      // A branch runs the slot that stands when its question is asked.
+      {",i \"A\" ex [1]\n,smn [1] foo\n,ga\n,smn [1] Hi\n,i \"A\" pm [1]\n,smn [1] pm "
+       "ok\n,ga\n,e\n",
+       "first.lesson:2:10: error: invalid command: foo (in message slot 1, run as commands from "
+       "line 1)\n"},
+      {",seq i \"A\" e\n,ret ga\nNever.\n",
+       "first.lesson:3:1: warning: never reached: line 2 always leaves the lesson before it\n"},
       {",i \"1\"\n,i \"2\"\n,i \"3\"\n,i \"4\"\n,i \"5\"\n,i \"6\"\n,i \"7\"\n,i \"8\"\n"
        ",i \"9\"\n,i \"10\"\n,i \"11\"\n,i \"12\"\n,i \"13\"\n,i \"14\"\n,i \"15\"\n,i \"16\"\n"
        ",i \"17\"\n,ga\n,e\n",
