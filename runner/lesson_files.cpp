@@ -108,26 +108,35 @@ void switch_lesson(PlayerState& ps, const char* base_name) {
 long read_lesson_line(char* buffer, int size, TextStream& stream) {
   long i = 0;
   for (;;) {
-    // The bytes already buffered are unscrambled in one tight pass, up to the first one
-    // that the stream itself must look at (a carriage return or the end mark).
+    // The bytes already buffered (or in memory) are unscrambled in one tight pass, up to
+    // the first one that the stream itself must look at (a carriage return or the end mark).
     if (stream.pending < 0) {
-      const unsigned char* in = stream.buffer;
-      int pos = stream.buffer_pos;
-      const int len = stream.buffer_len;
+      const bool in_memory = stream.memory != nullptr;
+      const unsigned char* in = in_memory ? stream.memory : stream.buffer;
+      size_t pos = in_memory ? stream.memory_pos : static_cast<size_t>(stream.buffer_pos);
+      const size_t len = in_memory ? stream.memory_size : static_cast<size_t>(stream.buffer_len);
+      bool line_ended = false;
       while (pos < len) {
         unsigned char b = in[pos];
         if (b == 0x0D || b == 0x1A) break;
         pos++;
         if (b == 0x00) {
-          stream.buffer_pos = pos;
-          buffer[i < size ? i : size - 1] = '\0';
-          return i;
+          line_ended = true;
+          break;
         }
         int c = (b == 0x0A) ? 0x0A : (255 - b - static_cast<int>(i & 0xFF)) & 0xFF;
         if (i < size - 1) buffer[i] = static_cast<char>(c);
         i++;
       }
-      stream.buffer_pos = pos;
+      if (in_memory) {
+        stream.memory_pos = pos;
+      } else {
+        stream.buffer_pos = static_cast<int>(pos);
+      }
+      if (line_ended) {
+        buffer[i < size ? i : size - 1] = '\0';
+        return i;
+      }
     }
     int b = stream_get(stream);
     if (b < 0) return -1;

@@ -61,6 +61,7 @@ int stream_get_slow(TextStream& s) {
   if (b < 0 || b == 0x1A) {
     s.ended = true;
     s.buffer_pos = s.buffer_len = 0;  // nothing more for the fast path of stream_get
+    s.memory_pos = s.memory_size = 0;
     return -1;
   }
   return b;
@@ -72,6 +73,7 @@ void stream_close(TextStream& s) {
   s.buffer_pos = s.buffer_len = 0;
   s.fd = -1;
   s.memory = nullptr;
+  s.memory_pos = s.memory_size = 0;
 }
 
 }  // namespace lectern

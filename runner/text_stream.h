@@ -29,13 +29,21 @@ void stream_open_memory(TextStream& stream, const unsigned char* data, size_t si
 int stream_get_slow(TextStream& stream);
 // The next byte (0 to 255), or -1 at the end of data.
 inline int stream_get(TextStream& stream) {
-  // Nearly every byte is already buffered and is neither a carriage return nor the end
-  // mark; a closed or ended stream keeps no buffered bytes.
-  if (stream.buffer_pos < stream.buffer_len && stream.pending < 0) {
-    unsigned char b = stream.buffer[stream.buffer_pos];
-    if (b != 0x0D && b != 0x1A) {
-      stream.buffer_pos++;
-      return b;
+  // Nearly every byte is already buffered (or in memory) and is neither a carriage return
+  // nor the end mark; a closed or ended stream keeps no bytes for this path.
+  if (stream.pending < 0) {
+    if (stream.buffer_pos < stream.buffer_len) {
+      unsigned char b = stream.buffer[stream.buffer_pos];
+      if (b != 0x0D && b != 0x1A) {
+        stream.buffer_pos++;
+        return b;
+      }
+    } else if (stream.memory_pos < stream.memory_size) {
+      unsigned char b = stream.memory[stream.memory_pos];
+      if (b != 0x0D && b != 0x1A) {
+        stream.memory_pos++;
+        return b;
+      }
     }
   }
   return stream_get_slow(stream);
