@@ -294,6 +294,29 @@ TEST(Commands, GSwitchesLessonsAndResetsTheQuestion) {
   for (const Scenario& s : cases) run_scenario(s);
 }
 
+TEST(Commands, LessonNamesAreUsedAsTheyStandAtAnyLength) {
+  const std::string name =
+      "a_lesson_name_much_longer_than_thirteen_characters_" + std::string(29, 'n');
+  ASSERT_EQ((",g " + name + "\n").size(), 84u);
+  Course g;
+  g.lesson("first", ",g " + name + "\n").lesson(name, "Far\n,e\n").run();
+  EXPECT_EQ(g.message(), "\nend of display\n");
+  EXPECT_EQ(g.row(0), "Far");
+  EXPECT_EQ(std::string(g.ps->lesson_name), name + ".x");
+
+  const std::string shorter = name.substr(0, 75);  // room for ",ton [0] " on the line
+  Course ton;
+  ton.lesson("first", ",ton [0] " + shorter + "\n,sa \"x\"\n,ga\n").lesson(shorter, "Far\n,e\n");
+  ton.run();
+  EXPECT_EQ(ton.message(), "\nend of display\n");
+  EXPECT_EQ(ton.row(0), "Far");
+  EXPECT_EQ(std::string(ton.ps->timeout_lesson), shorter);
+
+  Course missing;
+  missing.lesson("first", ",g " + name + "\n").run();
+  EXPECT_EQ(missing.message(), "\ncan't open file " + name + ".x\n");
+}
+
 TEST(Commands, EveryFaultMessageEndsThePlayerWithStatus1) {
   const std::pair<const char*, const char*> cases[] = {
       {",N\n", "\ninvalid command: N\n"},

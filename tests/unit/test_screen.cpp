@@ -111,6 +111,46 @@ TEST(PutText, WritesBytesWithTheScreenCaretEscapes) {
   }
 }
 
+TEST(PutText, ShowsTheSameAsItsCharactersWrittenOneByOne) {
+  const std::string long_text(200, 'w');
+  const struct {
+    int row, col;
+    std::string text;
+  } cases[] = {
+      {0, 0, "plain text\nand a second line\n"},
+      {3, 70, "across the end of a row and on"},
+      {24, 60, "across the end of the bottom row, which scrolls"},
+      {24, 0, long_text},
+      {10, 78, "ab^Gcd^^ef^@gh\x01ij\xe1kl"},
+      {24, 79, "x"},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    move_cursor(rig.ps, static_cast<int16_t>(c.row), static_cast<int16_t>(c.col));
+    put_text(rig.ps, c.text.c_str());
+    ScreenRecord one_by_one;
+    one_by_one.reset(25);
+    one_by_one.set_cursor(c.row, c.col);
+    for (size_t i = 0; i < c.text.size(); i++) {
+      unsigned char b = static_cast<unsigned char>(c.text[i]);
+      if (b == '\n') {
+        one_by_one.put('\r');
+        one_by_one.put('\n');
+      } else if (b == '^') {
+        unsigned char next = static_cast<unsigned char>(c.text[++i]);
+        one_by_one.put(next == '@' ? 127 : next == '^' ? '^' : next & 0x1F);
+      } else {
+        one_by_one.put(b);
+      }
+    }
+    const ScreenRecord& shown = rig.console.screen();
+    EXPECT_EQ(shown.to_string(), one_by_one.to_string()) << c.text;
+    EXPECT_EQ(shown.row, one_by_one.row) << c.text;
+    EXPECT_EQ(shown.col, one_by_one.col) << c.text;
+    EXPECT_EQ(shown.scrolls, one_by_one.scrolls) << c.text;
+  }
+}
+
 TEST(PutSpaces, WritesThatManyBlanksAndNothingForZeroOrLess) {
   for (int16_t count : {0, 3, -2}) {
     RecordingRig rig;
@@ -185,6 +225,24 @@ TEST(ScreenRecord, FollowsTheConsoleRules) {
     EXPECT_EQ(s.col, c.col) << c.name;
     EXPECT_EQ(s.scrolls, c.scrolls) << c.name;
     EXPECT_EQ(s.bells, c.bells) << c.name;
+  }
+}
+
+TEST(ScreenRecord, ShowsThePcGlyphs) {
+  const char* const glyphs[32] = {" ",     "☺", "☻",     "♥", "♦", "♣",     "♠", nullptr,
+                                  nullptr, "○", nullptr, "♂", "♀", nullptr, "♫", "☼",
+                                  "►",     "◄", "↕",     "‼", "¶", "§",     "▬", "↨",
+                                  "↑",     "↓", "→",     "←", "∟", "↔",     "▲", "▼"};
+  for (int code = 0; code < 128; code++) {
+    if (code < 32 && glyphs[code] == nullptr) continue;  // bell, backspace, line feed, return
+    std::string want = code == 127 ? "⌂"
+                       : code < 32 ? glyphs[code]
+                                   : std::string(1, static_cast<char>(code));
+    EXPECT_EQ(glyph_utf8(code), want) << code;
+    ScreenRecord s;
+    s.reset(1);
+    s.put(code + 128);  // the eighth bit is dropped first
+    EXPECT_EQ(s.to_string(), code == 32 || code == 0 ? "\n" : want + "\n") << code;
   }
 }
 

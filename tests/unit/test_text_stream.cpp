@@ -102,6 +102,26 @@ TEST(TextStream, ReadsFilesThroughItsBufferWithTheSameRules) {
   stream_close(s);
 }
 
+TEST(TextStream, AClosedStreamDeliversNothingMore) {
+  TempDir dir;
+  std::string file = stored_line("one\n") + stored_line("two\n");
+  dir.write("two.x", file);
+  DirectoryFiles files(dir.fd());
+  TextStream on_disk;
+  ASSERT_TRUE(files.open("two.x", on_disk));
+  TextStream in_memory;
+  stream_open_memory(in_memory, reinterpret_cast<const unsigned char*>(file.data()), file.size());
+  for (TextStream* s : {&on_disk, &in_memory}) {
+    char buffer[kLineBufferSize];
+    EXPECT_EQ(read_lesson_line(buffer, sizeof buffer, *s), 4);
+    stream_close(*s);
+    EXPECT_FALSE(s->is_open);
+    EXPECT_EQ(read_lesson_line(buffer, sizeof buffer, *s), -1);
+    EXPECT_EQ(stream_get(*s), -1);
+    stream_close(*s);  // closing again does nothing
+  }
+}
+
 TEST(LessonFiles, LooksNamesUpExactlyThenWithoutCaseAndRefusesPaths) {
   TempDir dir;
   dir.write("first.x", "lower");
@@ -163,6 +183,9 @@ TEST(ReadLessonLine, UnscramblesEachLineFromPositionZero) {
       lines.push_back(buffer);
     }
     EXPECT_EQ(lines, c.lines) << c.name;
+    for (int again = 0; again < 2; again++) {  // once ended, the file stays ended
+      EXPECT_EQ(read_lesson_line(buffer, sizeof buffer, s), -1) << c.name;
+    }
   }
 }
 
