@@ -9,6 +9,7 @@ out=${1:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 sh "$root/fuzz/build.sh" "$out"
 targets=${*:-$(cd "$root/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//; s/^fuzz_//')}
+passed=0
 for name in $targets; do
   corpus="$out/corpus/$name"
   mkdir -p "$corpus"
@@ -27,7 +28,10 @@ for name in $targets; do
     >"$out/$name.log" 2>&1 || {
     tail -n 60 "$out/$name.log"
     echo "fuzz target $name found a fault: see $out/$name.log" >&2
+    echo "fuzz: $passed passed, 1 failed"
     exit 1
   }
   grep -E '^stat::number_of_executed_units' "$out/$name.log" | sed "s/^/$name: /"
+  passed=$((passed + 1))
 done
+echo "fuzz: $passed passed, 0 failed"
