@@ -151,6 +151,23 @@ TEST(LessonFiles, LooksNamesUpExactlyThenWithoutCaseAndRefusesPaths) {
   }
 }
 
+TEST(LessonFiles, ACourseCopiedFromThePcRunsFromItsDirectory) {
+  TempDir dir;
+  dir.write("CONFIG.LSN", config_bytes(25, 1));
+  dir.write("FIRST.X", scramble("Start\n,g b:NEXT\n"));
+  dir.write("Next.X", scramble("Next\n,e\n"));
+  PlayerState ps{};
+  MemoryConsole console;
+  DirectoryFiles files(dir.fd());
+  ps.console = &console;
+  ps.files = &files;
+  FatalError outcome = run_player(ps);
+  EXPECT_STREQ(outcome.message, "\nend of display\n");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(console.screen().to_string().substr(0, 11), "Start\nNext\n");
+  EXPECT_FALSE(ps.lesson_file.is_open);
+}
+
 struct LineCase {
   const char* name;
   std::string file;
