@@ -260,6 +260,11 @@ TEST(Sequences, GsTakesARowOfAnswers) {
        .lesson = "Q\n,p (7,3)\n,i \"a\" end\n,gs\n,e\n",
        .keys = "a\r",
        .rows = {{1, ""}, {7, "   a"}}},
+      {.name = "an entry stored by a matching entry is judged with the same answer",
+       .lesson = ",i \"a\" i \"a\" pm (5,0) second\n,i \"z\" end\n,gs (2,0)\n,e\n",
+       .keys = "a\rz\r",
+       .rows = {{2, "a"}, {5, "second"}, {6, ",z"}},  // the comma goes where "pm" left the cursor
+       .check = [](const Course& c) { EXPECT_EQ(c.ps->branch_count, 0); }},
       {.name = "ga takes a single answer even with sequence entries",
        .lesson = ",sn [2]\n" + abc + ",ga (2,0)\n,e\n",
        .keys = "a\r",

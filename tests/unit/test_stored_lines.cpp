@@ -34,6 +34,10 @@ TEST(MessageSlots, StoreRunAndShow) {
        .lesson = ",smn [2] i \"y\" pm (7,0) yes\n,ex [2]\n,ga (2,0)\n,e\n",
        .keys = "y\r",
        .rows = {{2, "y"}, {7, "yes"}}},
+      {.name = "a slot may overwrite itself while it runs",
+       .lesson = ",smn [1] smn [1] pm (8,0) new\n,ex [1]\n,ex [1]\n,e\n",
+       .rows = {{8, "new"}},
+       .check = [](const Course& c) { EXPECT_STREQ(c.ps->message_slots[1], " pm (8,0) new\n"); }},
   };
   for (const Scenario& s : cases) run_scenario(s);
 
