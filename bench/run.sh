@@ -199,9 +199,14 @@ course "$W/screen10k" 25 250
 text_lesson 10000 0 | lesson "$W/screen10k" first
 course "$W/screen20k" 25 250
 text_lesson 20000 0 | lesson "$W/screen20k" first
-# Calibration 0: each one-unit wait is 10 us, so the waits cost no time, only flushes.
-course "$W/screen_waits" 25 0
-text_lesson 10000 100 | lesson "$W/screen_waits" first
+# 100 short lines with a wait after each, and the same lines without: the waits' own
+# writes. Calibration 0: each one-unit wait is 10 us, so the waits cost no time.
+course "$W/waits100" 25 0
+awk 'BEGIN { for (i = 1; i <= 100; i++) printf "Line %d.\n,d [0]\n", i; print ",e" }' |
+  lesson "$W/waits100" first
+course "$W/waits0" 25 0
+awk 'BEGIN { for (i = 1; i <= 100; i++) printf "Line %d.\n", i; print ",e" }' |
+  lesson "$W/waits0" first
 "$PTY" -C "$W/screen10k" -o "$W/screen10k.bytes" -- "$PLAYER" >/dev/null
 "$PTY" -C "$W/screen20k" -o "$W/screen20k.bytes" -- "$PLAYER" >/dev/null
 measure screen "$RUNS" 0 -C "$W/screen10k" -- "$PLAYER"
@@ -225,11 +230,13 @@ if command -v strace >/dev/null 2>&1; then
   }
   count_writes "$W/screen10k" -- strace -c -o "$W/writes10k.txt" "$PLAYER"
   count_writes "$W/screen20k" -- strace -c -o "$W/writes20k.txt" "$PLAYER"
-  count_writes "$W/screen_waits" -- strace -c -o "$W/writes_waits.txt" "$PLAYER"
+  count_writes "$W/waits100" -- strace -c -o "$W/writes_waits100.txt" "$PLAYER"
+  count_writes "$W/waits0" -- strace -c -o "$W/writes_waits0.txt" "$PLAYER"
   count_writes "$W" -R -- strace -c -o "$W/writes_cat.txt" cat "$W/screen10k.bytes"
   w10=$(writes_of "$W/writes10k.txt")
   w20=$(writes_of "$W/writes20k.txt")
-  wwait=$(writes_of "$W/writes_waits.txt")
+  wwait=$(writes_of "$W/writes_waits100.txt")
+  wnowait=$(writes_of "$W/writes_waits0.txt")
   wcat=$(writes_of "$W/writes_cat.txt")
   bytes=$(wc -c <"$W/screen10k.bytes")
   bytes20=$(wc -c <"$W/screen20k.bytes")
@@ -241,9 +248,9 @@ if command -v strace >/dev/null 2>&1; then
   row 3 "write calls, 20,000 lines, no waits" "$w20 ($((bytes20 / w20)) B each)" \
     "$((2 * wcat)) cat (twice the above)" "$(num "sprintf(\"%.1f\", $w20 / (2 * $wcat))")" \
     ">= 4 KiB per write" "$(verdict "$bytes20 / $w20 >= 4096")"
-  row 3 "write calls, 10,000 lines with 100 waits" "$wwait (+$((wwait - w10)))" \
-    "$w10 + 100 waits" "$(num "sprintf(\"%.2f\", $wwait / ($w10 + 100))")" \
-    "<= 1 more per wait" "$(verdict "$wwait - $w10 <= 100 + 4")"
+  row 3 "write calls, 100 lines, a wait after each" "$wwait" "$wnowait without the waits" \
+    "$(num "sprintf(\"%.2f\", ($wwait - $wnowait) / 100)") per wait" "<= 1 more per wait" \
+    "$(verdict "$wwait - $wnowait <= 100")"
 else
   row 3 "write calls" "strace missing" "-" "-" "-" "-"
 fi
@@ -294,6 +301,13 @@ if "$KIT" run --help >/dev/null 2>&1; then
     row 5 "kit run, $lines lines: lines per second" "$(num "sprintf(\"%.0f\", $ours)")" \
       "$(num "sprintf(\"%.0f wc -l\", $ref)")" "$(num "sprintf(\"%.3f\", $ours / $ref)")" "-" "-"
   done
+  # The same length of text with no questions: what the player itself holds.
+  d="$W/headless_text"
+  course "$d" 25 250
+  awk 'BEGIN { for (i = 1; i <= 1000000; i++) { if (i % 40 == 1) print ",n"
+               print "Line " i " of a long lesson without questions." } print ",e" }' |
+    lesson "$d" first
+  measure headless_text "$LONG_RUNS" 0 -- "$KIT" run "$d" --max-lines 2000000
   small=$(stat headless10000 'f["maxrss_kb"]')
   for lines in 100000 1000000; do
     ours=$(stat "headless$lines" 'f["maxrss_kb"]')
@@ -301,6 +315,10 @@ if "$KIT" run --help >/dev/null 2>&1; then
       "$(num "sprintf(\"%.2f\", $ours / $small)")" "flat (<= 1.1x)" \
       "$(verdict "$ours <= 1.1 * $small")"
   done
+  ours=$(stat headless_text 'f["maxrss_kb"]')
+  row 5 "kit run, 1000000 lines, no keys: peak RSS" "$ours KiB" "$small KiB at 10,000 lines" \
+    "$(num "sprintf(\"%.2f\", $ours / $small)")" "flat (<= 1.1x)" \
+    "$(verdict "$ours <= 1.1 * $small")"
 else
   row 5 "kit run" "not built yet" "-" "-" "-" "-"
 fi
