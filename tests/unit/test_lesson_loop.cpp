@@ -42,6 +42,26 @@ TEST(StartUp, AMissingFirstLessonIsNamedWithItsSuffix) {
   EXPECT_EQ(c.screen(), std::string(25, '\n'));
 }
 
+TEST(StartUp, TheClosingMessageGoesToStandardOutputWithItsStatus) {
+  const struct {
+    const char* lesson;
+    const char* message;
+    int status;
+  } cases[] = {
+      {",e\n", "\nend of display\n", 0},
+      {"Text\n", "\nunexpected end of file\n", 1},
+      {",xyz\n", "\ninvalid command: xyz\n", 1},
+  };
+  for (const auto& k : cases) {
+    Course c;
+    c.lesson("first", k.lesson).run();
+    ::testing::internal::CaptureStdout();
+    int status = write_outcome(c.outcome);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), k.message) << k.lesson;
+    EXPECT_EQ(status, k.status) << k.lesson;
+  }
+}
+
 struct PlacementCase {
   const char* name;
   std::string file;               // stored bytes of first.x

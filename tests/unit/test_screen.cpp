@@ -2,6 +2,7 @@
 // the in-memory screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,31 @@ TEST(ScreenRecord, FollowsTheConsoleRules) {
     EXPECT_EQ(s.scrolls, c.scrolls) << c.name;
     EXPECT_EQ(s.bells, c.bells) << c.name;
   }
+}
+
+TEST(ScreenRecord, ARunShowsAsItsCharactersOneByOne) {
+  const std::string run =
+      "a run of plain characters, longer than the rest of most rows: 0123456789";
+  for (int col : {0, 5, 40, 77, 78, 79}) {
+    for (int n : {0, 1, 2, 30, static_cast<int>(run.size())}) {
+      ScreenRecord by_run, by_char;
+      by_run.reset(2);
+      by_char.reset(2);
+      by_run.set_cursor(1, col);
+      by_char.set_cursor(1, col);
+      int taken = by_run.put_run(run.data(), n);
+      EXPECT_EQ(taken, std::min(n, std::max(0, 79 - col))) << col << " " << n;
+      for (int i = taken; i < n; i++) by_run.put(run[i]);  // what the run left to put
+      for (int i = 0; i < n; i++) by_char.put(run[i]);
+      EXPECT_EQ(by_run.to_string(), by_char.to_string()) << col << " " << n;
+      EXPECT_EQ(by_run.row, by_char.row) << col << " " << n;
+      EXPECT_EQ(by_run.col, by_char.col) << col << " " << n;
+      EXPECT_EQ(by_run.scrolls, by_char.scrolls) << col << " " << n;
+    }
+  }
+  ScreenRecord none;
+  none.reset(0);
+  EXPECT_EQ(none.put_run("abc", 3), 0);
 }
 
 TEST(ScreenRecord, ShowsThePcGlyphs) {
