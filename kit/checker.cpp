@@ -329,6 +329,10 @@ class Checker {
   // the question. True when they always leave the lesson.
   bool run_branch(const Branch& b, bool as_written) {
     if (b.commands < 0) return false;
+    // A branch that asks its own question again is followed once: its text is the same.
+    const char* text = b.ref.text() + b.commands;
+    if (std::find(running_.begin(), running_.end(), text) != running_.end()) return false;
+    running_.push_back(text);
     std::string saved = branch_answer_;
     branch_answer_ = b.answer;
     bool leaves = false;
@@ -339,6 +343,7 @@ class Checker {
       isolated(run);
     }
     branch_answer_ = saved;
+    running_.pop_back();
     return leaves;
   }
 
@@ -422,6 +427,13 @@ class Checker {
   bool run_line(const TextRef& ref) {
     const char* s = ref.text();
     if (s[0] == '\0') return false;
+    // Stored texts that run one another are followed a few levels deep, not without end.
+    if (depth_ >= kMaxCheckDepth) return false;
+    struct Level {
+      int& depth;
+      explicit Level(int& d) : depth(d) { depth++; }
+      ~Level() { depth--; }
+    } level(depth_);
     bool leaves = false;
     char token[kTextSize];
     int16_t index = 1;
@@ -581,15 +593,17 @@ class Checker {
   Slot slots_[kMessageSlots];
   std::vector<Branch> branches_;
   bool warned_branches_ = false;
-  bool unknown_run_ = false;       // text not known here has run since the question began
-  bool deferred_ = false;          // checking a stored text where it is written
+  bool unknown_run_ = false;  // text not known here has run since the question began
+  bool deferred_ = false;     // checking a stored text where it is written
+  static constexpr int kMaxCheckDepth = 16;
+  int depth_ = 0;                  // command lines being checked, one inside another
   std::vector<TextRef> sequence_;  // sequence entries stored in sight, first first
   std::string expected_;
   bool expected_set_ = false;
   TextRef expected_ref_;
   int expected_index_ = 0;
   MapState map_ = MapState::kUnknown;
-  std::vector<const char*> running_;  // slot texts being run, innermost last
+  std::vector<const char*> running_;  // slot and branch texts being run, innermost last
   std::string context_;               // where a stored text is being run from
   std::string branch_answer_;         // the answer of the branch being checked
 };
