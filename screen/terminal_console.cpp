@@ -677,6 +677,26 @@ void TerminalConsole::console_put_char(int c) {
   sync_cursor_for_handlers();
 }
 
+void TerminalConsole::console_put_run(const char* run, int n) {
+  service_signals();
+  while (n > 0) {
+    int row = screen_.row;
+    int col = screen_.col;
+    int done = screen_.put_run(run, n);
+    if (done == 0) {  // the character that reaches the last column wraps: the long way
+      console_put_char(static_cast<unsigned char>(*run));
+      done = 1;
+    } else {
+      move_to(row, col);
+      append(run, done);
+      term_col_ += done;
+    }
+    run += done;
+    n -= done;
+  }
+  sync_cursor_for_handlers();
+}
+
 int TerminalConsole::console_get_key() {
   wait_until(-1, true);
   int key = keys_[key_head_];

@@ -33,6 +33,7 @@ class TerminalConsole : public Console {
   bool console_open(int rows) override;
   void console_restore() override;
   void console_put_char(int c) override;
+  void console_put_run(const char* run, int n) override;
   int console_get_key() override;
   int console_key_waiting() override;
   void console_set_cursor(int row, int col) override;
