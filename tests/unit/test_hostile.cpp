@@ -15,6 +15,7 @@
 #include <string>
 
 #include "course_fixture.h"
+#include "screen/terminal_console.h"
 
 namespace lectern::testing {
 namespace {
@@ -382,6 +383,45 @@ TEST(HostileKeys, FloodIntoALetterQuestion) {
   EXPECT_EQ(c.row(10), "    cat");
   EXPECT_EQ(c.row(20), "");  // each "No." is blanked after its delay
   EXPECT_EQ(c.console.keys_left(), 0u);
+}
+
+// ---- a terminal that goes away -----------------------------------------------------------
+
+// The terminal emulator closes while the player polls for a key, waits with a timeout, or
+// writes: each ends the run at once with the hang-up status, never a loop on a dead terminal.
+TEST(HostileTerminal, GoneWhileWaitingPollingOrWriting) {
+  enum Way { kPolling, kTimedWait, kWriting };
+  const Way ways[] = {kPolling, kTimedWait, kWriting};
+  for (Way way : ways) {
+    SCOPED_TRACE(way);
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+      GTEST_SKIP() << "no pseudo-terminals here";
+    }
+    setenv("TERM", "xterm", 1);
+    TerminalConsole console(ptsname(master));
+    ASSERT_TRUE(console.console_open(25));
+    close(master);
+    int status = -1;
+    try {
+      switch (way) {
+        case kPolling:
+          for (long i = 0; i < 1000000; i++) console.console_key_waiting();
+          break;
+        case kTimedWait:
+          console.console_wait_key(60'000'000);
+          break;
+        case kWriting:
+          for (int i = 0; i < 100000; i++) console.console_put_char('x');
+          console.console_sleep(0);
+          break;
+      }
+    } catch (const FatalError& e) {
+      status = e.status;
+    }
+    EXPECT_EQ(status, 129);
+    console.console_restore();
+  }
 }
 
 // ---- standard output that cannot take the closing message ----------------------------
