@@ -181,11 +181,6 @@ Conversion unpack_lesson(std::string_view stored) {
   Conversion result;
   std::vector<LessonLine> lines = read_stored_lines(stored);
   for (LessonLine& line : lines) {
-    if (line.text.size() > static_cast<size_t>(kMaxLessonLine)) {
-      result.diagnostics.push_back({line.line, kMaxLessonLine + 1, false,
-                                    "line too long: " + std::to_string(line.text.size()) +
-                                        " bytes; the player refuses it and pack will too"});
-    }
     size_t nul = line.text.find('\0');
     if (nul != std::string::npos) {
       result.diagnostics.push_back(
@@ -194,6 +189,15 @@ Conversion unpack_lesson(std::string_view stored) {
            "is dropped"});
       line.text.resize(nul);
       line.columns.resize(nul + 1);
+    }
+    // What the player reads but pack refuses (too long, or a CR that a CR LF newline kept
+    // apart) is written all the same, and said.
+    std::vector<Diagnostic> refused;
+    check_storable(line, refused);
+    for (Diagnostic& d : refused) {
+      d.is_error = false;
+      d.message += "; the player reads it, but pack refuses it";
+      result.diagnostics.push_back(d);
     }
   }
   result.output = write_lesson_source(lines);

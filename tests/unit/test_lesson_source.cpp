@@ -94,16 +94,25 @@ TEST(LessonSource, UnpackReadsStoredFilesAsThePlayerDoes) {
     EXPECT_EQ(unpacked.output, c.source);
   }
 
-  // A line too long for the player is kept whole and warned about.
+  // Lines the player reads but pack refuses are kept whole and warned about: one too long,
+  // and a CR kept apart from its newline by a CR LF after it.
   string long_line;
   for (int i = 0; i < 100; i++) long_line.push_back(static_cast<char>(255 - 'y' - (i & 0xFF)));
-  Conversion unpacked = unpack_lesson(long_line + string(1, '\0'));
-  EXPECT_TRUE(unpacked.ok());
-  EXPECT_EQ(unpacked.output, string(100, 'y') + "\\\n");
-  ASSERT_EQ(unpacked.diagnostics.size(), 1u);
-  EXPECT_EQ(format_diagnostic("l.x", unpacked.diagnostics[0])
-                .rfind("l.x:1:86: warning: line too long", 0),
-            0u);
+  const Case kept[] = {
+      {"l.x:1:86: warning: line too long", long_line + string(1, '\0'), string(100, 'y') + "\\\n"},
+      {"l.x:1:1: warning: character 0xF2 at position 0 cannot be stored",
+       bytes({0x0D, 0x0D, 0x0A, 0x00}), "\\xF2\n"},
+  };
+  for (const Case& c : kept) {
+    SCOPED_TRACE(c.name);
+    Conversion unpacked = unpack_lesson(c.stored);
+    EXPECT_TRUE(unpacked.ok());
+    EXPECT_EQ(unpacked.output, c.source);
+    ASSERT_EQ(unpacked.diagnostics.size(), 1u);
+    string warning = format_diagnostic("l.x", unpacked.diagnostics[0]);
+    EXPECT_EQ(warning.rfind(c.name, 0), 0u) << warning;
+    EXPECT_NE(warning.find("the player reads it, but pack refuses it"), string::npos);
+  }
 }
 
 TEST(LessonSource, RefusesWhatCannotBeStored) {
