@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -242,13 +243,9 @@ class Checker {
     bool exists = to >= 0 || !course_.find_file(name).empty();
     if (!exists) error(ref, at, "can't open file " + name + ".x");
     if (collecting_) return exists;
-    for (const CourseEdge& e : result_.edges) {
-      if (e.from == lesson_ && e.target == name && e.timeout == timeout &&
-          e.answer == branch_answer_) {
-        return exists;
-      }
+    if (edges_seen_.insert({lesson_, name, timeout, branch_answer_}).second) {
+      result_.edges.push_back({lesson_, name, to, exists, timeout, branch_answer_});
     }
-    result_.edges.push_back({lesson_, name, to, exists, timeout, branch_answer_});
     return exists;
   }
 
@@ -603,6 +600,7 @@ class Checker {
   TextRef expected_ref_;
   int expected_index_ = 0;
   MapState map_ = MapState::kUnknown;
+  std::set<std::tuple<int, std::string, bool, std::string>> edges_seen_;
   std::vector<const char*> running_;  // slot and branch texts being run, innermost last
   std::string context_;               // where a stored text is being run from
   std::string branch_answer_;         // the answer of the branch being checked
@@ -649,16 +647,20 @@ CheckResult check_course(const Course& course, bool whole_course) {
     if (first < 0) {
       result.diagnostics.push_back({course_name, {0, 0, true, "can't open file first.x"}});
     } else {
+      std::vector<std::vector<int>> next(course.lessons.size());
+      for (const CourseEdge& e : result.edges) {
+        if (e.to >= 0) next[static_cast<size_t>(e.from)].push_back(e.to);
+      }
       std::vector<bool> reached(course.lessons.size(), false);
       std::vector<int> todo = {first};
       reached[static_cast<size_t>(first)] = true;
       while (!todo.empty()) {
         int at = todo.back();
         todo.pop_back();
-        for (const CourseEdge& e : result.edges) {
-          if (e.from == at && e.to >= 0 && !reached[static_cast<size_t>(e.to)]) {
-            reached[static_cast<size_t>(e.to)] = true;
-            todo.push_back(e.to);
+        for (int to : next[static_cast<size_t>(at)]) {
+          if (!reached[static_cast<size_t>(to)]) {
+            reached[static_cast<size_t>(to)] = true;
+            todo.push_back(to);
           }
         }
       }
@@ -673,11 +675,13 @@ CheckResult check_course(const Course& course, bool whole_course) {
   }
 
   // One report per place and message, in file order.
+  std::map<std::string, int> rank;
+  for (size_t i = 0; i < course.lessons.size(); i++) {
+    rank.emplace(course.lessons[i].path, static_cast<int>(i) + 1);
+  }
   auto file_rank = [&](const std::string& file) {
-    for (size_t i = 0; i < course.lessons.size(); i++) {
-      if (course.lessons[i].path == file) return static_cast<int>(i) + 1;
-    }
-    return 0;
+    auto found = rank.find(file);
+    return found == rank.end() ? 0 : found->second;
   };
   std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(),
                    [&](const CourseDiagnostic& a, const CourseDiagnostic& b) {

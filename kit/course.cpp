@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -26,33 +27,57 @@ bool is_stored_name(const std::string& file) {
   return ends_with_no_case(file, ".x");
 }
 
-static std::string lookup(const std::vector<std::string>& entries, const std::string& file) {
-  for (const std::string& e : entries) {
-    if (e == file) return e;
+static std::string folded(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+const Course::Index& Course::index() const {
+  if (index_.entries == entries.size() && index_.lessons == lessons.size() &&
+      (index_.entries > 0 || index_.lessons > 0 || !index_.exact.empty())) {
+    return index_;
   }
+  index_ = Index{};
+  index_.entries = entries.size();
+  index_.lessons = lessons.size();
   for (const std::string& e : entries) {
-    if (strcasecmp(e.c_str(), file.c_str()) == 0) return e;
+    index_.exact.emplace(e, e);
+    index_.folded.emplace(folded(e), e);  // the first in the listing's order wins
   }
-  return "";
+  for (size_t i = 0; i < lessons.size(); i++) {
+    index_.by_file.emplace(lessons[i].file, static_cast<int>(i));
+    index_.by_name.emplace(lessons[i].name, static_cast<int>(i));
+  }
+  return index_;
+}
+
+// The entry named `file`, exactly or else without regard to case, as the player looks up.
+static std::string lookup(const std::map<std::string, std::string>& exact,
+                          const std::map<std::string, std::string>& fold, const std::string& file) {
+  auto e = exact.find(file);
+  if (e != exact.end()) return e->second;
+  auto f = fold.find(folded(file));
+  return f == fold.end() ? "" : f->second;
 }
 
 std::string Course::find_file(const std::string& name) const {
   std::string base = lesson_lookup_name(name.c_str());
   if (base.empty() || base.find_first_of("/\\") != std::string::npos) return "";
-  std::string found = lookup(entries, base + ".x");
-  if (found.empty()) found = lookup(entries, base + ".lesson");
+  const Index& ix = index();
+  std::string found = lookup(ix.exact, ix.folded, base + ".x");
+  if (found.empty()) found = lookup(ix.exact, ix.folded, base + ".lesson");
   return found;
 }
 
 int Course::find_lesson(const std::string& name) const {
   std::string file = find_file(name);
   if (file.empty()) return -1;
-  std::string stem = file.substr(0, file.rfind('.'));
-  for (size_t i = 0; i < lessons.size(); i++) {
-    // The file found, or the source loaded in place of a stored lesson of that name.
-    if (lessons[i].file == file || lessons[i].name == stem) return static_cast<int>(i);
-  }
-  return -1;
+  const Index& ix = index();
+  auto by_file = ix.by_file.find(file);
+  if (by_file != ix.by_file.end()) return by_file->second;
+  // The source loaded in place of a stored lesson of that name.
+  auto by_name = ix.by_name.find(file.substr(0, file.rfind('.')));
+  return by_name == ix.by_name.end() ? -1 : by_name->second;
 }
 
 static void read_lesson(Lesson& lesson) {
@@ -68,7 +93,11 @@ static void read_lesson(Lesson& lesson) {
 }
 
 static void read_config_of(Course& course) {
-  std::string file = lookup(course.entries, "config.lsn");
+  std::string file;
+  for (const std::string& e : course.entries) {
+    if (file.empty() && strcasecmp(e.c_str(), "config.lsn") == 0) file = e;
+    if (e == "config.lsn") file = e;
+  }
   course.config_path = course.dir + (file.empty() ? "config.lsn" : file);
   std::string data, error;
   course.has_config = !file.empty() && read_whole_file(course.config_path, data, error);

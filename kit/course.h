@@ -1,6 +1,7 @@
 // course.h: a course as the kit sees it: its lessons, their lines, and its config.lsn.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,16 @@ struct Course {
   std::string find_file(const std::string& name) const;
   // The index in `lessons` of the lesson the player opens for `name`, or -1.
   int find_lesson(const std::string& name) const;
+
+ private:
+  // Look-up tables over `entries` and `lessons`, made again whenever those have grown.
+  struct Index {
+    size_t entries = 0, lessons = 0;
+    std::map<std::string, std::string> exact, folded;  // folded: lower case -> first entry
+    std::map<std::string, int> by_file, by_name;
+  };
+  mutable Index index_;
+  const Index& index() const;
 };
 
 // Loads the directory `dir`: every NAME.lesson and NAME.x in it (a source stands in for a
