@@ -1,0 +1,66 @@
+// fuzz_pack.cpp: lectern-kit pack and unpack, each followed by the other, must round-trip.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/lesson_source.h"
+
+namespace {
+
+void require(bool ok, const char* what, std::string_view input) {
+  if (ok) return;
+  std::fprintf(stderr, "broken promise: %s (input of %zu bytes)\n", what, input.size());
+  std::abort();
+}
+
+std::vector<std::string> texts(const std::vector<lectern::LessonLine>& lines) {
+  std::vector<std::string> out;
+  for (const lectern::LessonLine& line : lines) out.push_back(line.text);
+  return out;
+}
+
+bool has_warnings(const lectern::Conversion& c) {
+  for (const lectern::Diagnostic& d : c.diagnostics) {
+    if (!d.is_error) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+
+  // The input as lesson source: what pack stores is read back by the player as the source
+  // lines, and unpacking it gives a source that packs to the very same bytes.
+  lectern::Conversion packed = lectern::pack_lesson(input);
+  if (packed.ok()) {
+    std::vector<std::string> source_lines = texts(lectern::parse_lesson_source(input));
+    require(texts(lectern::read_stored_lines(packed.output)) == source_lines,
+            "the player reads what was packed", input);
+    lectern::Conversion unpacked = lectern::unpack_lesson(packed.output);
+    require(unpacked.ok() && !has_warnings(unpacked), "a packed lesson unpacks cleanly", input);
+    require(texts(lectern::parse_lesson_source(unpacked.output)) == source_lines,
+            "unpack gives the packed lines back", input);
+    lectern::Conversion repacked = lectern::pack_lesson(unpacked.output);
+    require(repacked.ok() && repacked.output == packed.output, "pack of unpack is the same file",
+            input);
+  } else {
+    require(packed.output.empty(), "a refused source writes nothing", input);
+  }
+
+  // The input as a stored lesson: unpack never fails, and when it warns of nothing, packing
+  // its source gives a file that the player reads line for line as the original.
+  lectern::Conversion unpacked = lectern::unpack_lesson(input);
+  require(unpacked.ok(), "unpack takes any stored bytes", input);
+  if (!has_warnings(unpacked)) {
+    lectern::Conversion repacked = lectern::pack_lesson(unpacked.output);
+    require(repacked.ok(), "an unpacked lesson packs again", input);
+    require(texts(lectern::read_stored_lines(repacked.output)) ==
+                texts(lectern::read_stored_lines(input)),
+            "the repacked lesson reads as the original", input);
+  }
+  return 0;
+}
