@@ -7,20 +7,26 @@
 
 namespace lectern {
 
+// Resets every field but the buffer, whose bytes are never read before they are filled:
+// a lesson switch need not clear 4 KB.
+static void stream_reset(TextStream& s, int fd, const unsigned char* data, size_t size) {
+  s.fd = fd;
+  s.memory = data;
+  s.memory_size = size;
+  s.memory_pos = 0;
+  s.is_open = true;
+  s.ended = false;
+  s.pending = -1;
+  s.buffer_len = 0;
+  s.buffer_pos = 0;
+}
+
 void stream_open_fd(TextStream& stream, int fd) {
-  stream = TextStream{};
-  stream.fd = fd;
-  stream.is_open = true;
-  stream.pending = -1;
+  stream_reset(stream, fd, nullptr, 0);
 }
 
 void stream_open_memory(TextStream& stream, const unsigned char* data, size_t size) {
-  stream = TextStream{};
-  stream.fd = -1;
-  stream.memory = data;
-  stream.memory_size = size;
-  stream.is_open = true;
-  stream.pending = -1;
+  stream_reset(stream, -1, data, size);
 }
 
 // The next raw byte of the file, or -1 at its end or on a read failure.
