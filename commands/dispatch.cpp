@@ -30,14 +30,20 @@ struct NestingLevel {
 };
 
 // A position argument, if one follows, moves the cursor; otherwise the saved answer
-// position does; otherwise the cursor stays.
-int16_t answer_placement(PlayerState& ps, const char* line, int16_t index) {
+// position does; otherwise the cursor stays, or, for a sequence question, goes to column 0
+// of the row below the last text line.
+int16_t answer_placement(PlayerState& ps, const char* line, int16_t index,
+                         bool below_text = false) {
   int16_t next = parse_position(ps, index, line);
   if (next >= 0) {
     move_cursor(ps, ps.arg_row, ps.arg_col);
     return next;
   }
-  if (ps.answer_pos_set) move_cursor(ps, ps.answer_row, ps.answer_col);
+  if (ps.answer_pos_set) {
+    move_cursor(ps, ps.answer_row, ps.answer_col);
+  } else if (below_text) {
+    move_cursor(ps, i16(ps.text_row + 1), 0);
+  }
   return index;
 }
 
@@ -139,15 +145,7 @@ int16_t cmd_seq(PlayerState& ps, const char* line, int16_t index) {
 int16_t cmd_gs(PlayerState& ps, const char* line, int16_t index) {
   ps.in_sequence = 1;
   ps.lesson_switched = 0;
-  int16_t next = parse_position(ps, index, line);
-  if (next >= 0) {
-    move_cursor(ps, ps.arg_row, ps.arg_col);
-    index = next;
-  } else if (ps.answer_pos_set) {
-    move_cursor(ps, ps.answer_row, ps.answer_col);
-  } else {
-    move_cursor(ps, i16(ps.text_row + 1), 0);
-  }
+  index = answer_placement(ps, line, index, true);
   int16_t slot = optional_slot(ps, line, &index);
   get_answer(ps, slot);
   reset_question(ps);
