@@ -115,19 +115,26 @@ long read_lesson_line(char* buffer, int size, TextStream& stream) {
       const unsigned char* in = in_memory ? stream.memory : stream.buffer;
       size_t pos = in_memory ? stream.memory_pos : static_cast<size_t>(stream.buffer_pos);
       const size_t len = in_memory ? stream.memory_size : static_cast<size_t>(stream.buffer_len);
-      bool line_ended = false;
-      while (pos < len) {
-        unsigned char b = in[pos];
-        if (b == 0x0D || b == 0x1A) break;
-        pos++;
-        if (b == 0x00) {
-          line_ended = true;
-          break;
+      // The stretch up to the first NUL, carriage return or end mark, found with memchr.
+      const unsigned char* run = in + pos;
+      size_t n = len - pos;
+      static constexpr unsigned char kStops[] = {0x00, 0x0D, 0x1A};
+      for (unsigned char stop : kStops) {
+        if (const void* hit = std::memchr(run, stop, n)) {
+          n = static_cast<size_t>(static_cast<const unsigned char*>(hit) - run);
         }
-        int c = (b == 0x0A) ? 0x0A : (255 - b - static_cast<int>(i & 0xFF)) & 0xFF;
-        if (i < size - 1) buffer[i] = static_cast<char>(c);
-        i++;
       }
+      long room = size - 1 - i;
+      size_t kept = room <= 0 ? 0 : (n < static_cast<size_t>(room) ? n : static_cast<size_t>(room));
+      for (size_t k = 0; k < kept; k++) {
+        unsigned char b = run[k];
+        unsigned char c = static_cast<unsigned char>(255 - b - static_cast<int>((i + k) & 0xFF));
+        buffer[i + static_cast<long>(k)] = static_cast<char>(b == 0x0A ? 0x0A : c);
+      }
+      i += static_cast<long>(n);
+      pos += n;
+      bool line_ended = pos < len && in[pos] == 0x00;
+      if (line_ended) pos++;
       if (in_memory) {
         stream.memory_pos = pos;
       } else {

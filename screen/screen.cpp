@@ -51,7 +51,12 @@ void put_text(PlayerState& ps, const char* text) {
 }
 
 void put_spaces(PlayerState& ps, int16_t count) {
-  for (int16_t i = 0; i < count; i++) ps.console->console_put_char(' ');
+  // Blanks go to the console as runs of plain characters, a screen row at a time.
+  static constexpr char kBlanks[kScreenCols + 1] =
+      "                                                                                ";
+  for (int left = count; left > 0; left -= kScreenCols) {
+    ps.console->console_put_run(kBlanks, left < kScreenCols ? left : kScreenCols);
+  }
 }
 
 }  // namespace lectern

@@ -59,9 +59,16 @@ lesson() { cat >"$1"; }
 # start_pane COLS ROWS: a new pane running an interactive sh (job control, no line editor
 # to hide a broken terminal), ready at its prompt.
 start_pane() {
-  tm new-session -d -s "$SESSION" -x "$1" -y "$2" \
-    "env -u ENV PS1='$ ' HOME='$WORK' sh -i" 2>"$WORK/tmux.err" ||
-    skip "tmux cannot start a server here: $(cat "$WORK/tmux.err")"
+  # A server that fails to start on a busy machine gets two more tries before the test is
+  # skipped.
+  tries=0
+  until tm new-session -d -s "$SESSION" -x "$1" -y "$2" \
+    "env -u ENV PS1='$ ' HOME='$WORK' sh -i" 2>"$WORK/tmux.err"; do
+    tries=$((tries + 1))
+    [ $tries -lt 3 ] || skip "tmux cannot start a server here: $(cat "$WORK/tmux.err")"
+    tm kill-server >/dev/null 2>&1
+    sleep 0.2
+  done
   tm set -g status off >/dev/null
   tm resize-window -t "$SESSION" -x "$1" -y "$2" >/dev/null 2>&1
   PANE_UP=1
