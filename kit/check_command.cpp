@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "kit/checker.h"
 #include "kit/cli.h"
@@ -58,7 +59,7 @@ int kit_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
       err << paths[0] << ": error: cannot read: " << error << "\n";
       return kKitStatusFailed;
     }
-    courses.push_back(course);
+    courses.push_back(std::move(course));
   } else {
     for (const std::string& p : paths) {
       if (!is_source_name(p) && !is_stored_name(p)) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "commands/dispatch.h"
 #include "commands/tokens.h"
@@ -28,10 +30,7 @@ struct TextRef {
   bool valid() const { return line != nullptr; }
   const char* text() const { return line->text.c_str() + offset; }
   TextRef at(int index) const { return {lesson, line, offset + static_cast<size_t>(index)}; }
-  int column(int index) const {
-    size_t i = offset + static_cast<size_t>(index);
-    return line->columns[std::min(i, line->columns.size() - 1)];
-  }
+  int column(int index) const { return line->column(offset + static_cast<size_t>(index)); }
 };
 
 // A token for a message: control codes shown as ^X, high bytes as \xHH.
@@ -63,6 +62,69 @@ bool has_lower_case(const std::string& s) {
 }
 
 enum class MapState { kUnknown, kOn, kOff };
+
+// The commands whose arguments or effects the checker follows; the others take none.
+enum class Op {
+  kOther,
+  kEx,
+  kG,
+  kTon,
+  kP,
+  kEte,
+  kI,
+  kSmn,
+  kPm,
+  kGa,
+  kGs,
+  kSa,
+  kSeq,
+  kSn,
+  kMs,
+  kD,
+  kErs,
+  kPs,
+  kR,
+  kSd,
+  kRet,
+  kMap,
+  kMo,
+  kE
+};
+
+// A command of the player's table, with what the checker makes of it.
+struct KnownCommand {
+  const CommandEntry* entry;
+  Op op;
+};
+
+// The command whose keyword is the whole of `token`, as lookup_command finds it, or nullptr.
+// The table is split by first letter once, as every command of every line is looked up.
+const KnownCommand* find_command(const char* token) {
+  struct Buckets {
+    std::vector<KnownCommand> by_first[256];
+    Buckets() {
+      static const std::pair<const char*, Op> kOps[] = {
+          {"ex", Op::kEx},   {"g", Op::kG},   {"ton", Op::kTon}, {"p", Op::kP},
+          {"ete", Op::kEte}, {"i", Op::kI},   {"smn", Op::kSmn}, {"pm", Op::kPm},
+          {"ga", Op::kGa},   {"gs", Op::kGs}, {"sa", Op::kSa},   {"seq", Op::kSeq},
+          {"sn", Op::kSn},   {"ms", Op::kMs}, {"d", Op::kD},     {"ers", Op::kErs},
+          {"ps", Op::kPs},   {"r", Op::kR},   {"sd", Op::kSd},   {"ret", Op::kRet},
+          {"map", Op::kMap}, {"mo", Op::kMo}, {"e", Op::kE}};
+      for (const CommandEntry& entry : kCommandTable) {
+        Op op = Op::kOther;
+        for (const auto& [keyword, o] : kOps) {
+          if (std::strcmp(keyword, entry.keyword) == 0) op = o;
+        }
+        by_first[static_cast<unsigned char>(entry.keyword[0])].push_back({&entry, op});
+      }
+    }
+  };
+  static const Buckets buckets;
+  for (const KnownCommand& c : buckets.by_first[static_cast<unsigned char>(token[0])]) {
+    if (std::strcmp(c.entry->keyword, token) == 0) return &c;
+  }
+  return nullptr;
+}
 
 class Checker {
  public:
@@ -169,13 +231,12 @@ class Checker {
   // Screen text from `index`: a caret must not stand at its end or before a line feed.
   void check_screen_text(const TextRef& ref, int index) {
     const char* s = ref.text();
-    for (int i = index; s[i] != '\0'; i++) {
-      if (s[i] != '^') continue;
-      if (s[i + 1] == '\0' || s[i + 1] == '\n') {
-        error(ref, i, "incorrect control character: a caret ends the text");
+    // A caret takes the character after it, so the search goes on past that one.
+    for (const char* p = std::strchr(s + index, '^'); p != nullptr; p = std::strchr(p + 2, '^')) {
+      if (p[1] == '\0' || p[1] == '\n') {
+        error(ref, static_cast<int>(p - s), "incorrect control character: a caret ends the text");
         return;
       }
-      i++;
     }
   }
 
@@ -438,12 +499,12 @@ class Checker {
       int start = skip_blanks(s, index);
       index = next_token(index, s, token);
       if (index < 0) return leaves;
-      const CommandEntry* command = lookup_command(token);
+      const KnownCommand* command = find_command(token);
       if (command == nullptr) {
         error(ref, start, "invalid command: " + shown(token));
         return true;
       }
-      int outcome = run_command(ref, command->keyword, index, start);
+      int outcome = run_command(ref, *command, index, start);
       if (outcome == kFault) return true;  // the player stops there
       if (outcome == kLeaves) leaves = true;
       if (outcome == kLeavesAndEndsLine) return true;
@@ -453,17 +514,18 @@ class Checker {
 
   enum Outcome { kGoesOn, kEndsLine, kLeaves, kLeavesAndEndsLine, kFault };
 
-  Outcome run_command(const TextRef& ref, const std::string& k, int16_t& index, int start) {
+  Outcome run_command(const TextRef& ref, const KnownCommand& command, int16_t& index, int start) {
+    const Op k = command.op;
     const char* s = ref.text();
     char name[kTextSize];
-    if (k == "ex") {
+    if (k == Op::kEx) {
       int at = skip_blanks(s, index);
       if (!required_number(ref, index, "no message number")) return kFault;
       if (!message_number_ok(ref, at)) return kFault;
       return run_slot(ps_->arg_number, ref, start) ? kLeaves : kGoesOn;
     }
-    if (k == "g" || k == "ton") {
-      if (k == "ton") {
+    if (k == Op::kG || k == Op::kTon) {
+      if (k == Op::kTon) {
         if (!required_number(ref, index, "no timeout value")) return kFault;
         if (ps_->arg_number <= 0) {
           warn(ref, start,
@@ -478,25 +540,25 @@ class Checker {
         return kFault;
       }
       index = next;
-      bool exists = edge(ref, at, name, k == "ton");
-      if (k == "ton") return kGoesOn;  // a missing lesson fails only when the time runs out
+      bool exists = edge(ref, at, name, k == Op::kTon);
+      if (k == Op::kTon) return kGoesOn;  // a missing lesson fails only when the time runs out
       if (!exists) return kFault;
       reset_question();
       return kLeaves;
     }
-    if (k == "p" || k == "ete") return optional_position(ref, index) ? kGoesOn : kFault;
-    if (k == "i") {
+    if (k == Op::kP || k == Op::kEte) return optional_position(ref, index) ? kGoesOn : kFault;
+    if (k == Op::kI) {
       store_branch(ref, index, start);
       return kEndsLine;
     }
-    if (k == "smn") {
+    if (k == Op::kSmn) {
       int at = skip_blanks(s, index);
       if (!required_number(ref, index, "no message number")) return kFault;
       if (!message_number_ok(ref, at)) return kFault;
       slots_[ps_->arg_number] = Slot{ref.at(index), false};
       return kEndsLine;
     }
-    if (k == "pm") {
+    if (k == Op::kPm) {
       if (!optional_position(ref, index)) return kFault;
       int n = -1;
       if (!optional_slot(ref, index, n)) return kFault;
@@ -508,13 +570,13 @@ class Checker {
       check_screen_text(ref, s[index] == '\0' ? index : index + 1);
       return kEndsLine;
     }
-    if (k == "ga" || k == "gs") {
+    if (k == Op::kGa || k == Op::kGs) {
       if (!optional_position(ref, index)) return kFault;
       int n = 0;
       if (!optional_slot(ref, index, n)) return kFault;
-      return ask(ref, start, n, k.c_str()) ? kLeaves : kGoesOn;
+      return ask(ref, start, n, command.entry->keyword) ? kLeaves : kGoesOn;
     }
-    if (k == "sa") {
+    if (k == Op::kSa) {
       char answer[kTextSize];
       bool closed = false;
       int count = try_answer_string(answer, s + index, &closed);
@@ -529,22 +591,22 @@ class Checker {
       index = static_cast<int16_t>(index + count);
       return kGoesOn;
     }
-    if (k == "seq") {
+    if (k == Op::kSeq) {
       deferred([&] { run_line(ref.at(index)); });
       if (!deferred_) sequence_.push_back(ref.at(index));
       return kEndsLine;
     }
-    if (k == "sn") return required_number(ref, index, "no sequence value") ? kGoesOn : kFault;
-    if (k == "ms" || k == "d") {
+    if (k == Op::kSn) return required_number(ref, index, "no sequence value") ? kGoesOn : kFault;
+    if (k == Op::kMs || k == Op::kD) {
       int16_t next = parse_number(*ps_, index, s);
       if (next >= 0) index = next;
       return kGoesOn;
     }
-    if (k == "ers") {
+    if (k == Op::kErs) {
       if (!optional_position(ref, index)) return kFault;
       return required_number(ref, index, "no number of spaces") ? kGoesOn : kFault;
     }
-    if (k == "ps") {
+    if (k == Op::kPs) {
       int at = skip_blanks(s, index);
       int16_t next = parse_position(*ps_, index, s);
       if (next < 0) {
@@ -555,15 +617,15 @@ class Checker {
       index = next;
       return kGoesOn;
     }
-    if (k == "r") {
+    if (k == Op::kR) {
       if (next_token(index, s, name) >= 0) {
         warn(ref, skip_blanks(s, index), "never run: the rest of the line after r");
       }
       reset_question();
       return kEndsLine;
     }
-    if (k == "sd") return required_number(ref, index, "no delay value") ? kGoesOn : kFault;
-    if (k == "ret") {
+    if (k == Op::kSd) return required_number(ref, index, "no delay value") ? kGoesOn : kFault;
+    if (k == Op::kRet) {
       // The entry stored first runs first; one stored out of sight is not known here.
       if (sequence_.empty() || deferred_) {
         unknown_run_ = true;
@@ -573,9 +635,9 @@ class Checker {
       sequence_.erase(sequence_.begin());
       return run_line(entry) ? kLeaves : kGoesOn;
     }
-    if (k == "map") map_ = MapState::kOn;
-    if (k == "mo") map_ = MapState::kOff;
-    if (k == "e") return kLeavesAndEndsLine;
+    if (k == Op::kMap) map_ = MapState::kOn;
+    if (k == Op::kMo) map_ = MapState::kOff;
+    if (k == Op::kE) return kLeavesAndEndsLine;
     // n, ca, sc, ret, end, bsp, bsl, tof: no arguments.
     return kGoesOn;
   }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "kit/config_file.h"
 #include "kit/kit_files.h"
@@ -80,8 +81,9 @@ int Course::find_lesson(const std::string& name) const {
   return by_name == ix.by_name.end() ? -1 : by_name->second;
 }
 
-static void read_lesson(Lesson& lesson) {
-  std::string data;
+// Reads and parses one lesson; `data` holds its bytes meanwhile (one buffer serves every
+// lesson of a course).
+static void read_lesson(Lesson& lesson, std::string& data) {
   lesson.readable = read_whole_file(lesson.path, data, lesson.read_error);
   if (!lesson.readable) return;
   if (lesson.is_source) {
@@ -143,13 +145,15 @@ bool load_course_dir(const std::string& dir, Course& course, std::string& error)
       course.lessons.push_back(lesson);
     }
   }
-  for (Lesson& lesson : course.lessons) read_lesson(lesson);
+  std::string data;
+  for (Lesson& lesson : course.lessons) read_lesson(lesson, data);
   read_config_of(course);
   return true;
 }
 
 std::vector<Course> load_course_files(const std::vector<std::string>& files) {
   std::vector<Course> courses;
+  std::string data;
   for (const std::string& path : files) {
     std::string dir = dir_part(path);
     auto course =
@@ -160,7 +164,7 @@ std::vector<Course> load_course_files(const std::vector<std::string>& files) {
       std::string error;
       list_dir(dir, c.entries, error);
       read_config_of(c);
-      courses.push_back(c);
+      courses.push_back(std::move(c));
       course = courses.end() - 1;
     }
     Lesson lesson;
@@ -168,8 +172,8 @@ std::vector<Course> load_course_files(const std::vector<std::string>& files) {
     lesson.name = lesson.file.substr(0, lesson.file.rfind('.'));
     lesson.path = path;
     lesson.is_source = is_source_name(path);
-    read_lesson(lesson);
-    course->lessons.push_back(lesson);
+    read_lesson(lesson, data);
+    course->lessons.push_back(std::move(lesson));
   }
   return courses;
 }

@@ -1,8 +1,12 @@
-// key_script.cpp: parsing key scripts.
+// key_script.cpp: reading key scripts, from memory or from a file as the keys are needed.
 #include "kit/key_script.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace lectern {
 
@@ -13,77 +17,108 @@ static int hex_digit(char c) {
   return -1;
 }
 
-bool parse_key_script(const std::string& script, std::vector<ScriptedKey>& keys,
-                      Diagnostic& fault) {
-  keys.clear();
-  int64_t last_at = 0;  // when the key before arrived
-  int64_t wait = 0;     // waits since then, added up
-  int line = 1;
-  size_t line_start = 0;
-  auto fail = [&](size_t at, const std::string& message) {
-    fault = {line, static_cast<int>(at - line_start) + 1, true, message};
-    return false;
-  };
-  auto key = [&](int code) {
-    last_at += wait;
-    wait = 0;
-    keys.push_back({code, last_at});
-  };
-  for (size_t i = 0; i < script.size();) {
-    char c = script[i];
-    if (c == '\n' || (c == '\r' && i + 1 < script.size() && script[i + 1] == '\n')) {
-      i += c == '\r' ? 2 : 1;
-      line++;
-      line_start = i;
+KeyScriptReader::KeyScriptReader(std::string_view script) : window_(script), at_end_(true) {}
+
+KeyScriptReader::KeyScriptReader(int fd, size_t chunk) : fd_(fd), chunk_(chunk) {}
+
+bool KeyScriptReader::have(size_t n) {
+  while (pos_ + n > window_.size()) {
+    if (at_end_) return false;
+    // What has been passed is dropped, so that the buffer holds about one read.
+    buffer_.erase(0, pos_);
+    base_ += pos_;
+    pos_ = 0;
+    size_t kept = buffer_.size();
+    buffer_.resize(kept + chunk_);
+    ssize_t got = read(fd_, buffer_.data() + kept, chunk_);
+    while (got < 0 && errno == EINTR) got = read(fd_, buffer_.data() + kept, chunk_);
+    if (got < 0) read_error_ = std::strerror(errno);
+    buffer_.resize(kept + (got > 0 ? static_cast<size_t>(got) : 0));
+    if (got <= 0) at_end_ = true;
+    window_ = buffer_;
+  }
+  return true;
+}
+
+bool KeyScriptReader::fail(uint64_t at_offset, const std::string& message) {
+  fault_ = {line_, static_cast<int>(at_offset - line_start_) + 1, true, message};
+  failed_ = stopped_ = true;
+  return false;
+}
+
+bool KeyScriptReader::key(int code, ScriptedKey& out) {
+  last_at_ += wait_;
+  wait_ = 0;
+  out = {code, last_at_};
+  return true;
+}
+
+bool KeyScriptReader::next(ScriptedKey& out) {
+  while (!stopped_) {
+    if (!have(1)) break;
+    char c = at(0);
+    if (c == '\n' || (c == '\r' && have(2) && at(1) == '\n')) {
+      pos_ += c == '\r' ? 2 : 1;
+      line_++;
+      line_start_ = offset();
       continue;
     }
     if (c == '\\') {
-      if (i + 1 >= script.size()) return fail(i, "a backslash ends the script");
-      char e = script[i + 1];
+      if (!have(2)) return fail(offset(), "a backslash ends the script");
+      char e = at(1);
       static const char kFrom[] = "nbdet\\{";
       static const int kTo[] = {13, 8, 127, 27, 9, '\\', '{'};
       if (e == 'x') {
-        int hi = i + 2 < script.size() ? hex_digit(script[i + 2]) : -1;
-        int lo = i + 3 < script.size() ? hex_digit(script[i + 3]) : -1;
-        if (hi < 0 || lo < 0) return fail(i, "\\x needs two hex digits");
-        key(hi * 16 + lo);
-        i += 4;
-        continue;
+        int hi = have(3) ? hex_digit(at(2)) : -1;
+        int lo = have(4) ? hex_digit(at(3)) : -1;
+        if (hi < 0 || lo < 0) return fail(offset(), "\\x needs two hex digits");
+        pos_ += 4;
+        return key(hi * 16 + lo, out);
       }
       const char* found = e == '\0' ? nullptr : std::char_traits<char>::find(kFrom, 7, e);
       if (found == nullptr) {
-        return fail(i, std::string("unknown escape \\") + e +
-                           " (the escapes are \\n \\b \\d \\e \\t \\\\ \\{ \\xHH)");
+        return fail(offset(), std::string("unknown escape \\") + e +
+                                  " (the escapes are \\n \\b \\d \\e \\t \\\\ \\{ \\xHH)");
       }
-      key(kTo[found - kFrom]);
-      i += 2;
-      continue;
+      pos_ += 2;
+      return key(kTo[found - kFrom], out);
     }
     if (c == '{') {
-      size_t close = script.find('}', i);
-      size_t newline = script.find('\n', i);
-      if (close == std::string::npos || close > newline) {
-        return fail(i, "a { opens no {wait S} (a { key is written \\{)");
+      // A wait closes on the line it opens.
+      size_t close = 1;
+      while (have(close + 1) && at(close) != '}' && at(close) != '\n') close++;
+      if (!have(close + 1) || at(close) != '}') {
+        return fail(offset(), "a { opens no {wait S} (a { key is written \\{)");
       }
-      std::string inside = script.substr(i + 1, close - i - 1);
+      std::string inside(window_.substr(pos_ + 1, close - 1));
       if (inside.compare(0, 5, "wait ") != 0) {
-        return fail(i, "unknown {" + inside + "}: only {wait S} (a { key is written \\{)");
+        return fail(offset(), "unknown {" + inside + "}: only {wait S} (a { key is written \\{)");
       }
       std::string number = inside.substr(5);
       char* end = nullptr;
       double seconds = std::strtod(number.c_str(), &end);
       bool plain = !number.empty() && number.find_first_not_of("0123456789.") == std::string::npos;
       if (!plain || *end != '\0' || !(seconds >= 0) || seconds > 1e9) {
-        return fail(i + 6, "{wait S} needs S in seconds, a decimal number such as 2 or 0.5");
+        return fail(offset() + 6, "{wait S} needs S in seconds, a decimal number such as 2 or 0.5");
       }
-      wait += static_cast<int64_t>(std::llround(seconds * 1e6));
-      i = close + 1;
+      wait_ += static_cast<int64_t>(std::llround(seconds * 1e6));
+      pos_ += close + 1;
       continue;
     }
-    key(static_cast<unsigned char>(c));
-    i++;
+    pos_++;
+    return key(static_cast<unsigned char>(c), out);
   }
-  return true;
+  stopped_ = true;
+  return false;
+}
+
+bool parse_key_script(const std::string& script, std::vector<ScriptedKey>& keys,
+                      Diagnostic& fault) {
+  keys.clear();
+  KeyScriptReader reader(script);
+  for (ScriptedKey k; reader.next(k);) keys.push_back(k);
+  if (reader.failed()) fault = reader.fault();
+  return !reader.failed();
 }
 
 }  // namespace lectern

@@ -11,33 +11,50 @@
 
 namespace lectern {
 
-bool read_whole_file(const std::string& path, std::string& data, std::string& error) {
+int open_for_reading(const std::string& path, std::string& error) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = std::strerror(errno);
-    return false;
+    return -1;
   }
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
     error = std::strerror(EISDIR);
-    return false;
+    return -1;
   }
-  data.clear();
-  char buf[65536];
+  return fd;
+}
+
+bool read_rest(int fd, std::string& data, std::string& error) {
+  // Read straight into `data`, sized once by the length of a regular file; a file that
+  // grows meanwhile, or that tells no length (a pipe), takes more rounds.
+  struct stat st;
+  const bool sized = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  size_t have = 0;
+  data.resize(sized ? static_cast<size_t>(st.st_size) + 1 : 65536);
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    if (have == data.size()) data.resize(data.size() * 2);
+    ssize_t n = read(fd, data.data() + have, data.size() - have);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = std::strerror(errno);
-      close(fd);
+      data.resize(have);
       return false;
     }
     if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
+    have += static_cast<size_t>(n);
   }
-  close(fd);
+  data.resize(have);
   return true;
+}
+
+bool read_whole_file(const std::string& path, std::string& data, std::string& error) {
+  int fd = open_for_reading(path, error);
+  if (fd < 0) return false;
+  bool ok = read_rest(fd, data, error);
+  close(fd);
+  return ok;
 }
 
 static mode_t current_umask() {

@@ -17,9 +17,22 @@ struct Diagnostic {
 
 // One lesson line as the player reads it, with where each of its bytes came from.
 struct LessonLine {
-  std::string text;          // the bytes, newline bytes included, no NUL
-  int line;                  // the source line (or stored line) it began on
-  std::vector<int> columns;  // the column of each byte of text, and one more for its end
+  std::string text;  // the bytes, newline bytes included, no NUL
+  int line = 0;      // the source line (or stored line) it began on
+  // Where the bytes stand. Most lines hold no escapes, so byte i stands at column i + 1
+  // below `tail_from` and at `tail_column` from there on (the newline and the end of a
+  // source line, after a CR or a final backslash). A line with escapes keeps the column of
+  // each byte of text, and one more for its end, in `columns`.
+  std::vector<int> columns;
+  size_t tail_from = static_cast<size_t>(-1);
+  int tail_column = 0;
+
+  // The column of byte i of text; past its end, the column of its end.
+  int column(size_t i) const {
+    if (!columns.empty()) return columns[i < columns.size() ? i : columns.size() - 1];
+    if (i > text.size()) i = text.size();
+    return i < tail_from ? static_cast<int>(i) + 1 : tail_column;
+  }
 };
 
 // Reads lesson source: one lesson line per source line, "\xHH" for the byte HH, a final
@@ -57,6 +70,11 @@ Conversion pack_lesson(std::string_view source);
 // Stored lesson bytes to source; lines the player would refuse as too long are kept, and
 // warned about.
 Conversion unpack_lesson(std::string_view stored);
+
+// The same two into `result`, replacing what it held and reusing its storage, for
+// converting many files in turn.
+void pack_lesson(std::string_view source, Conversion& result);
+void unpack_lesson(std::string_view stored, Conversion& result);
 
 // "FILE:LINE:COLUMN: error: MESSAGE" (or "warning:").
 std::string format_diagnostic(std::string_view file, const Diagnostic& d);

@@ -76,14 +76,21 @@ static int convert_files(const std::vector<std::string>& args, std::ostream& out
   if (!out_dir.empty() && out_dir.back() != '/') out_dir += '/';
 
   int status = kKitStatusOk;
+  // One file's buffers serve the next, so that each is not allocated (and faulted in) anew.
+  std::string data;
+  Conversion result;
   for (const std::string& file : files) {
-    std::string data, error;
+    std::string error;
     if (!read_whole_file(file, data, error)) {
       err << file << ": error: cannot read: " << error << "\n";
       status = kKitStatusFailed;
       continue;
     }
-    Conversion result = packing ? pack_lesson(data) : unpack_lesson(data);
+    if (packing) {
+      pack_lesson(data, result);
+    } else {
+      unpack_lesson(data, result);
+    }
     for (const Diagnostic& d : result.diagnostics) err << format_diagnostic(file, d) << "\n";
     if (!result.ok()) {
       status = kKitStatusFailed;

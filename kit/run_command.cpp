@@ -1,8 +1,11 @@
 // run_command.cpp: lectern-kit run, the course on the in-memory screen with scripted keys.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -58,35 +61,71 @@ int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
   }
 
-  // The script is read whole before anything runs, so a malformed one runs nothing.
-  std::vector<ScriptedKey> keys;
+  // The script is read through before anything runs, so that a malformed one runs nothing.
+  // A file is then read again as the player asks for its keys, so that none of them is
+  // kept; one that cannot be read twice (a pipe) is kept whole in memory instead.
+  std::string script;
+  int keys_fd = -1;
+  bool rereadable = false;
   if (!keys_file.empty()) {
-    std::string script, error;
-    if (!read_whole_file(keys_file, script, error)) {
+    std::string error;
+    keys_fd = open_for_reading(keys_file, error);
+    struct stat st;
+    rereadable = keys_fd >= 0 && fstat(keys_fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (keys_fd >= 0 && !rereadable && !read_rest(keys_fd, script, error)) {
+      close(keys_fd);
+      keys_fd = -1;
+    }
+    if (keys_fd < 0) {
       err << keys_file << ": error: cannot read: " << error << "\n";
       return kKitStatusFailed;
     }
-    Diagnostic fault;
-    if (!parse_key_script(script, keys, fault)) {
-      err << format_diagnostic(keys_file, fault) << "\n";
+    auto check = rereadable ? std::make_unique<KeyScriptReader>(keys_fd)
+                            : std::make_unique<KeyScriptReader>(script);
+    for (ScriptedKey k; check->next(k);) {
+    }
+    if (!check->read_error().empty()) {
+      error = check->read_error();
+    } else if (check->failed()) {
+      err << format_diagnostic(keys_file, check->fault()) << "\n";
+      close(keys_fd);
+      return kKitStatusFailed;
+    } else if (rereadable && lseek(keys_fd, 0, SEEK_SET) != 0) {
+      error = std::strerror(errno);
+    }
+    if (!error.empty()) {
+      err << keys_file << ": error: cannot read: " << error << "\n";
+      close(keys_fd);
       return kKitStatusFailed;
     }
   }
   int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) {
+    if (keys_fd >= 0) close(keys_fd);
     err << dir << ": error: cannot open the course directory\n";
     return kKitStatusFailed;
   }
 
   auto ps = std::make_unique<PlayerState>();
   auto console = std::make_unique<MemoryConsole>();
-  for (const ScriptedKey& k : keys) console->add_key(k.code, k.at);
+  std::unique_ptr<KeyScriptReader> keys;
+  if (keys_fd >= 0) {
+    keys = rereadable ? std::make_unique<KeyScriptReader>(keys_fd)
+                      : std::make_unique<KeyScriptReader>(script);
+    console->set_key_source([reader = keys.get()](MemoryConsole::Key& key) {
+      ScriptedKey k;
+      if (!reader->next(k)) return false;  // a script changed since its check ends there
+      key = {k.code, k.at};
+      return true;
+    });
+  }
   DirectoryFiles files(dir_fd);
   ps->console = console.get();
   ps->files = &files;
   ps->line_budget = max_lines;
   FatalError outcome = run_player(*ps);
   close(dir_fd);
+  if (keys_fd >= 0) close(keys_fd);
 
   int status = kKitStatusOk;
   if (!screen_file.empty()) {

@@ -18,20 +18,39 @@ void MemoryConsole::advance_to(int64_t t) {
   }
 }
 
+const MemoryConsole::Key* MemoryConsole::peek_key() {
+  if (next_key_ < keys_.size()) return &keys_[next_key_];
+  if (!source_) return nullptr;
+  Key k{};
+  if (!source_(k)) {
+    source_ = nullptr;
+    return nullptr;
+  }
+  keys_.clear();  // every queued key has been read
+  next_key_ = 0;
+  keys_.push_back(k);
+  return &keys_[0];
+}
+
 int MemoryConsole::console_key_waiting() {
-  return next_key_ < keys_.size() && keys_[next_key_].at <= now_ ? 1 : 0;
+  const Key* k = peek_key();
+  return k != nullptr && k->at <= now_ ? 1 : 0;
 }
 
 int MemoryConsole::console_get_key() {
-  if (next_key_ >= keys_.size()) fatal_error(kStatusKeysOut, "\nkeys ran out\n");
-  advance_to(keys_[next_key_].at);
-  return keys_[next_key_++].code & 0x7F;
+  const Key* k = peek_key();
+  if (k == nullptr) fatal_error(kStatusKeysOut, "\nkeys ran out\n");
+  int code = k->code;
+  advance_to(k->at);
+  next_key_++;
+  return code & 0x7F;
 }
 
 bool MemoryConsole::console_wait_key(int64_t micros) {
   if (console_key_waiting()) return true;
-  if (next_key_ < keys_.size() && (micros < 0 || keys_[next_key_].at <= now_ + micros)) {
-    advance_to(keys_[next_key_].at);
+  const Key* k = peek_key();
+  if (k != nullptr && (micros < 0 || k->at <= now_ + micros)) {
+    advance_to(k->at);
     return true;
   }
   if (micros < 0) fatal_error(kStatusKeysOut, "\nkeys ran out\n");

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "screen/console.h"
@@ -21,12 +23,19 @@ class MemoryConsole : public Console {
   };
 
   MemoryConsole() { screen_.reset(0); }
+  // Where keys come from once the queued ones are read: true with the next key, false when
+  // there are no more. The console asks for each key only when it needs it, and keeps none
+  // that it has read, so that a long script is never held whole.
+  using KeySource = std::function<bool(Key&)>;
+
   // Queues a key arriving at virtual time `at`.
   void add_key(int code, int64_t at = 0) { keys_.push_back({code, at}); }
+  void set_key_source(KeySource source) { source_ = std::move(source); }
   void set_time_budget(int64_t micros) { time_budget_ = micros; }
 
   const ScreenRecord& screen() const { return screen_; }
   int64_t now() const { return now_; }
+  // The queued keys not yet read (of a key source, only one that has been asked for).
   size_t keys_left() const { return keys_.size() - next_key_; }
   bool opened() const { return opened_; }
 
@@ -42,10 +51,12 @@ class MemoryConsole : public Console {
 
  private:
   void advance_to(int64_t t);
+  const Key* peek_key();  // the next key, or nullptr when there is none
 
   ScreenRecord screen_;
   std::vector<Key> keys_;
   size_t next_key_ = 0;
+  KeySource source_;
   int64_t now_ = 0;
   int64_t time_budget_ = 0;
   bool opened_ = false;

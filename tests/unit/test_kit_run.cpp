@@ -1,6 +1,12 @@
 // test_kit_run.cpp: key scripts, and lectern-kit run on small courses and the demo course.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <memory>
+#include <utility>
+
+#include "kit/cli.h"
 #include "kit/key_script.h"
 #include "kit/lesson_source.h"
 #include "test_kit_dir.h"
@@ -69,6 +75,55 @@ TEST(KeyScript, RefusesMalformedScriptsWithTheirPlace) {
     EXPECT_FALSE(parse_key_script(c.script, keys, fault));
     std::string got = format_diagnostic("k", fault);
     EXPECT_EQ(got.rfind(std::string("k:") + c.fault, 0), 0u) << got;
+  }
+}
+
+// The keys of a script read through a file descriptor 16 bytes at a time (or, to compare,
+// from memory), and whether it was well formed.
+struct FileKeys {
+  std::vector<std::pair<int, int64_t>> keys;
+  bool failed;
+  Diagnostic fault;
+};
+FileKeys keys_of(const ScratchDir& dir, const std::string& script, bool from_file) {
+  FileKeys got{{}, false, {}};
+  dir.write("keys", script);
+  int fd = open((dir / "keys").c_str(), O_RDONLY);
+  std::unique_ptr<KeyScriptReader> reader = from_file ? std::make_unique<KeyScriptReader>(fd, 16)
+                                                      : std::make_unique<KeyScriptReader>(script);
+  for (ScriptedKey k; reader->next(k);) got.keys.push_back({k.code, k.at});
+  got.failed = reader->failed();
+  got.fault = reader->fault();
+  close(fd);
+  return got;
+}
+
+TEST(KeyScript, ReadsAFileInPiecesAsAWhole) {
+  ScratchDir dir;
+  // Every escape, line break and wait across the edge of a read, at each of its bytes.
+  const std::string tokens[] = {"\\x41", "\r\n", "{wait 2}", "\\n", "\\\\", "\\{"};
+  for (const std::string& token : tokens) {
+    for (size_t shift = 0; shift <= token.size(); shift++) {
+      std::string script = std::string(16 - shift, 'a') + token + "b\n" + token + "c";
+      SCOPED_TRACE(script);
+      FileKeys file = keys_of(dir, script, true), memory = keys_of(dir, script, false);
+      EXPECT_FALSE(file.failed);
+      EXPECT_TRUE(file.keys == memory.keys);
+    }
+  }
+  // Faults past the first read are placed by the line and column they stand at.
+  const std::string faulty[] = {
+      "a\n" + std::string(40, 'b') + "\\q",
+      std::string(10, 'a') + "{wait 1\n}",
+      std::string(15, 'a') + "\\",
+      std::string(14, 'a') + "{wait " + std::string(30, '1') + "x}",
+  };
+  for (const std::string& script : faulty) {
+    SCOPED_TRACE(script);
+    FileKeys file = keys_of(dir, script, true), memory = keys_of(dir, script, false);
+    ASSERT_TRUE(file.failed);
+    EXPECT_EQ(format_diagnostic("k", file.fault), format_diagnostic("k", memory.fault));
+    EXPECT_EQ(file.keys.size(), memory.keys.size());
   }
 }
 
@@ -151,6 +206,45 @@ TEST_F(RunCourse, RefusesBadScriptsAndArgumentsBeforeRunning) {
   EXPECT_EQ(run_kit("run " + dir_.path() + " --keys").status, 2);
   EXPECT_EQ(run_kit("run " + dir_.path() + " --bogus").status, 2);
   EXPECT_EQ(run_kit("run " + (dir_ / "nowhere")).status, 1);
+}
+
+TEST_F(RunCourse, TakesKeysFromAPipeAsFromAFile) {
+  struct Case {
+    std::string keys;
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"paris\\n", 0, ""},
+      {"pa{wait}", 1, ": error: unknown {wait}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Ran from_file = run(c.keys);
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    ASSERT_EQ(write(p[1], c.keys.data(), c.keys.size()), static_cast<ssize_t>(c.keys.size()));
+    close(p[1]);
+    // The player's message goes to standard output, kept out of the test's own.
+    fflush(stdout);
+    int saved = dup(1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    std::ostringstream out, err;
+    int status = kit_run({dir_.path(), "--keys", "/dev/fd/" + std::to_string(p[0]), "--screen",
+                          dir_ / "pipe-screen"},
+                         out, err);
+    dup2(saved, 1);
+    close(saved);
+    close(null);
+    close(p[0]);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(from_file.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(dir_.read("pipe-screen"), dir_.read("screen"));
+    }
+    EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+  }
 }
 
 TEST_F(RunCourse, AFaultIsThePlayersMessageAndStatus) {
