@@ -24,13 +24,13 @@ namespace {
 // tails of the command lines that stored them.
 struct TextRef {
   int lesson = -1;
-  const LessonLine* line = nullptr;
+  LineView line;
   size_t offset = 0;
 
-  bool valid() const { return line != nullptr; }
-  const char* text() const { return line->text.c_str() + offset; }
+  bool valid() const { return line.text != nullptr; }
+  const char* text() const { return line.text + offset; }
   TextRef at(int index) const { return {lesson, line, offset + static_cast<size_t>(index)}; }
-  int column(int index) const { return line->column(offset + static_cast<size_t>(index)); }
+  int column(int index) const { return line.column(offset + static_cast<size_t>(index)); }
 };
 
 // A token for a message: control codes shown as ^X, high bytes as \xHH.
@@ -146,17 +146,18 @@ class Checker {
     map_ = MapState::kUnknown;
     int ended_on = 0;  // the line after which the lesson has switched or ended
     bool warned_dead = false;
-    for (const LessonLine& line : lesson.lines) {
-      if (ended_on != 0 && !warned_dead && !line.text.empty() && line.text[0] != '&') {
+    for (size_t i = 0; i < lesson.lines.size(); i++) {
+      LineView line = lesson.lines[i];
+      if (ended_on != 0 && !warned_dead && line.size > 0 && line.text[0] != '&') {
         warned_dead = true;
         if (ended_on > 0) {
-          warn(TextRef{index, &line, 0}, 0,
+          warn(TextRef{index, line, 0}, 0,
                "never reached: line " + std::to_string(ended_on) +
                    " always leaves the lesson before it");
         }
       }
       int errors_before = errors_;
-      bool leaves = check_line(TextRef{index, &line, 0});
+      bool leaves = check_line(TextRef{index, line, 0});
       // After a fault the lines below are not worth a word of their own.
       if (leaves && ended_on == 0) ended_on = errors_ > errors_before ? -1 : line.line;
     }
@@ -197,7 +198,7 @@ class Checker {
   }
   void report(const TextRef& ref, int index, bool error, const std::string& message) {
     add(course_.lessons[static_cast<size_t>(ref.lesson)].path,
-        {ref.line->line, ref.column(index), error, message + context_});
+        {ref.line.line, ref.column(index), error, message + context_});
   }
   void error(const TextRef& ref, int index, const std::string& message) {
     report(ref, index, true, message);
@@ -210,20 +211,20 @@ class Checker {
 
   // One lesson line; true when it always leaves the lesson.
   bool check_line(const TextRef& ref) {
-    const std::string& t = ref.line->text;
+    const LineView& t = ref.line;
     const Lesson& lesson = course_.lessons[static_cast<size_t>(ref.lesson)];
-    if (t.size() > static_cast<size_t>(kMaxLessonLine)) {
+    if (t.size > static_cast<size_t>(kMaxLessonLine)) {
       // A source's storability check has said so already.
       if (!lesson.is_source) {
         error(ref, kMaxLessonLine,
-              "line too long: " + std::to_string(t.size()) + " bytes (at most " +
+              "line too long: " + std::to_string(t.size) + " bytes (at most " +
                   std::to_string(kMaxLessonLine) + ")");
       }
       return false;
     }
-    if (t.empty()) return false;
-    if (t[0] == '&') return false;
-    if (t[0] == ',') return run_line(ref);
+    if (t.size == 0) return false;
+    if (t.text[0] == '&') return false;
+    if (t.text[0] == ',') return run_line(ref);
     check_screen_text(ref, 0);
     return false;
   }
@@ -328,7 +329,7 @@ class Checker {
     std::string saved = context_;
     context_ = " (in message slot " + std::to_string(n) + ", run as commands " +
                (elsewhere ? std::string("in another lesson")
-                          : "from line " + std::to_string(use.line->line)) +
+                          : "from line " + std::to_string(use.line.line)) +
                ")";
     running_.push_back(text);
     bool leaves = run_line(s.ref);

@@ -86,12 +86,8 @@ int Course::find_lesson(const std::string& name) const {
 static void read_lesson(Lesson& lesson, std::string& data) {
   lesson.readable = read_whole_file(lesson.path, data, lesson.read_error);
   if (!lesson.readable) return;
-  if (lesson.is_source) {
-    lesson.lines = parse_lesson_source(data);
-    for (const LessonLine& line : lesson.lines) check_storable(line, lesson.diagnostics);
-  } else {
-    lesson.lines = read_stored_lines(data);
-  }
+  lesson.lines = lesson.is_source ? LessonLines::from_source(data, lesson.diagnostics)
+                                  : LessonLines::from_stored(data);
 }
 
 static void read_config_of(Course& course) {

@@ -17,7 +17,7 @@ struct Lesson {
   bool is_source = false;
   bool readable = false;
   std::string read_error;
-  std::vector<LessonLine> lines;
+  LessonLines lines;
   std::vector<Diagnostic> diagnostics;  // what reading it found (unstorable lines)
 };
 

@@ -2,6 +2,7 @@
 // stored lines of any length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,16 +33,31 @@ TEST(LessonColumns, EachByteStandsWhereTheSourceHasIt) {
     SCOPED_TRACE(c.source);
     std::vector<LessonLine> lines = parse_lesson_source(c.source);
     ASSERT_EQ(lines.size(), 1u);
-    std::vector<int> got;
-    for (size_t i = 0; i <= lines[0].text.size() + 1; i++) got.push_back(lines[0].column(i));
+    // The lines of a course, kept in one buffer, stand the same.
+    std::vector<Diagnostic> unstorable;
+    LessonLines kept = LessonLines::from_source(c.source, unstorable);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(string(kept[0].text, kept[0].size), lines[0].text);
+    std::vector<int> got, got_kept;
+    for (size_t i = 0; i <= lines[0].text.size() + 1; i++) {
+      got.push_back(lines[0].column(i));
+      got_kept.push_back(kept[0].column(i));
+    }
     EXPECT_EQ(got, c.columns);
+    EXPECT_EQ(got_kept, c.columns);
   }
   // A stored line stands at its positions + 1, up to its end.
-  std::vector<LessonLine> stored = read_stored_lines(string("\x9E\x9C\x0A\0", 4));
-  ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].column(0), 1);
-  EXPECT_EQ(stored[0].column(2), 3);
-  EXPECT_EQ(stored[0].column(7), 4);
+  const string stored_bytes("\x9E\x9C\x0A\0\x9E\0", 6);
+  std::vector<LessonLine> stored = read_stored_lines(stored_bytes);
+  LessonLines kept = LessonLines::from_stored(stored_bytes);
+  ASSERT_EQ(stored.size(), 2u);
+  ASSERT_EQ(kept.size(), 2u);
+  for (size_t i : {0, 2, 7}) {
+    EXPECT_EQ(stored[0].column(i), static_cast<int>(std::min<size_t>(i, 3)) + 1);
+    EXPECT_EQ(kept[0].column(i), stored[0].column(i));
+  }
+  EXPECT_EQ(string(kept[1].text), "a");  // each closed by a NUL
+  EXPECT_EQ(kept[1].line, 2);
 }
 
 TEST(LessonSourceWriter, EscapesEachByteWhereverItStands) {
@@ -87,10 +103,13 @@ TEST(StoredLines, LinesLongerThanAnyBufferAreReadWhole) {
     stored += string("\n\0", 2);
   }
   std::vector<LessonLine> lines = read_stored_lines(stored);
+  LessonLines kept = LessonLines::from_stored(stored);
   ASSERT_EQ(lines.size(), texts.size());
+  ASSERT_EQ(kept.size(), texts.size());
   for (size_t i = 0; i < lines.size(); i++) {
     EXPECT_EQ(lines[i].text, texts[i]) << i;
     EXPECT_EQ(lines[i].line, static_cast<int>(i) + 1);
+    EXPECT_EQ(string(kept[i].text, kept[i].size), texts[i]) << i;
   }
   // Unpacking keeps them whole, and says which the player reads but pack refuses.
   Conversion unpacked = unpack_lesson(stored);
