@@ -126,10 +126,13 @@ long read_lesson_line(char* buffer, int size, TextStream& stream) {
       }
       long room = size - 1 - i;
       size_t kept = room <= 0 ? 0 : (n < static_cast<size_t>(room) ? n : static_cast<size_t>(room));
-      for (size_t k = 0; k < kept; k++) {
+      // Positions count in 8 bits, as the scrambling does; it lets the loop vectorize.
+      unsigned char position = static_cast<unsigned char>(i);
+      char* out = buffer + i;
+      for (size_t k = 0; k < kept; k++, position++) {
         unsigned char b = run[k];
-        unsigned char c = static_cast<unsigned char>(255 - b - static_cast<int>((i + k) & 0xFF));
-        buffer[i + static_cast<long>(k)] = static_cast<char>(b == 0x0A ? 0x0A : c);
+        unsigned char c = static_cast<unsigned char>(255 - b - position);
+        out[k] = static_cast<char>(b == 0x0A ? 0x0A : c);
       }
       i += static_cast<long>(n);
       pos += n;
