@@ -17,7 +17,7 @@ struct TextStream {
   int pending;  // a byte read ahead after a carriage return, or -1
   int buffer_len;
   int buffer_pos;
-  unsigned char buffer[4096];
+  unsigned char buffer[32768];
 };
 
 // Opens `stream` on a descriptor it now owns.

@@ -21,6 +21,20 @@ void move_cursor(PlayerState& ps, int16_t row, int16_t col) {
   ps.console->console_set_cursor(row, col);
 }
 
+namespace {
+
+// The bytes that go to the console as themselves in a run: 32 to 126 but the caret.
+struct PlainTable {
+  bool is[256] = {};
+  constexpr PlainTable() {
+    for (int c = 32; c < 127; c++) is[c] = c != '^';
+  }
+  constexpr bool operator[](unsigned char c) const { return is[c]; }
+};
+constexpr PlainTable kPlain;
+
+}  // namespace
+
 void put_text(PlayerState& ps, const char* text) {
   Console& console = *ps.console;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; p++) {
@@ -41,7 +55,7 @@ void put_text(PlayerState& ps, const char* text) {
     } else if (*p >= 32 && *p < 127) {
       // Plain characters go to the console as one run.
       const unsigned char* end = p + 1;
-      while (*end >= 32 && *end < 127 && *end != '^') end++;
+      while (kPlain[*end]) end++;
       console.console_put_run(reinterpret_cast<const char*>(p), static_cast<int>(end - p));
       p = end - 1;
     } else {

@@ -46,7 +46,7 @@ class TerminalConsole : public Console {
   long writes() const { return writes_; }
 
  private:
-  static constexpr int kOutSize = 16384;
+  static constexpr int kOutSize = 65536;
   static constexpr int kKeyQueue = 4096;
 
   bool wait_until(int64_t deadline_ns, bool read_keys);
