@@ -101,8 +101,12 @@ static bool render_svg(const std::string& dot_text, const std::string& file, std
     error = "cannot run dot";
     return false;
   }
-  std::fwrite(dot_text.data(), 1, dot_text.size(), pipe);
+  bool written = std::fwrite(dot_text.data(), 1, dot_text.size(), pipe) == dot_text.size();
   int status = pclose(pipe);
+  if (!written && status == 0) {
+    error = "dot did not take the whole graph";
+    return false;
+  }
   if (status != 0) {
     error = "dot failed (status " +
             std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : status) + ")";

@@ -191,7 +191,7 @@ class Checker {
 
   // --- diagnostics --------------------------------------------------------------------
 
-  void add(const std::string& file, Diagnostic d) {
+  void add(const std::string& file, const Diagnostic& d) {
     if (d.is_error) errors_++;
     if (collecting_) return;
     result_.diagnostics.push_back({file, d});

@@ -39,7 +39,11 @@ static int config_new(const std::vector<std::string>& args, std::ostream& out, s
     if (a == "--out") {
       file = v;
     } else if (!parse_value(v, value)) {
-      return usage_error(err, "config", a + " needs a number, not '" + v + "'");
+      std::string message = a;
+      message += " needs a number, not '";
+      message += v;
+      message += "'";
+      return usage_error(err, "config", message);
     } else if (a == "--rows") {
       rows = value;
     } else if (a == "--delay-ms") {

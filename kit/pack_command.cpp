@@ -67,7 +67,10 @@ static int convert_files(const std::vector<std::string>& args, std::ostream& out
     } else if (!options_done && a.size() > 1 && a[0] == '-') {
       return usage_error(err, command, "unknown option " + a);
     } else if (!ends_with_no_case(a, in_suffix)) {
-      return usage_error(err, command, a + " is not named NAME" + in_suffix);
+      std::string message = a;
+      message += " is not named NAME";
+      message += in_suffix;
+      return usage_error(err, command, message);
     } else {
       files.push_back(a);
     }
