@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "answers/keys.h"
-#include "commands/dispatch.h"
 #include "commands/tokens.h"
 #include "screen/console.h"
 #include "screen/screen.h"
@@ -22,6 +21,7 @@ struct Entry {
   int16_t start_row;
   int16_t start_col;
   int16_t erase_width;
+  RunCommandLine run_command_line;
 };
 
 // Every echoed key takes one column: control codes step over an untouched cell.
@@ -87,12 +87,12 @@ void judge_branches(PlayerState& ps, Entry& e, int16_t slot) {
       ps.answer_unmatched = 0;
       if (ps.single_key_mode) echo_key(ps, e.last_key);
       // An entry whose string never closes has no commands to run.
-      if (closed) run_command_line(ps, entry + count);
+      if (closed) e.run_command_line(ps, entry + count);
       if (ps.lesson_switched || !ps.in_sequence) return;
     }
     if (ps.answer_unmatched) {
       e.erase_width = i16(ps.cursor_col - e.start_col);
-      run_command_line(ps, ps.message_slots[slot]);
+      e.run_command_line(ps, ps.message_slots[slot]);
       if (ps.lesson_switched) return;
       move_cursor(ps, e.start_row, e.start_col);
       if (!ps.single_key_mode) {
@@ -134,7 +134,7 @@ void check_letters(PlayerState& ps, Entry& e, int16_t slot) {
       ps.answer_unmatched = 1;
       e.start_row = ps.cursor_row;
       e.start_col = ps.cursor_col;
-      run_command_line(ps, ps.message_slots[slot]);
+      e.run_command_line(ps, ps.message_slots[slot]);
       if (ps.lesson_switched) return;
       move_cursor(ps, e.start_row, e.start_col);
       break;
@@ -144,7 +144,7 @@ void check_letters(PlayerState& ps, Entry& e, int16_t slot) {
 
 }  // namespace
 
-void get_answer(PlayerState& ps, int16_t slot) {
+void get_answer(PlayerState& ps, int16_t slot, RunCommandLine run_command_line) {
   Entry e;
   e.typed_answer[0] = '\0';
   e.compare_buffer[0] = '\0';
@@ -153,6 +153,7 @@ void get_answer(PlayerState& ps, int16_t slot) {
   e.start_row = ps.cursor_row;
   e.start_col = ps.cursor_col;
   e.erase_width = 0;
+  e.run_command_line = run_command_line;
   if (ps.branch_count > 0) {
     judge_branches(ps, e, slot);
   } else {

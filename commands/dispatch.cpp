@@ -120,7 +120,7 @@ int16_t cmd_ga(PlayerState& ps, const char* line, int16_t index) {
   ps.lesson_switched = 0;
   index = answer_placement(ps, line, index);
   int16_t slot = optional_slot(ps, line, &index);
-  get_answer(ps, slot);
+  get_answer(ps, slot, run_command_line);
   reset_question(ps);
   return index;
 }
@@ -147,7 +147,7 @@ int16_t cmd_gs(PlayerState& ps, const char* line, int16_t index) {
   ps.lesson_switched = 0;
   index = answer_placement(ps, line, index, true);
   int16_t slot = optional_slot(ps, line, &index);
-  get_answer(ps, slot);
+  get_answer(ps, slot, run_command_line);
   reset_question(ps);
   return index;
 }
