@@ -33,7 +33,7 @@ inline std::string store_plain(std::string_view text) {
       position = 0;
       continue;
     }
-    unsigned char s = static_cast<unsigned char>(255 - c - position);
+    unsigned char s = scramble_byte(c, static_cast<unsigned char>(position));
     out += static_cast<char>(s);
     // The reader ends the line on a NUL and takes a raw 0x0A as a newline; it counts both.
     position = s == 0 ? 0 : position + 1;

@@ -148,7 +148,7 @@ void check_storable(const LessonLine& line, std::vector<Diagnostic>& out) {
     unsigned char c = static_cast<unsigned char>(t[i]);
     if (c == '\n') continue;
     const char* why = nullptr;
-    unsigned char s = static_cast<unsigned char>(255 - c - i);
+    unsigned char s = scramble_byte(c, static_cast<unsigned char>(i));
     if (c == 0) {
       why = "a line cannot hold a NUL character";
     } else if (s == 0x00) {
@@ -179,7 +179,7 @@ static void append_scrambled(std::string& out, const LessonLine& line) {
   unsigned char pos = 0;
   for (size_t i = 0; i < n; i++, pos++) {
     unsigned char c = t[i];
-    unsigned char s = static_cast<unsigned char>(255 - c - pos);
+    unsigned char s = scramble_byte(c, pos);
     o[i] = static_cast<char>(c == '\n' ? c : s);
   }
 }

@@ -105,48 +105,35 @@ void switch_lesson(PlayerState& ps, const char* base_name) {
   open_lesson(ps);
 }
 
+// The character of stored byte b at `position`: newline bytes stand for themselves.
+static inline char unscramble(unsigned char b, unsigned char position) {
+  return static_cast<char>(b == 0x0A ? 0x0A : scramble_byte(b, position));
+}
+
 long read_lesson_line(char* buffer, int size, TextStream& stream) {
   long i = 0;
   for (;;) {
-    // The bytes already buffered (or in memory) are unscrambled in one tight pass, up to
-    // the first one that the stream itself must look at (a carriage return or the end mark).
-    if (stream.pending < 0) {
-      const bool in_memory = stream.memory != nullptr;
-      const unsigned char* in = in_memory ? stream.memory : stream.buffer;
-      size_t pos = in_memory ? stream.memory_pos : static_cast<size_t>(stream.buffer_pos);
-      const size_t len = in_memory ? stream.memory_size : static_cast<size_t>(stream.buffer_len);
-      // The stretch up to the first NUL, carriage return or end mark, found with memchr.
-      const unsigned char* run = in + pos;
-      size_t n = len - pos;
-      static constexpr unsigned char kStops[] = {0x00, 0x0D, 0x1A};
-      for (unsigned char stop : kStops) {
-        if (const void* hit = std::memchr(run, stop, n)) {
-          n = static_cast<size_t>(static_cast<const unsigned char*>(hit) - run);
-        }
-      }
+    // What is already buffered goes in one tight pass up to the line's NUL; the stream
+    // itself reads the rest (refills, carriage returns, the end mark) a byte at a time.
+    const unsigned char* run;
+    bool ended_line;
+    size_t n = stream_plain_run(stream, 0x00, &run, &ended_line);
+    if (n > 0 || ended_line) {
       long room = size - 1 - i;
       size_t kept = room <= 0 ? 0 : (n < static_cast<size_t>(room) ? n : static_cast<size_t>(room));
       // Positions count in 8 bits, as the scrambling does; it lets the loop vectorize.
       unsigned char position = static_cast<unsigned char>(i);
       char* out = buffer + i;
       for (size_t k = 0; k < kept; k++, position++) {
-        unsigned char b = run[k];
-        unsigned char c = static_cast<unsigned char>(255 - b - position);
-        out[k] = static_cast<char>(b == 0x0A ? 0x0A : c);
+        out[k] = unscramble(run[k], position);
       }
       i += static_cast<long>(n);
-      pos += n;
-      bool line_ended = pos < len && in[pos] == 0x00;
-      if (line_ended) pos++;
-      if (in_memory) {
-        stream.memory_pos = pos;
-      } else {
-        stream.buffer_pos = static_cast<int>(pos);
-      }
-      if (line_ended) {
+      stream_skip(stream, ended_line ? n + 1 : n);
+      if (ended_line) {
         buffer[i < size ? i : size - 1] = '\0';
         return i;
       }
+      continue;
     }
     int b = stream_get(stream);
     if (b < 0) return -1;
@@ -154,8 +141,9 @@ long read_lesson_line(char* buffer, int size, TextStream& stream) {
       buffer[i < size ? i : size - 1] = '\0';
       return i;
     }
-    int c = (b == 0x0A) ? 0x0A : (255 - b - static_cast<int>(i & 0xFF)) & 0xFF;
-    if (i < size - 1) buffer[i] = static_cast<char>(c);
+    if (i < size - 1) {
+      buffer[i] = unscramble(static_cast<unsigned char>(b), static_cast<unsigned char>(i));
+    }
     i++;
   }
 }

@@ -56,6 +56,13 @@ void open_lesson(PlayerState& ps);
 // Replaces the current lesson with `base_name`: closes the current file, opens the new one.
 void switch_lesson(PlayerState& ps, const char* base_name);
 
+// The scrambling of lesson lines, which is its own inverse: the stored byte of character c
+// at `position` (counted in 8 bits) of its line, and the character of a stored byte there.
+// Newline bytes are never scrambled.
+constexpr unsigned char scramble_byte(unsigned char c, unsigned char position) {
+  return static_cast<unsigned char>(255 - c - position);
+}
+
 // Reads one stored line from `stream` and unscrambles it into `buffer` (capacity `size`,
 // NUL-terminated). Returns the line's full length in bytes, which may exceed size - 1 when
 // the excess was dropped, or -1 at the end of data (a partial line is dropped).

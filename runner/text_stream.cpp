@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <initializer_list>
 
 namespace lectern {
 
@@ -48,7 +50,7 @@ static int raw_get(TextStream& s) {
   return s.buffer[s.buffer_pos++];
 }
 
-int stream_get_slow(TextStream& s) {
+int stream_get(TextStream& s) {
   if (!s.is_open || s.ended) return -1;
   int b;
   if (s.pending >= 0) {
@@ -66,11 +68,43 @@ int stream_get_slow(TextStream& s) {
   }
   if (b < 0 || b == 0x1A) {
     s.ended = true;
-    s.buffer_pos = s.buffer_len = 0;  // nothing more for the fast path of stream_get
+    s.buffer_pos = s.buffer_len = 0;  // no plain run is offered after the end
     s.memory_pos = s.memory_size = 0;
     return -1;
   }
   return b;
+}
+
+size_t stream_plain_run(TextStream& s, unsigned char stop, const unsigned char** bytes,
+                        bool* stopped) {
+  *stopped = false;
+  if (!s.is_open || s.ended || s.pending >= 0) return 0;
+  const bool in_memory = s.memory != nullptr;
+  const unsigned char* run = in_memory ? s.memory + s.memory_pos : s.buffer + s.buffer_pos;
+  size_t n =
+      in_memory ? s.memory_size - s.memory_pos : static_cast<size_t>(s.buffer_len - s.buffer_pos);
+  // The stop byte first: it bounds the search for the two bytes the stream translates.
+  if (const void* hit = std::memchr(run, stop, n)) {
+    n = static_cast<size_t>(static_cast<const unsigned char*>(hit) - run);
+    *stopped = true;
+  }
+  for (unsigned char special :
+       {static_cast<unsigned char>(0x0D), static_cast<unsigned char>(0x1A)}) {
+    if (const void* hit = std::memchr(run, special, n)) {
+      n = static_cast<size_t>(static_cast<const unsigned char*>(hit) - run);
+      *stopped = false;
+    }
+  }
+  *bytes = run;
+  return n;
+}
+
+void stream_skip(TextStream& s, size_t n) {
+  if (s.memory != nullptr) {
+    s.memory_pos += n;
+  } else {
+    s.buffer_pos += static_cast<int>(n);
+  }
 }
 
 void stream_close(TextStream& s) {

@@ -24,30 +24,16 @@ struct TextStream {
 void stream_open_fd(TextStream& stream, int fd);
 // Opens `stream` on bytes that outlive it.
 void stream_open_memory(TextStream& stream, const unsigned char* data, size_t size);
-// stream_get for every byte that is not plainly waiting in the buffer: refills, carriage
-// returns, the end of data.
-int stream_get_slow(TextStream& stream);
 // The next byte (0 to 255), or -1 at the end of data.
-inline int stream_get(TextStream& stream) {
-  // Nearly every byte is already buffered (or in memory) and is neither a carriage return
-  // nor the end mark; a closed or ended stream keeps no bytes for this path.
-  if (stream.pending < 0) {
-    if (stream.buffer_pos < stream.buffer_len) {
-      unsigned char b = stream.buffer[stream.buffer_pos];
-      if (b != 0x0D && b != 0x1A) {
-        stream.buffer_pos++;
-        return b;
-      }
-    } else if (stream.memory_pos < stream.memory_size) {
-      unsigned char b = stream.memory[stream.memory_pos];
-      if (b != 0x0D && b != 0x1A) {
-        stream.memory_pos++;
-        return b;
-      }
-    }
-  }
-  return stream_get_slow(stream);
-}
+int stream_get(TextStream& stream);
+// The bytes that the next reads would deliver as they are, taken from what is already
+// buffered (or in memory): up to the first `stop` byte, a carriage return or the end mark,
+// whichever comes first. Points `bytes` at them and returns how many; `stopped` tells
+// whether the `stop` byte itself follows them. Reads nothing from the file.
+size_t stream_plain_run(TextStream& stream, unsigned char stop, const unsigned char** bytes,
+                        bool* stopped);
+// Takes `n` bytes, at most as many as stream_plain_run offered (and its stop byte), as read.
+void stream_skip(TextStream& stream, size_t n);
 // Closes the stream (and its descriptor); closing a closed stream does nothing.
 void stream_close(TextStream& stream);
 

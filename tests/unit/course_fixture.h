@@ -16,34 +16,28 @@
 
 namespace lectern::testing {
 
-// Scrambles lesson text (lines separated by '\n', each kept with its newline) into the
-// stored form of a lesson file.
-inline std::string scramble(const std::string& text) {
-  std::string out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    std::string line =
-        end == std::string::npos ? text.substr(start) : text.substr(start, end - start + 1);
-    for (size_t i = 0; i < line.size(); i++) {
-      unsigned char c = static_cast<unsigned char>(line[i]);
-      out += c == '\n' ? '\n' : static_cast<char>((255 - c - i) & 0xFF);
-    }
-    out += '\0';
-    start += line.size();
-  }
-  return out;
-}
-
 // One stored line holding all of `line`: its characters scrambled at their positions, its
 // newlines (also those in the middle) kept raw, then the NUL.
 inline std::string stored_line(const std::string& line) {
   std::string out;
   for (size_t i = 0; i < line.size(); i++) {
     unsigned char c = static_cast<unsigned char>(line[i]);
-    out += c == '\n' ? '\n' : static_cast<char>((255 - c - i) & 0xFF);
+    out += c == '\n' ? '\n' : static_cast<char>(scramble_byte(c, static_cast<unsigned char>(i)));
   }
   return out + '\0';
+}
+
+// Scrambles lesson text (lines separated by '\n', each kept with its newline) into the
+// stored form of a lesson file.
+inline std::string scramble(const std::string& text) {
+  std::string out;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    size_t length = end == std::string::npos ? text.size() - start : end - start + 1;
+    out += stored_line(text.substr(start, length));
+    start += length;
+  }
+  return out;
 }
 
 // A config.lsn of `rows` rows and a calibration word.

@@ -16,6 +16,15 @@ std::string bytes(std::initializer_list<int> list) {
   return s;
 }
 
+// "config new" with `options`, writing config.lsn into `dir`.
+std::vector<std::string> config_new_args(const std::vector<std::string>& options,
+                                         const ScratchDir& dir) {
+  std::vector<std::string> args = {"new"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), {"--out", dir / "config.lsn"});
+  return args;
+}
+
 TEST(KitConfig, NewWritesWhatThePlayerReadsBack) {
   struct Case {
     std::vector<std::string> args;
@@ -44,10 +53,8 @@ TEST(KitConfig, NewWritesWhatThePlayerReadsBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
     ScratchDir dir;
-    std::vector<std::string> args = {"new"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    args.insert(args.end(), {"--out", dir / "config.lsn"});
     std::ostringstream out, err;
+    const std::vector<std::string> args = config_new_args(c.args, dir);
     ASSERT_EQ(kit_config(args, out, err), 0) << err.str();
     EXPECT_EQ(dir.read("config.lsn"), c.file);
     EXPECT_EQ(dir.relative(out.str()), std::string("config.lsn: ") + c.said + "\n");
@@ -84,13 +91,11 @@ TEST(KitConfig, RefusesWhatTheFileCannotHold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
     ScratchDir dir;
-    std::vector<std::string> args = {"new"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    args.insert(args.end(), {"--out", dir / "config.lsn"});
     std::ostringstream out, err;
+    const std::vector<std::string> args = config_new_args(c.args, dir);
     EXPECT_EQ(kit_config(args, out, err), c.status);
     EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
-    EXPECT_EQ(std::system(("test -e " + (dir / "config.lsn")).c_str()) != 0, true);
+    EXPECT_FALSE(dir.exists("config.lsn"));
   }
 }
 

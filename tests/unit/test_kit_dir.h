@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@ class ScratchDir {
   void write(const std::string& name, const std::string& data) const {
     std::ofstream(*this / name, std::ios::binary) << data;
   }
+  bool exists(const std::string& name) const { return access((*this / name).c_str(), F_OK) == 0; }
   std::string read(const std::string& name) const {
     std::string data, error;
     EXPECT_TRUE(read_whole_file(*this / name, data, error)) << name << ": " << error;

@@ -202,7 +202,7 @@ TEST_F(RunCourse, RefusesBadScriptsAndArgumentsBeforeRunning) {
             "keys:1:3: error: unknown {wait}: only {wait S} (a { key is "
             "written \\{)\n");
   EXPECT_EQ(ran.status, 1);
-  EXPECT_NE(std::system(("test -e " + (dir_ / "screen")).c_str()), 0) << "nothing ran";
+  EXPECT_FALSE(dir_.exists("screen")) << "nothing ran";
   EXPECT_EQ(run_kit("run " + dir_.path() + " --keys").status, 2);
   EXPECT_EQ(run_kit("run " + dir_.path() + " --bogus").status, 2);
   EXPECT_EQ(run_kit("run " + (dir_ / "nowhere")).status, 1);
