@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "answers/keys.h"
-#include "commands/tokens.h"
-#include "screen/console.h"
+#include "base/console.h"
+#include "lessons/tokens.h"
 #include "screen/screen.h"
 
 namespace lectern {

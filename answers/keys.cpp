@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "runner/lesson_files.h"
-#include "screen/console.h"
+#include "base/console.h"
+#include "lessons/lesson_files.h"
 
 namespace lectern {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "answers/answers.h"
+#include "base/console.h"
+#include "base/player_state.h"
 #include "commands/dispatch.h"
-#include "commands/tokens.h"
-#include "runner/player_state.h"
-#include "screen/console.h"
+#include "lessons/tokens.h"
 #include "screen/screen_record.h"
 
 namespace {

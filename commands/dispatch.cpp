@@ -5,11 +5,11 @@
 
 #include "answers/answers.h"
 #include "answers/keys.h"
+#include "base/console.h"
+#include "base/fatal.h"
 #include "commands/stored_lines.h"
-#include "commands/tokens.h"
-#include "runner/fatal.h"
-#include "runner/lesson_files.h"
-#include "screen/console.h"
+#include "lessons/lesson_files.h"
+#include "lessons/tokens.h"
 #include "screen/screen.h"
 
 namespace lectern {
@@ -56,8 +56,23 @@ int16_t optional_slot(PlayerState& ps, const char* line, int16_t* index) {
   return ps.arg_number;
 }
 
+// "ex" [n]: runs message slot n as a command line.
 int16_t cmd_ex(PlayerState& ps, const char* line, int16_t index) {
-  return execute_message(ps, index, line);
+  int16_t n = required_slot(ps, &index, line);
+  run_command_line(ps, ps.message_slots[n]);
+  return index;
+}
+
+// "ret": runs the next sequence entry; both counters go back to 0 after the last one.
+int16_t cmd_ret(PlayerState& ps, const char*, int16_t index) {
+  if (ps.sequence_next >= ps.sequence_count) fatal_error(kStatusFault, "\ntoo many returns\n");
+  ps.sequence_next++;
+  run_command_line(ps, ps.sequence_table[ps.sequence_next - 1]);
+  if (ps.sequence_next == ps.sequence_count) {
+    ps.sequence_next = 0;
+    ps.sequence_count = 0;
+  }
+  return index;
 }
 
 int16_t cmd_n(PlayerState& ps, const char*, int16_t index) {
@@ -132,10 +147,6 @@ int16_t cmd_sa(PlayerState& ps, const char* line, int16_t index) {
 int16_t cmd_sc(PlayerState& ps, const char*, int16_t index) {
   ps.single_key_mode = 1;
   return index;
-}
-
-int16_t cmd_ret(PlayerState& ps, const char* line, int16_t index) {
-  return run_next_sequence(ps, line, index);
 }
 
 int16_t cmd_seq(PlayerState& ps, const char* line, int16_t index) {

@@ -1,9 +1,8 @@
 // stored_lines.cpp: the commands that store and run lines.
 #include "commands/stored_lines.h"
 
-#include "commands/dispatch.h"
-#include "commands/tokens.h"
-#include "runner/fatal.h"
+#include "base/fatal.h"
+#include "lessons/tokens.h"
 
 namespace lectern {
 
@@ -12,18 +11,12 @@ void check_message_number(int16_t n) {
   if (n < 0) fatal_error(kStatusFault, "\nmessage number negative\n");
 }
 
-static int16_t required_slot(PlayerState& ps, int16_t* index, const char* line) {
+int16_t required_slot(PlayerState& ps, int16_t* index, const char* line) {
   int16_t next = parse_number(ps, *index, line);
   if (next < 0) fatal_error(kStatusFault, "\nno message number\n");
   check_message_number(ps.arg_number);
   *index = next;
   return ps.arg_number;
-}
-
-int16_t execute_message(PlayerState& ps, int16_t index, const char* line) {
-  int16_t n = required_slot(ps, &index, line);
-  run_command_line(ps, ps.message_slots[n]);
-  return index;
 }
 
 int16_t store_message(PlayerState& ps, const char* line, int16_t index) {
@@ -45,17 +38,6 @@ int16_t store_sequence(PlayerState& ps, const char* line, int16_t index) {
   ps.sequence_count++;
   if (ps.sequence_mark == ps.sequence_count) ps.in_sequence = 0;
   return -1;
-}
-
-int16_t run_next_sequence(PlayerState& ps, const char*, int16_t index) {
-  if (ps.sequence_next >= ps.sequence_count) fatal_error(kStatusFault, "\ntoo many returns\n");
-  ps.sequence_next++;
-  run_command_line(ps, ps.sequence_table[ps.sequence_next - 1]);
-  if (ps.sequence_next == ps.sequence_count) {
-    ps.sequence_next = 0;
-    ps.sequence_count = 0;
-  }
-  return index;
 }
 
 int16_t set_sequence_mark(PlayerState& ps, const char* line, int16_t index) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runner/player_state.h"
+#include "base/player_state.h"
 
 namespace lectern {
 
@@ -11,16 +11,15 @@ namespace lectern {
 // 32 or more ("message number too large") or negative ("message number negative").
 void check_message_number(int16_t n);
 
-// "ex" [n]: runs message slot n as a command line; returns the index after the number.
-int16_t execute_message(PlayerState& ps, int16_t index, const char* line);
+// Reads the message number that "smn" and "ex" require: ends the player with "no message
+// number" when none follows; sets *index past it.
+int16_t required_slot(PlayerState& ps, int16_t* index, const char* line);
 // "smn" [n] text: stores the rest of the line in slot n; ends the line.
 int16_t store_message(PlayerState& ps, const char* line, int16_t index);
 // "i" text: stores an answer branch; ends the line.
 int16_t store_branch(PlayerState& ps, const char* line, int16_t index);
 // "seq" text: stores a sequence entry, leaving sequence mode at the mark; ends the line.
 int16_t store_sequence(PlayerState& ps, const char* line, int16_t index);
-// "ret": runs the next sequence entry; both counters go back to 0 after the last one.
-int16_t run_next_sequence(PlayerState& ps, const char* line, int16_t index);
 // "sn" [n]: sets the sequence mark.
 int16_t set_sequence_mark(PlayerState& ps, const char* line, int16_t index);
 // "end": leaves sequence mode.

@@ -15,7 +15,7 @@ flags="$flags -fno-sanitize-recover=undefined -Wall -Wextra -I$root -DLECTERN_VE
 cd "$root"
 objects=""
 pids=""
-for src in runner/*.cpp commands/*.cpp answers/*.cpp screen/*.cpp kit/*.cpp; do
+for src in $(for floor in $(sh scripts/floors.sh names); do ls "$floor"/*.cpp; done); do
   case "$src" in */main.cpp) continue ;; esac
   obj="$out/obj/$(echo "$src" | tr / _ | sed 's/\.cpp$/.o/')"
   objects="$objects $obj"

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/limits.h"
 #include "fuzz/player_input.h"
-#include "runner/limits.h"
 
 namespace {
 

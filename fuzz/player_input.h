@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/lesson_files.h"
-#include "runner/player.h"
+#include "lessons/lesson_files.h"
+#include "player/player.h"
 #include "screen/memory_console.h"
 
 namespace lectern::fuzz {

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/limits.h"
+#include "base/player_state.h"
 #include "commands/dispatch.h"
-#include "commands/tokens.h"
-#include "runner/limits.h"
-#include "runner/player_state.h"
+#include "lessons/tokens.h"
 
 namespace lectern {
 

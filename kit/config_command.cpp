@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/limits.h"
 #include "kit/cli.h"
 #include "kit/config_file.h"
 #include "kit/kit_files.h"
-#include "runner/limits.h"
 
 namespace lectern {
 

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "answers/keys.h"
-#include "runner/lesson_files.h"
-#include "runner/limits.h"
-#include "runner/player.h"
-#include "runner/text_stream.h"
+#include "base/limits.h"
+#include "base/text_stream.h"
+#include "lessons/lesson_files.h"
+#include "player/player.h"
 #include "screen/memory_console.h"
 
 namespace lectern {

@@ -12,7 +12,7 @@
 
 #include "kit/config_file.h"
 #include "kit/kit_files.h"
-#include "runner/lesson_files.h"
+#include "lessons/lesson_files.h"
 
 namespace lectern {
 

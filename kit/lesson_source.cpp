@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runner/lesson_files.h"
-#include "runner/limits.h"
-#include "runner/text_stream.h"
+#include "base/limits.h"
+#include "base/text_stream.h"
+#include "lessons/lesson_files.h"
 
 namespace lectern {
 

@@ -12,8 +12,8 @@
 #include "kit/cli.h"
 #include "kit/key_script.h"
 #include "kit/kit_files.h"
-#include "runner/lesson_files.h"
-#include "runner/player.h"
+#include "lessons/lesson_files.h"
+#include "player/player.h"
 #include "screen/memory_console.h"
 
 namespace lectern {

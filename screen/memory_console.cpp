@@ -1,7 +1,7 @@
 // memory_console.cpp: the in-memory console and its virtual clock.
 #include "screen/memory_console.h"
 
-#include "runner/fatal.h"
+#include "base/fatal.h"
 
 namespace lectern {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "screen/console.h"
+#include "base/console.h"
 #include "screen/screen_record.h"
 
 namespace lectern {

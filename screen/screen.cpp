@@ -1,8 +1,8 @@
 // screen.cpp: the screen functions on top of the console operations.
 #include "screen/screen.h"
 
-#include "runner/fatal.h"
-#include "screen/console.h"
+#include "base/console.h"
+#include "base/fatal.h"
 
 namespace lectern {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runner/player_state.h"
+#include "base/player_state.h"
 
 namespace lectern {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runner/limits.h"
+#include "base/limits.h"
 
 namespace lectern {
 

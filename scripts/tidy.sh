@@ -11,7 +11,7 @@ cd "$root"
 report=$(mktemp)
 trap 'rm -f "$report" "$report.all"' EXIT
 
-files=$(git ls-files 'runner/*.cpp' 'commands/*.cpp' 'answers/*.cpp' 'screen/*.cpp' 'kit/*.cpp')
+files=$(for floor in $(sh scripts/floors.sh names); do git ls-files "$floor/*.cpp"; done)
 # shellcheck disable=SC2086
 printf '%s\n' $files | xargs -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet \
   --config-file="$root/scripts/tidy.clang-tidy" 2>/dev/null |

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "course_fixture.h"
-#include "screen/terminal_console.h"
+#include "terminal/terminal_console.h"
 
 namespace lectern::testing {
 namespace {

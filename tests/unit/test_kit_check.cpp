@@ -10,7 +10,7 @@
 #include "kit/cli.h"
 #include "kit/course.h"
 #include "kit/graph.h"
-#include "runner/lesson_files.h"
+#include "lessons/lesson_files.h"
 #include "test_kit_dir.h"
 
 namespace lectern::kit_test {

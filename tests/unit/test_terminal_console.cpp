@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
-#include "runner/fatal.h"
-#include "screen/terminal_console.h"
+#include "base/fatal.h"
+#include "terminal/terminal_console.h"
 
 namespace lectern {
 namespace {

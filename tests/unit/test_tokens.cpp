@@ -5,8 +5,8 @@
 #include <string>
 
 #include "answers/answers.h"
-#include "commands/tokens.h"
 #include "course_fixture.h"
+#include "lessons/tokens.h"
 
 namespace lectern::testing {
 namespace {

@@ -1,5 +1,5 @@
 // terminal_console.cpp: raw mode, escape output, key input, waits and signals on a terminal.
-#include "screen/terminal_console.h"
+#include "terminal/terminal_console.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runner/fatal.h"
+#include "base/fatal.h"
 
 namespace lectern {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runner/limits.h"
-#include "runner/text_stream.h"
+#include "base/limits.h"
+#include "base/text_stream.h"
 
 namespace lectern {
 

@@ -3,18 +3,10 @@
 
 #include <cstddef>
 
-#include "runner/player_state.h"
+#include "base/files.h"
+#include "base/player_state.h"
 
 namespace lectern {
-
-// Where the player's files come from: a directory, or named buffers in memory.
-class LessonFiles {
- public:
-  virtual ~LessonFiles() = default;
-  // Opens the file called `name` for reading into `stream`; false when there is none that
-  // can be read as a lesson (missing, unreadable, not a regular file, or a refused name).
-  virtual bool open(const char* name, TextStream& stream) = 0;
-};
 
 // Files in a directory. A name is looked up exactly, then without regard to case; a
 // leading drive letter and colon is ignored; a name holding "/" or "\" is never opened.

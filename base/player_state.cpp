@@ -1,5 +1,5 @@
 // player_state.cpp: the question reset and the stored-line copy.
-#include "runner/player_state.h"
+#include "base/player_state.h"
 
 #include <cstring>
 

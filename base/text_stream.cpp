@@ -1,5 +1,5 @@
 // text_stream.cpp: the text-mode byte stream.
-#include "runner/text_stream.h"
+#include "base/text_stream.h"
 
 #include <unistd.h>
 

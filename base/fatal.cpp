@@ -1,5 +1,5 @@
 // fatal.cpp: formatting and throwing the fatal error.
-#include "runner/fatal.h"
+#include "base/fatal.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // player.h: start-up and the lesson loop; the top of the fatal path.
 #pragma once
 
-#include "runner/fatal.h"
-#include "runner/player_state.h"
+#include "base/fatal.h"
+#include "base/player_state.h"
 
 namespace lectern {
 

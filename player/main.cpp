@@ -1,9 +1,9 @@
 // main.cpp: lectern, the lesson player. Plays the course in the current directory.
 #include <fcntl.h>
 
-#include "runner/lesson_files.h"
-#include "runner/player.h"
-#include "screen/terminal_console.h"
+#include "lessons/lesson_files.h"
+#include "player/player.h"
+#include "terminal/terminal_console.h"
 
 int main() {
   // Arguments are ignored: the course is the current directory.

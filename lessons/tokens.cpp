@@ -1,7 +1,7 @@
 // tokens.cpp: the command-line scanners.
-#include "commands/tokens.h"
+#include "lessons/tokens.h"
 
-#include "runner/fatal.h"
+#include "base/fatal.h"
 
 namespace lectern {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "screen/console.h"
+#include "base/console.h"
 #include "screen/key_decoder.h"
 #include "screen/screen_record.h"
 

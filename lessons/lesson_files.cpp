@@ -1,5 +1,5 @@
 // lesson_files.cpp: looking up, opening and reading lesson files.
-#include "runner/lesson_files.h"
+#include "lessons/lesson_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "runner/fatal.h"
+#include "base/fatal.h"
 
 namespace lectern {
 
