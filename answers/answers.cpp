@@ -5,6 +5,7 @@
 
 #include "answers/keys.h"
 #include "base/console.h"
+#include "base/observer.h"
 #include "lessons/tokens.h"
 #include "screen/screen.h"
 
@@ -49,6 +50,13 @@ void rubout(PlayerState& ps, Entry& e) {
   }
 }
 
+// Tells the observer, if any, of a wrong answer and the message it brings.
+void wrong_answer(PlayerState& ps, const char* typed, int16_t slot) {
+  if (ps.observer == nullptr) return;
+  ps.observer->answer_judged(typed, kAnswerWrong);
+  ps.observer->wrong_message_shown(slot);
+}
+
 // Reads one answer into typed_answer; false on a timeout.
 bool read_answer(PlayerState& ps, Entry& e) {
   if (ps.single_key_mode) {
@@ -85,6 +93,7 @@ void judge_branches(PlayerState& ps, Entry& e, int16_t slot) {
       int16_t count = scan_answer_string(e.compare_buffer, entry, &closed);
       if (std::strcmp(e.typed_answer, e.compare_buffer) != 0) continue;
       ps.answer_unmatched = 0;
+      if (ps.observer != nullptr) ps.observer->answer_judged(e.typed_answer, k);
       if (ps.single_key_mode) echo_key(ps, e.last_key);
       // An entry whose string never closes has no commands to run.
       if (closed) e.run_command_line(ps, entry + count);
@@ -92,6 +101,7 @@ void judge_branches(PlayerState& ps, Entry& e, int16_t slot) {
     }
     if (ps.answer_unmatched) {
       e.erase_width = i16(ps.cursor_col - e.start_col);
+      wrong_answer(ps, e.typed_answer, slot);
       e.run_command_line(ps, ps.message_slots[slot]);
       if (ps.lesson_switched) return;
       move_cursor(ps, e.start_row, e.start_col);
@@ -111,7 +121,10 @@ void check_letters(PlayerState& ps, Entry& e, int16_t slot) {
   e.typed_length = 0;
   for (;;) {
     const int16_t expected_length = i16(static_cast<int>(std::strlen(ps.expected_answer)));
-    if (e.typed_length >= expected_length && !ps.answer_unmatched) return;
+    if (e.typed_length >= expected_length && !ps.answer_unmatched) {
+      if (ps.observer != nullptr) ps.observer->answer_judged(e.typed_answer, kAnswerExpected);
+      return;
+    }
     e.last_key = read_key_timed(ps);
     if (e.last_key < 0) return;
     if (e.last_key == 8 || e.last_key == 127) {
@@ -134,6 +147,7 @@ void check_letters(PlayerState& ps, Entry& e, int16_t slot) {
       ps.answer_unmatched = 1;
       e.start_row = ps.cursor_row;
       e.start_col = ps.cursor_col;
+      wrong_answer(ps, e.typed_answer, slot);
       e.run_command_line(ps, ps.message_slots[slot]);
       if (ps.lesson_switched) return;
       move_cursor(ps, e.start_row, e.start_col);
@@ -154,6 +168,7 @@ void get_answer(PlayerState& ps, int16_t slot, RunCommandLine run_command_line) 
   e.start_col = ps.cursor_col;
   e.erase_width = 0;
   e.run_command_line = run_command_line;
+  if (ps.observer != nullptr) ps.observer->question_asked(ps.in_sequence != 0);
   if (ps.branch_count > 0) {
     judge_branches(ps, e, slot);
   } else {

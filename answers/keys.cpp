@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/observer.h"
 #include "lessons/lesson_files.h"
 
 namespace lectern {
@@ -34,6 +35,7 @@ int16_t read_key_timed(PlayerState& ps) {
   if (limit > 0 && ps.console->console_wait_key(limit)) return read_key(ps);
   char name[kNameSize];
   std::memcpy(name, ps.timeout_lesson, sizeof name);
+  if (ps.observer != nullptr) ps.observer->timeout_fired(name);
   switch_lesson(ps, name);
   ps.sequence_count = 0;
   ps.sequence_next = 0;

@@ -10,6 +10,7 @@ namespace lectern {
 
 class Console;
 class LessonFiles;
+class PlayerObserver;
 
 // The player state: created zeroed, filled by start-up, alive for the whole run. Numbers
 // are signed 16-bit; flags are 16-bit and hold 0 or 1.
@@ -54,8 +55,15 @@ struct PlayerState {
   // What the player runs on, set before start-up.
   Console* console;
   LessonFiles* files;
-  int nesting;          // levels of run_command_line now active
-  int64_t line_budget;  // lesson lines a headless run may read; 0 means no limit
+  int nesting;               // levels of run_command_line now active
+  int64_t line_budget;       // lesson lines a headless run may read; 0 means no limit
+  PlayerObserver* observer;  // told what the play does (traces, coverage); null in the player
+
+  // Where the play stands, for the place of a fault: the file and line (from 1) of the
+  // lesson line now running, and how many lines of the current lesson file have been read.
+  char line_file[kNameSize];
+  int32_t line_number;
+  int32_t lesson_lines_read;
 };
 
 // Clears the state of one question: the saved answer position, the branches, the expected

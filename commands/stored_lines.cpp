@@ -2,6 +2,7 @@
 #include "commands/stored_lines.h"
 
 #include "base/fatal.h"
+#include "base/observer.h"
 #include "lessons/tokens.h"
 
 namespace lectern {
@@ -28,6 +29,7 @@ int16_t store_message(PlayerState& ps, const char* line, int16_t index) {
 int16_t store_branch(PlayerState& ps, const char* line, int16_t index) {
   if (ps.branch_count >= kBranches) fatal_error(kStatusFault, "\ntoo many if commands\n");
   store_text(ps.branch_table[ps.branch_count], line + index);
+  if (ps.observer != nullptr) ps.observer->entry_stored(ps.branch_count);
   ps.branch_count++;
   return -1;
 }

@@ -142,6 +142,7 @@ int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   out.flush();
   std::cout.flush();
   int played = write_outcome(outcome);
+  write_fault_place(*ps, outcome);
   return status != kKitStatusOk ? status : played;
 }
 

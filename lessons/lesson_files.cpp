@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/fatal.h"
+#include "base/observer.h"
 
 namespace lectern {
 
@@ -94,6 +95,8 @@ void open_lesson(PlayerState& ps) {
   if (!ps.files->open(ps.lesson_name, ps.lesson_file)) {
     fatal_error(kStatusFault, "\ncan't open file %s\n", ps.lesson_name);
   }
+  ps.lesson_lines_read = 0;
+  if (ps.observer != nullptr) ps.observer->lesson_entered(ps.lesson_name);
 }
 
 void switch_lesson(PlayerState& ps, const char* base_name) {

@@ -13,5 +13,7 @@ int main() {
   ps.console = &console;
   ps.files = &files;
   lectern::FatalError outcome = lectern::run_player(ps);
-  return lectern::write_outcome(outcome);
+  int status = lectern::write_outcome(outcome);
+  lectern::write_fault_place(ps, outcome);
+  return status;
 }

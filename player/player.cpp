@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/observer.h"
 #include "commands/dispatch.h"
 #include "lessons/configuration.h"
 #include "lessons/lesson_files.h"
@@ -38,12 +39,16 @@ void start_up(PlayerState& ps) {
   int64_t lines_read = 0;
   for (;;) {
     long length = read_lesson_line(line, sizeof line, ps.lesson_file);
+    // The name is taken at a file's first line: a switch lets its own line run to the end.
+    if (ps.lesson_lines_read == 0) std::memcpy(ps.line_file, ps.lesson_name, sizeof ps.line_file);
+    ps.line_number = ++ps.lesson_lines_read;  // past the end: the line after the last
     if (length < 0) fatal_error(kStatusFault, "\nunexpected end of file\n");
     if (ps.line_budget > 0 && ++lines_read > ps.line_budget) {
       fatal_error(kStatusBudget, "\nline budget spent\n");
     }
     if (length > kMaxLessonLine) fatal_error(kStatusFault, "\nline too long\n");
     if (line[0] == '&') continue;
+    if (ps.observer != nullptr) ps.observer->line_run(ps.line_file, ps.line_number);
     if (line[0] == ',') {
       run_command_line(ps, line);
       after_command = true;
@@ -84,6 +89,22 @@ int write_outcome(const FatalError& outcome) {
   bool written = length == 0 || std::fwrite(outcome.message, 1, length, stdout) == length;
   if (std::fflush(stdout) != 0) written = false;
   return written ? outcome.status : kStatusFault;
+}
+
+void write_fault_place(const PlayerState& ps, const FatalError& outcome) {
+  // Signals and a lost terminal end the play wherever it stands: no place of a fault.
+  bool lesson_fault = outcome.status >= kStatusFault && outcome.status <= kStatusBudget;
+  if (!lesson_fault || outcome.message[0] == '\0' || ps.line_number <= 0) return;
+  char text[sizeof outcome.message];
+  size_t n = 0;
+  // The message's own line breaks go; lesson text in it shows only as printable characters.
+  for (const char* p = outcome.message; *p != '\0' && n + 1 < sizeof text; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '\n') continue;
+    text[n++] = c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+  }
+  text[n] = '\0';
+  std::fprintf(stderr, "%s:%ld: %s\n", ps.line_file, static_cast<long>(ps.line_number), text);
 }
 
 }  // namespace lectern

@@ -16,4 +16,11 @@ FatalError run_player(PlayerState& ps);
 // which becomes 1 when the message could not be written.
 int write_outcome(const FatalError& outcome);
 
+// Writes where a play that ended with a fault stood to standard error, as
+// "FILE.x:LINE: MESSAGE" (the message on one line), so that editors and terminals can take
+// the author there. Only for a fault, a spent budget or keys that ran out, met at a lesson
+// line; not after the end command, a signal or a lost terminal.
+// Standard output is left alone.
+void write_fault_place(const PlayerState& ps, const FatalError& outcome);
+
 }  // namespace lectern

@@ -244,11 +244,11 @@ TEST(KitGraph, DrawsLessonsAndSwitches) {
   std::string path = std::string("PATH=") + bin.path() + ":/usr/bin:/bin ";
   ASSERT_EQ(std::system(("chmod +x " + (bin / "dot")).c_str()), 0);
   Ran ran = run_kit_with_env(path, "graph " + dir.path() + " --svg " + svg);
-  EXPECT_EQ(ran.status, 0) << ran.out;
+  EXPECT_EQ(ran.status, 0) << ran.all();
   EXPECT_EQ(dir.read("course.svg").rfind("digraph course {", 0), 0u);
   ran = run_kit_with_env("PATH=/nonexistent ", "graph " + dir.path() + " --svg " + svg);
   EXPECT_EQ(ran.status, 1);
-  EXPECT_NE(ran.out.find("Graphviz is not installed"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.err.find("Graphviz is not installed"), std::string::npos) << ran.all();
 }
 
 TEST(KitCheck, TheBundledCourseIsClean) {

@@ -56,22 +56,32 @@ inline std::string config_25_rows() {
 }
 
 // What running the built lectern-kit with `args` (a shell word list) wrote to standard
-// output, and its exit status.
+// output and to standard error, and its exit status.
 struct Ran {
   std::string out;
+  std::string err;
   int status;
+  std::string all() const { return out + err; }
 };
 // `env` is a list of NAME=VALUE words for the environment, or "".
 inline Ran run_kit_with_env(const std::string& env, const std::string& args) {
+  char err_file[] = "/tmp/lectern-kit-err-XXXXXX";
+  int err_fd = mkstemp(err_file);
+  Ran ran{"", "", -1};
+  if (err_fd < 0) return ran;
+  close(err_fd);
   std::string command =
-      "env " + env + std::string(LECTERN_BINARY_DIR) + "/lectern-kit " + args + " 2>&1";
-  Ran ran{"", -1};
+      "env " + env + std::string(LECTERN_BINARY_DIR) + "/lectern-kit " + args + " 2>" + err_file;
   FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return ran;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) ran.out.append(buf, n);
-  int status = pclose(p);
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (p != nullptr) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) ran.out.append(buf, n);
+    int status = pclose(p);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string error;
+  read_whole_file(err_file, ran.err, error);
+  unlink(err_file);
   return ran;
 }
 inline Ran run_kit(const std::string& args) {

@@ -29,7 +29,7 @@ TEST(Install, PlacesProgramsPagesAndTheCourseUnderAPrefix) {
   EXPECT_EQ(access((prefix / "bin/lectern-kit").c_str(), X_OK), 0);
   // The installed course is the one the player plays.
   Ran ran = run_kit("check --strict '" + (prefix / "share/lectern/course") + "'");
-  EXPECT_EQ(ran.status, 0) << ran.out;
+  EXPECT_EQ(ran.status, 0) << ran.all();
 }
 
 }  // namespace

@@ -192,13 +192,14 @@ TEST_F(RunCourse, KeysRunOutOnlyWithoutATimeout) {
   write_lesson("first", "Capital?\n,i \"PARIS\" e\n,ga\n,e\n");
   Ran ran = run("pa");
   EXPECT_EQ(ran.out, "\nkeys ran out\n");
+  EXPECT_EQ(ran.err, "first.x:3: keys ran out\n");
   EXPECT_EQ(ran.status, 2);
   EXPECT_EQ(screen_rows(2), "Capital?\npa\n");
 }
 
 TEST_F(RunCourse, RefusesBadScriptsAndArgumentsBeforeRunning) {
   Ran ran = run("pa{wait}");
-  EXPECT_EQ(dir_.relative(ran.out),
+  EXPECT_EQ(dir_.relative(ran.err),
             "keys:1:3: error: unknown {wait}: only {wait S} (a { key is "
             "written \\{)\n");
   EXPECT_EQ(ran.status, 1);
@@ -254,10 +255,46 @@ TEST_F(RunCourse, AFaultIsThePlayersMessageAndStatus) {
   EXPECT_EQ(ran.status, 1);
 }
 
+// Standard output keeps the player's message as it is; standard error tells where it was met.
+TEST_F(RunCourse, AFaultNamesItsLessonLineOnStandardError) {
+  struct Case {
+    const char* first;
+    const char* out;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"& a comment\nText\n,n pss\n", "\ninvalid command: pss\n",
+       "first.x:3: invalid command: pss\n"},
+      // The rest of a line that switched lessons is still its own lesson's.
+      {"Text\n,g slow ex\n", "\nno message number\n", "first.x:2: no message number\n"},
+      // A lesson that runs out is placed just past its last line.
+      {",g other\n", "\nunexpected end of file\n", "other.x:3: unexpected end of file\n"},
+      // Lesson text in the message reaches the terminal as printable characters only.
+      {",n ps\x1b[2J\n", "\ninvalid command: ps\x1b[2J\n", "first.x:1: invalid command: ps?[2J\n"},
+      {",e\n", "\nend of display\n", ""},
+  };
+  write_lesson("other", "One\nTwo\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    write_lesson("first", c.first);
+    Ran ran = run("");
+    EXPECT_EQ(ran.out, c.out);
+    EXPECT_EQ(ran.err, c.err);
+  }
+  // An empty lesson is placed at its first line; a fault before any lesson line, nowhere.
+  dir_.write("first.x", "");
+  EXPECT_EQ(run("").err, "first.x:1: unexpected end of file\n");
+  unlink((dir_ / "first.x").c_str());
+  Ran missing = run("");
+  EXPECT_EQ(missing.out, "\ncan't open file first.x\n");
+  EXPECT_EQ(missing.err, "");
+}
+
 TEST_F(RunCourse, AnEndlessCourseSpendsItsLineBudget) {
   write_lesson("first", ",g first\n");
   Ran ran = run_kit("run " + dir_.path() + " --max-lines 1000");
   EXPECT_EQ(ran.out, "\nline budget spent\n");
+  EXPECT_EQ(ran.err, "first.x:1: line budget spent\n");
   EXPECT_EQ(ran.status, 3);
 }
 
