@@ -25,14 +25,30 @@ struct Entry {
   RunCommandLine run_command_line;
 };
 
-// Every echoed key takes one column: control codes step over an untouched cell.
+// Every echoed key takes one column: control codes step over an untouched cell. Past
+// column 79 that step goes where a printed character's would, to the next row, so that
+// typing never meets the bound of move_cursor.
 void echo_key(PlayerState& ps, int16_t key) {
   ps.cursor_col = i16(ps.cursor_col + 1);
-  if (key < 32 || key == 127) {
-    move_cursor(ps, ps.cursor_row, ps.cursor_col);
-  } else {
+  if (key >= 32 && key != 127) {
     ps.console->console_put_char(key);
+  } else if (ps.cursor_col > kScreenCols - 1) {
+    ps.console->console_step_cursor();
+  } else {
+    move_cursor(ps, ps.cursor_row, ps.cursor_col);
   }
+}
+
+// Goes back to where the attempt began. A start that the echo carried past column 79
+// stands on a later row, where the console's wrap put that column (the bottom row at
+// most, since the wrap scrolls there); that place becomes the start.
+void return_to_start(PlayerState& ps, Entry& e) {
+  if (e.start_col > kScreenCols - 1) {
+    int row = e.start_row + e.start_col / kScreenCols;
+    e.start_row = i16(row < ps.screen_last_row ? row : ps.screen_last_row);
+    e.start_col = i16(e.start_col % kScreenCols);
+  }
+  move_cursor(ps, e.start_row, e.start_col);
 }
 
 void rubout(PlayerState& ps, Entry& e) {
@@ -104,7 +120,7 @@ void judge_branches(PlayerState& ps, Entry& e, int16_t slot) {
       wrong_answer(ps, e.typed_answer, slot);
       e.run_command_line(ps, ps.message_slots[slot]);
       if (ps.lesson_switched) return;
-      move_cursor(ps, e.start_row, e.start_col);
+      return_to_start(ps, e);
       if (!ps.single_key_mode) {
         put_spaces(ps, e.erase_width);
         move_cursor(ps, e.start_row, e.start_col);
@@ -150,7 +166,7 @@ void check_letters(PlayerState& ps, Entry& e, int16_t slot) {
       wrong_answer(ps, e.typed_answer, slot);
       e.run_command_line(ps, ps.message_slots[slot]);
       if (ps.lesson_switched) return;
-      move_cursor(ps, e.start_row, e.start_col);
+      return_to_start(ps, e);
       break;
     }
   }

@@ -30,6 +30,9 @@ class Console {
   virtual void console_put_run(const char* run, int n) {
     for (int i = 0; i < n; i++) console_put_char(static_cast<unsigned char>(run[i]));
   }
+  // Moves the cursor one column right exactly as console_put_char of a shown character
+  // would, writing nothing (the echo of a control key that has run past column 79).
+  virtual void console_step_cursor() = 0;
   // Places the cursor; negative coordinates show at 0.
   virtual void console_set_cursor(int row, int col) = 0;
   // Blanks the whole screen; the cursor does not move.

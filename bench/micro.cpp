@@ -36,6 +36,7 @@ class LoopConsole : public lectern::Console {
     return c;
   }
   int console_key_waiting() override { return 1; }
+  void console_step_cursor() override { screen_.step(); }
   void console_set_cursor(int row, int col) override { screen_.set_cursor(row, col); }
   void console_clear() override { screen_.clear(); }
   bool console_wait_key(int64_t) override { return true; }

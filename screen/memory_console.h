@@ -44,6 +44,7 @@ class MemoryConsole : public Console {
   void console_put_char(int c) override { screen_.put(c); }
   int console_get_key() override;
   int console_key_waiting() override;
+  void console_step_cursor() override { screen_.step(); }
   void console_set_cursor(int row, int col) override { screen_.set_cursor(row, col); }
   void console_clear() override { screen_.clear(); }
   bool console_wait_key(int64_t micros) override;

@@ -73,11 +73,15 @@ ScreenRecord::Effect ScreenRecord::put(int c) {
       break;
   }
   if (rows > 0) cells[row][col] = static_cast<uint8_t>(c == 0 ? ' ' : c);
+  step();
+  return kShown;
+}
+
+void ScreenRecord::step() {
   if (++col >= kScreenCols) {
     col = 0;
     next_row(*this);
   }
-  return kShown;
 }
 
 const char* glyph_utf8(int code) {

@@ -28,6 +28,9 @@ struct ScreenRecord {
   void clear();
   void set_cursor(int r, int c);  // negative coordinates show at 0
   Effect put(int c);
+  // Moves the cursor one column right as a shown character would, writing nothing: after
+  // column 79 to column 0 of the next row, scrolling on the bottom row.
+  void step();
   // Shows the first characters of `run` (n of them, each 32 to 126) as put would, as many
   // as stop short of the last column, in one copy; returns how many (0 on a screen of no
   // rows). For consoles that take console_put_run in one step.

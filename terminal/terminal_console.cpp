@@ -711,6 +711,14 @@ int TerminalConsole::console_key_waiting() {
   return key_count_ > 0 ? 1 : 0;
 }
 
+void TerminalConsole::console_step_cursor() {
+  service_signals();
+  long scrolls = screen_.scrolls;
+  screen_.step();
+  if (screen_.rows > 0 && screen_.scrolls != scrolls) scroll();
+  sync_cursor_for_handlers();
+}
+
 void TerminalConsole::console_set_cursor(int row, int col) {
   service_signals();
   screen_.set_cursor(row, col);

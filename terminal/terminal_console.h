@@ -36,6 +36,7 @@ class TerminalConsole : public Console {
   void console_put_run(const char* run, int n) override;
   int console_get_key() override;
   int console_key_waiting() override;
+  void console_step_cursor() override;
   void console_set_cursor(int row, int col) override;
   void console_clear() override;
   bool console_wait_key(int64_t micros) override;

@@ -67,10 +67,49 @@ TEST(LineEntry, EchoAndRubout) {
        .lesson = ",i \"a\" pm (5,0) A\n,ga (2,0)\n,i \"b\" pm (6,0) B\n,ga (3,0)\n,e\n",
        .keys = "a\nb\r",
        .rows = {{5, "A"}, {6, "B"}}},
-      {.name = "a control key echoed past column 79",
-       .lesson = ",i \"x\"\n,ga (2,79)\n",
-       .keys = "\x01",
-       .message = "\ncolumn number too large: 80\n"},
+  };
+  for (const Scenario& s : cases) run_scenario(s);
+}
+
+// Where the player's record and the console's own cursor stand at the end.
+void cursor_at(const Course& c, int row, int col, int screen_row, int screen_col) {
+  EXPECT_EQ(c.ps->cursor_row, row);
+  EXPECT_EQ(c.ps->cursor_col, col);
+  EXPECT_EQ(c.console.screen().row, screen_row);
+  EXPECT_EQ(c.console.screen().col, screen_col);
+}
+
+TEST(LineEntry, AnswersThatRunPastTheLastColumnGoOnOnTheNextRow) {
+  // 27 answers "ab" and their commas fill a row and one column of the next: the next
+  // attempt starts at column 81, on the next row's column 1. A wrong answer there is
+  // blanked and asked again at that place.
+  std::string row_of_answers;
+  for (int i = 0; i < 27; i++) row_of_answers += "ab\r";
+  const std::string sequence = ",i \"ab\"\n,i \"b\" end\n";
+  std::string full_row;
+  for (int i = 0; i < 26; i++) full_row += "ab,";
+  full_row += "ab";
+  const Scenario cases[] = {
+      {.name = "a sequence that wraps on a middle row",
+       .lesson = sequence + ",gs (2,0)\n,e\n",
+       .keys = row_of_answers + "zz\rb\r",
+       .rows = {{2, full_row}, {3, ",b"}},
+       .check = [](const Course& c) { cursor_at(c, 3, 2, 3, 2); }},
+      {.name = "a sequence that wraps on the last row scrolls, and is taken up there",
+       .lesson = sequence + ",gs (24,0)\n,e\n",
+       .keys = row_of_answers + "zz\rb\r",
+       .rows = {{23, full_row}, {24, ",b"}},
+       .check = [](const Course& c) { cursor_at(c, 24, 2, 24, 2); }},
+      {.name = "a wrong letter after a wrap is rubbed out on the next row",
+       .lesson = ",sa \"" + std::string(70, 'a') + "bcdef\"\n,ga (2,10)\n,e\n",
+       .keys = std::string(70, 'a') + "bcX\x7f" + "def",
+       .rows = {{2, std::string(10, ' ') + std::string(70, 'a')}, {3, "bcdef"}},
+       .check = [](const Course& c) { cursor_at(c, 3, 5, 3, 5); }},
+      {.name = "a control key at column 79 steps to the next row, and is blanked there",
+       .lesson = ",i \"x^Ay\" ca\n,ga (2,78)\n,e\n",
+       .keys = "x\x01yq\rx\x01y\r",
+       .rows = {{2, std::string(78, ' ') + "x"}, {3, "y"}},
+       .check = [](const Course& c) { cursor_at(c, 2, 81, 3, 1); }},
   };
   for (const Scenario& s : cases) run_scenario(s);
 }
