@@ -43,6 +43,8 @@ void start_up(PlayerState& ps) {
     if (ps.lesson_lines_read == 0) std::memcpy(ps.line_file, ps.lesson_name, sizeof ps.line_file);
     ps.line_number = ++ps.lesson_lines_read;  // past the end: the line after the last
     if (length < 0) fatal_error(kStatusFault, "\nunexpected end of file\n");
+    // The line ends at its first 0, as every line does; a damaged file may hold one early.
+    length = static_cast<long>(std::strlen(line));
     if (ps.line_budget > 0 && ++lines_read > ps.line_budget) {
       fatal_error(kStatusBudget, "\nline budget spent\n");
     }

@@ -148,6 +148,10 @@ TEST(LessonLoop, RefusesLinesOver85Bytes) {
       {"127 bytes", long_line(126), false},
       {"128 bytes", long_line(127), false},
       {"300 bytes", long_line(299), false},
+      // A 0 that a damaged file unscrambles to ends the line: only the bytes before it count.
+      {"a 0 after 4 bytes, then 90 more", std::string("text\0", 5) + std::string(90, 'x') + "\n",
+       true},
+      {"a 0 after 86 bytes", std::string(86, 'a') + std::string("\0x\n", 3), false},
   };
   for (const LengthCase& c : cases) {
     Course course;
