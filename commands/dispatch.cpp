@@ -7,6 +7,7 @@
 #include "answers/keys.h"
 #include "base/console.h"
 #include "base/fatal.h"
+#include "base/shown_text.h"
 #include "commands/stored_lines.h"
 #include "lessons/lesson_files.h"
 #include "lessons/tokens.h"
@@ -307,7 +308,11 @@ void run_command_line(PlayerState& ps, const char* line) {
     index = next_token(index, line, token);
     if (index < 0) return;
     const CommandEntry* command = lookup_command(token);
-    if (command == nullptr) fatal_error(kStatusFault, "\ninvalid command: %s\n", token);
+    if (command == nullptr) {
+      char shown[kShownTextSize];
+      shown_text(shown, sizeof shown, token);
+      fatal_error(kStatusFault, "\ninvalid command: %s\n", shown);
+    }
     index = command->run(ps, line, index);
     if (index < 0) return;
   }

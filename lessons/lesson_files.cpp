@@ -12,6 +12,7 @@
 
 #include "base/fatal.h"
 #include "base/observer.h"
+#include "base/shown_text.h"
 
 namespace lectern {
 
@@ -93,7 +94,9 @@ void open_lesson(PlayerState& ps) {
   if (n + 3 > sizeof ps.lesson_name) n = sizeof ps.lesson_name - 3;
   std::memcpy(ps.lesson_name + n, ".x", 3);
   if (!ps.files->open(ps.lesson_name, ps.lesson_file)) {
-    fatal_error(kStatusFault, "\ncan't open file %s\n", ps.lesson_name);
+    char shown[kShownTextSize];
+    shown_text(shown, sizeof shown, ps.lesson_name);
+    fatal_error(kStatusFault, "\ncan't open file %s\n", shown);
   }
   ps.lesson_lines_read = 0;
   if (ps.observer != nullptr) ps.observer->lesson_entered(ps.lesson_name);
