@@ -322,9 +322,7 @@ TEST(Commands, EveryFaultMessageEndsThePlayerWithStatus1) {
       {",N\n", "\ninvalid command: N\n"},
       {",n nn\n", "\ninvalid command: nn\n"},
       {",pmx\n", "\ninvalid command: pmx\n"},
-      {",^Ab\n",
-       "\ninvalid command: \x01"
-       "b\n"},
+      {",^Ab\n", "\ninvalid command: ^Ab\n"},
       {",g\n", "\nno file name\n"},
       {",ton [3]\n", "\nno file name\n"},
       {",ton next\n", "\nno timeout value\n"},

@@ -270,7 +270,7 @@ TEST_F(RunCourse, AFaultNamesItsLessonLineOnStandardError) {
       // A lesson that runs out is placed just past its last line.
       {",g other\n", "\nunexpected end of file\n", "other.x:3: unexpected end of file\n"},
       // Lesson text in the message reaches the terminal as printable characters only.
-      {",n ps\x1b[2J\n", "\ninvalid command: ps\x1b[2J\n", "first.x:1: invalid command: ps?[2J\n"},
+      {",n ps\x1b[2J\n", "\ninvalid command: ps^[[2J\n", "first.x:1: invalid command: ps^[[2J\n"},
       {",e\n", "\nend of display\n", ""},
   };
   write_lesson("other", "One\nTwo\n");
