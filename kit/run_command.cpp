@@ -12,6 +12,7 @@
 #include "kit/cli.h"
 #include "kit/key_script.h"
 #include "kit/kit_files.h"
+#include "kit/observers.h"
 #include "lessons/lesson_files.h"
 #include "player/player.h"
 #include "screen/memory_console.h"
@@ -19,7 +20,7 @@
 namespace lectern {
 
 static const char kRunHelp[] =
-    "Usage: lectern-kit run [DIR] [--keys FILE] [--screen FILE] [--max-lines N]\n"
+    "Usage: lectern-kit run [DIR] [--keys FILE] [--screen FILE] [--max-lines N] [--trace]\n"
     "Plays the course in DIR (default the current directory) with the player's own library\n"
     "on an in-memory screen, in virtual time: delays and timeouts take no real time, and\n"
     "every run gives the same result. Standard output gets the player's messages and the\n"
@@ -30,16 +31,22 @@ static const char kRunHelp[] =
     "                 \\t \\\\ \\{ \\xHH are escapes; {wait S} delays the keys after it by S\n"
     "                 seconds; line breaks are no keys\n"
     "  --screen FILE  write the final screen there: its rows without trailing blanks, then\n"
-    "                 \"cursor ROW COL\"\n";
+    "                 \"cursor ROW COL\"\n"
+    "  --trace        tell on standard error the path the play takes: each lesson entered,\n"
+    "                 question asked, answer with the branch entry it takes, wrong-answer\n"
+    "                 message and timeout, at its FILE.x:LINE\n"
+    "When the play ends with a fault, standard error tells where: FILE.x:LINE: MESSAGE.\n";
 
 int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::string dir = ".", keys_file, screen_file;
   long long max_lines = 1000000;
-  bool dir_given = false;
+  bool dir_given = false, trace = false;
   for (size_t i = 0; i < args.size(); i++) {
     const std::string& a = args[i];
     if (answer_help_or_version(a, kRunHelp, out)) return kKitStatusOk;
-    if (a == "--keys" || a == "--screen" || a == "--max-lines") {
+    if (a == "--trace") {
+      trace = true;
+    } else if (a == "--keys" || a == "--screen" || a == "--max-lines") {
       if (i + 1 >= args.size()) return usage_error(err, "run", a + " needs a value");
       const std::string& v = args[++i];
       if (a == "--keys") keys_file = v;
@@ -123,6 +130,8 @@ int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   ps->console = console.get();
   ps->files = &files;
   ps->line_budget = max_lines;
+  TraceObserver tracer(err);
+  if (trace) ps->observer = &tracer;
   FatalError outcome = run_player(*ps);
   close(dir_fd);
   if (keys_fd >= 0) close(keys_fd);

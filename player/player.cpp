@@ -93,10 +93,11 @@ int write_outcome(const FatalError& outcome) {
   return written ? outcome.status : kStatusFault;
 }
 
-void write_fault_place(const PlayerState& ps, const FatalError& outcome) {
+bool format_fault_place(const PlayerState& ps, const FatalError& outcome, char* out, size_t size) {
+  if (size > 0) out[0] = '\0';
   // Signals and a lost terminal end the play wherever it stands: no place of a fault.
   bool lesson_fault = outcome.status >= kStatusFault && outcome.status <= kStatusBudget;
-  if (!lesson_fault || outcome.message[0] == '\0' || ps.line_number <= 0) return;
+  if (!lesson_fault || outcome.message[0] == '\0' || ps.line_number <= 0) return false;
   char text[sizeof outcome.message];
   size_t n = 0;
   // The message's own line breaks go; lesson text in it shows only as printable characters.
@@ -106,7 +107,13 @@ void write_fault_place(const PlayerState& ps, const FatalError& outcome) {
     text[n++] = c >= 32 && c < 127 ? static_cast<char>(c) : '?';
   }
   text[n] = '\0';
-  std::fprintf(stderr, "%s:%ld: %s\n", ps.line_file, static_cast<long>(ps.line_number), text);
+  std::snprintf(out, size, "%s:%ld: %s\n", ps.line_file, static_cast<long>(ps.line_number), text);
+  return true;
+}
+
+void write_fault_place(const PlayerState& ps, const FatalError& outcome) {
+  char place[sizeof ps.line_file + sizeof outcome.message + 16];
+  if (format_fault_place(ps, outcome, place, sizeof place)) std::fputs(place, stderr);
 }
 
 }  // namespace lectern

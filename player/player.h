@@ -1,6 +1,8 @@
 // player.h: start-up and the lesson loop; the top of the fatal path.
 #pragma once
 
+#include <cstddef>
+
 #include "base/fatal.h"
 #include "base/player_state.h"
 
@@ -22,5 +24,7 @@ int write_outcome(const FatalError& outcome);
 // line; not after the end command, a signal or a lost terminal.
 // Standard output is left alone.
 void write_fault_place(const PlayerState& ps, const FatalError& outcome);
+// The same line into `out` (capacity `size`); false, with `out` empty, when there is none.
+bool format_fault_place(const PlayerState& ps, const FatalError& outcome, char* out, size_t size);
 
 }  // namespace lectern

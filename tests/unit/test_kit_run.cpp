@@ -290,6 +290,44 @@ TEST_F(RunCourse, AFaultNamesItsLessonLineOnStandardError) {
   EXPECT_EQ(missing.err, "");
 }
 
+// The trace tells the path on standard error and leaves standard output alone.
+TEST_F(RunCourse, TracesLessonsQuestionsAnswersAndTimeouts) {
+  struct Case {
+    const char* keys;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"lyon\\nparis\\n",
+       "enter first.x\n"
+       "first.x:4: question\n"
+       "first.x:4: answer \"LYON\": wrong\n"
+       "first.x:4: wrong-answer message 0\n"
+       "first.x:4: answer \"PARIS\": entry of first.x:2\n"},
+      {"pa\\x01",
+       "enter first.x\nfirst.x:4: question\nfirst.x:4: timeout, on to slow\nenter slow.x\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    dir_.write("keys", c.keys);
+    Ran ran = run_kit("run " + dir_.path() + " --trace --keys " + (dir_ / "keys"));
+    EXPECT_EQ(ran.out, "\nend of display\n");
+    EXPECT_EQ(ran.err, c.trace);
+  }
+  // Letter by letter, and an entry that a stored message adds.
+  write_lesson("first", ",smn [1] i \"b\" e\n,sa \"ab\"\n,ga\n,ex [1]\n,ga\n");
+  dir_.write("keys", "ax\\bbc\\nb\\n");
+  EXPECT_EQ(run_kit("run " + dir_.path() + " --trace --keys " + (dir_ / "keys")).err,
+            "enter first.x\n"
+            "first.x:3: question\n"
+            "first.x:3: answer \"ax\": wrong\n"
+            "first.x:3: wrong-answer message 0\n"
+            "first.x:3: answer \"ab\": right\n"
+            "first.x:5: question\n"
+            "first.x:5: answer \"c\": wrong\n"
+            "first.x:5: wrong-answer message 0\n"
+            "first.x:5: answer \"b\": entry of first.x:4\n");
+}
+
 TEST_F(RunCourse, AnEndlessCourseSpendsItsLineBudget) {
   write_lesson("first", ",g first\n");
   Ran ran = run_kit("run " + dir_.path() + " --max-lines 1000");
