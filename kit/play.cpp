@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "base/shown_text.h"
 #include "kit/key_script.h"
 #include "kit/kit_files.h"
 #include "kit/lesson_source.h"
@@ -79,7 +80,7 @@ PlayResult play_headless(LessonFiles& files, std::string_view script, PlayerObse
   PlayResult result;
   result.status = outcome.status;
   result.message = outcome.message;
-  char place[sizeof ps->line_file + sizeof outcome.message + 16];
+  char place[2 * kShownTextSize + sizeof outcome.message + 16];
   if (format_fault_place(*ps, outcome, place, sizeof place)) result.place = place;
   result.screen = screen_text(console->screen());
   return result;

@@ -6,6 +6,7 @@
 
 #include "base/console.h"
 #include "base/observer.h"
+#include "base/shown_text.h"
 #include "commands/dispatch.h"
 #include "lessons/configuration.h"
 #include "lessons/lesson_files.h"
@@ -98,21 +99,21 @@ bool format_fault_place(const PlayerState& ps, const FatalError& outcome, char* 
   // Signals and a lost terminal end the play wherever it stands: no place of a fault.
   bool lesson_fault = outcome.status >= kStatusFault && outcome.status <= kStatusBudget;
   if (!lesson_fault || outcome.message[0] == '\0' || ps.line_number <= 0) return false;
-  char text[sizeof outcome.message];
-  size_t n = 0;
-  // The message's own line breaks go; lesson text in it shows only as printable characters.
-  for (const char* p = outcome.message; *p != '\0' && n + 1 < sizeof text; p++) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c == '\n') continue;
-    text[n++] = c >= 32 && c < 127 ? static_cast<char>(c) : '?';
-  }
-  text[n] = '\0';
-  std::snprintf(out, size, "%s:%ld: %s\n", ps.line_file, static_cast<long>(ps.line_number), text);
+  // The message loses its own line breaks; lesson text in it is in its shown form already.
+  const char* text = outcome.message;
+  size_t length = std::strlen(text);
+  while (length > 0 && text[length - 1] == '\n') length--;
+  while (length > 0 && text[0] == '\n') text++, length--;
+  char shown[kShownTextSize + sizeof outcome.message];
+  shown_text(shown, sizeof shown, text, length);
+  char file[kShownTextSize];
+  shown_text(file, sizeof file, ps.line_file);
+  std::snprintf(out, size, "%s:%ld: %s\n", file, static_cast<long>(ps.line_number), shown);
   return true;
 }
 
 void write_fault_place(const PlayerState& ps, const FatalError& outcome) {
-  char place[sizeof ps.line_file + sizeof outcome.message + 16];
+  char place[2 * kShownTextSize + sizeof outcome.message + 16];
   if (format_fault_place(ps, outcome, place, sizeof place)) std::fputs(place, stderr);
 }
 

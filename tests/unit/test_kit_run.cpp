@@ -269,7 +269,7 @@ TEST_F(RunCourse, AFaultNamesItsLessonLineOnStandardError) {
       {"Text\n,g slow ex\n", "\nno message number\n", "first.x:2: no message number\n"},
       // A lesson that runs out is placed just past its last line.
       {",g other\n", "\nunexpected end of file\n", "other.x:3: unexpected end of file\n"},
-      // Lesson text in the message reaches the terminal as printable characters only.
+      // Lesson text in the message reaches the terminal in its shown form only.
       {",n ps\x1b[2J\n", "\ninvalid command: ps^[[2J\n", "first.x:1: invalid command: ps^[[2J\n"},
       {",e\n", "\nend of display\n", ""},
   };
