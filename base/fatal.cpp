@@ -16,4 +16,21 @@ void fatal_error(int status, const char* format, ...) {
   throw error;
 }
 
+void fault(const char* format, ...) {
+  FatalError error{};
+  error.status = kStatusFault;
+  // The message stands between two newlines, the last kept however long the text.
+  constexpr int kRoom = kFaultMessageSize - 2;
+  error.message[0] = '\n';
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(error.message + 1, kRoom, format, args);
+  va_end(args);
+  if (n < 0) n = 0;
+  if (n > kRoom - 1) n = kRoom - 1;
+  error.message[1 + n] = '\n';
+  error.message[2 + n] = '\0';
+  throw error;
+}
+
 }  // namespace lectern

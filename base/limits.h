@@ -17,7 +17,11 @@ constexpr int kMaxTypedAnswer = 79;             // keys past this are ignored in
 constexpr int kMessageSlots = 32;
 constexpr int kBranches = 16;
 constexpr int kSequences = 16;
-constexpr int kMaxNesting = 256;  // levels of run_command_line
+constexpr int kMaxNesting = 256;        // levels of run_command_line
+// Room for any text of a lesson line in shown form (four bytes at most per byte) and a NUL.
+constexpr int kShownTextSize = 4 * kTextSize + 1;
+// A closing message: its words, the lesson text it shows, both its newlines and the NUL.
+constexpr int kFaultMessageSize = kShownTextSize + 64;
 constexpr int kConfigStrings = 4;
 constexpr int kConfigStringSize = 16;  // a length byte, 14 characters and a NUL
 constexpr int kConfigStringMax = 14;

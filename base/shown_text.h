@@ -8,8 +8,6 @@
 
 namespace lectern {
 
-// Room for any text of a lesson line in shown form (four bytes at most per byte) and a NUL.
-constexpr int kShownTextSize = 4 * kTextSize + 1;
 // The `length` that means "up to the text's NUL".
 constexpr size_t kWholeText = SIZE_MAX;
 

@@ -7,6 +7,7 @@
 #include "answers/keys.h"
 #include "base/console.h"
 #include "base/fatal.h"
+#include "base/messages.h"
 #include "base/shown_text.h"
 #include "commands/stored_lines.h"
 #include "lessons/lesson_files.h"
@@ -22,7 +23,7 @@ struct NestingLevel {
   PlayerState& ps;
   explicit NestingLevel(PlayerState& state) : ps(state) {
     // Counted only once it is sure to be undone: a constructor that throws has no destructor.
-    if (ps.nesting >= kMaxNesting) fatal_error(kStatusFault, "\ncommands nested too deeply\n");
+    if (ps.nesting >= kMaxNesting) fault(kMsgNestedTooDeeply);
     ps.nesting++;
   }
   ~NestingLevel() { ps.nesting--; }
@@ -66,7 +67,7 @@ int16_t cmd_ex(PlayerState& ps, const char* line, int16_t index) {
 
 // "ret": runs the next sequence entry; both counters go back to 0 after the last one.
 int16_t cmd_ret(PlayerState& ps, const char*, int16_t index) {
-  if (ps.sequence_next >= ps.sequence_count) fatal_error(kStatusFault, "\ntoo many returns\n");
+  if (ps.sequence_next >= ps.sequence_count) fault(kMsgTooManyReturns);
   ps.sequence_next++;
   run_command_line(ps, ps.sequence_table[ps.sequence_next - 1]);
   if (ps.sequence_next == ps.sequence_count) {
@@ -83,7 +84,7 @@ int16_t cmd_n(PlayerState& ps, const char*, int16_t index) {
 
 int16_t cmd_g(PlayerState& ps, const char* line, int16_t index) {
   int16_t next = next_token(index, line, ps.lesson_name);
-  if (next < 0) fatal_error(kStatusFault, "\nno file name\n");
+  if (next < 0) fault(kMsgNoFileName);
   switch_lesson(ps, ps.lesson_name);
   reset_question(ps);
   ps.lesson_switched = 1;
@@ -201,7 +202,7 @@ int16_t cmd_d(PlayerState& ps, const char* line, int16_t index) {
 int16_t cmd_ers(PlayerState& ps, const char* line, int16_t index) {
   index = answer_placement(ps, line, index);
   int16_t next = parse_number(ps, index, line);
-  if (next < 0) fatal_error(kStatusFault, "\nno number of spaces\n");
+  if (next < 0) fault(kMsgNoNumberOfSpaces);
   put_spaces(ps, ps.arg_number);
   return next;
 }
@@ -221,7 +222,7 @@ int16_t cmd_ete(PlayerState& ps, const char* line, int16_t index) {
 
 int16_t cmd_ps(PlayerState& ps, const char* line, int16_t index) {
   int16_t next = parse_position(ps, index, line);
-  if (next < 0) fatal_error(kStatusFault, "\nno cursor position\n");
+  if (next < 0) fault(kMsgNoCursorPosition);
   ps.text_row = i16(ps.arg_row - 1);
   ps.text_col = ps.arg_col;
   move_cursor(ps, ps.arg_row, ps.arg_col);
@@ -247,7 +248,7 @@ int16_t cmd_bsl(PlayerState& ps, const char*, int16_t index) {
 
 int16_t cmd_sd(PlayerState& ps, const char* line, int16_t index) {
   int16_t next = parse_number(ps, index, line);
-  if (next < 0) fatal_error(kStatusFault, "\nno delay value\n");
+  if (next < 0) fault(kMsgNoDelayValue);
   ps.delay_count = ps.arg_number;
   return next;
 }
@@ -264,10 +265,10 @@ int16_t cmd_mo(PlayerState& ps, const char*, int16_t index) {
 
 int16_t cmd_ton(PlayerState& ps, const char* line, int16_t index) {
   int16_t next = parse_number(ps, index, line);
-  if (next < 0) fatal_error(kStatusFault, "\nno timeout value\n");
+  if (next < 0) fault(kMsgNoTimeoutValue);
   ps.timeout_count = ps.arg_number;
   next = next_token(next, line, ps.timeout_lesson);
-  if (next < 0) fatal_error(kStatusFault, "\nno file name\n");
+  if (next < 0) fault(kMsgNoFileName);
   ps.timeout_enabled = 1;
   return next;
 }
@@ -278,18 +279,22 @@ int16_t cmd_tof(PlayerState& ps, const char*, int16_t index) {
 }
 
 int16_t cmd_e(PlayerState&, const char*, int16_t) {
-  fatal_error(kStatusEnd, "\nend of display\n");
+  fatal_error(kStatusEnd, "\n%s\n", kMsgEndOfDisplay);
 }
 
 }  // namespace
 
 const CommandEntry kCommandTable[30] = {
-    {"ex", cmd_ex},   {"n", cmd_n},     {"g", cmd_g},     {"p", cmd_p},     {"ca", cmd_ca},
-    {"i", cmd_i},     {"smn", cmd_smn}, {"pm", cmd_pm},   {"ga", cmd_ga},   {"sa", cmd_sa},
-    {"sc", cmd_sc},   {"ret", cmd_ret}, {"seq", cmd_seq}, {"gs", cmd_gs},   {"end", cmd_end},
-    {"sn", cmd_sn},   {"ms", cmd_ms},   {"d", cmd_d},     {"ers", cmd_ers}, {"ete", cmd_ete},
-    {"ps", cmd_ps},   {"r", cmd_r},     {"bsp", cmd_bsp}, {"bsl", cmd_bsl}, {"sd", cmd_sd},
-    {"map", cmd_map}, {"mo", cmd_mo},   {"ton", cmd_ton}, {"tof", cmd_tof}, {"e", cmd_e},
+    {"ex", cmd_ex, check_ex},     {"n", cmd_n, check_plain},        {"g", cmd_g, check_g},
+    {"p", cmd_p, check_position}, {"ca", cmd_ca, check_plain},      {"i", cmd_i, check_i},
+    {"smn", cmd_smn, check_smn},  {"pm", cmd_pm, check_pm},         {"ga", cmd_ga, check_ask},
+    {"sa", cmd_sa, check_sa},     {"sc", cmd_sc, check_plain},      {"ret", cmd_ret, check_ret},
+    {"seq", cmd_seq, check_seq},  {"gs", cmd_gs, check_ask},        {"end", cmd_end, check_plain},
+    {"sn", cmd_sn, check_sn},     {"ms", cmd_ms, check_number},     {"d", cmd_d, check_number},
+    {"ers", cmd_ers, check_ers},  {"ete", cmd_ete, check_position}, {"ps", cmd_ps, check_ps},
+    {"r", cmd_r, check_r},        {"bsp", cmd_bsp, check_plain},    {"bsl", cmd_bsl, check_plain},
+    {"sd", cmd_sd, check_sd},     {"map", cmd_map, check_map},      {"mo", cmd_mo, check_mo},
+    {"ton", cmd_ton, check_ton},  {"tof", cmd_tof, check_plain},    {"e", cmd_e, check_e},
 };
 
 const CommandEntry* lookup_command(const char* token) {
@@ -311,7 +316,7 @@ void run_command_line(PlayerState& ps, const char* line) {
     if (command == nullptr) {
       char shown[kShownTextSize];
       shown_text(shown, sizeof shown, token);
-      fatal_error(kStatusFault, "\ninvalid command: %s\n", shown);
+      fault(kMsgInvalidCommand, shown);
     }
     index = command->run(ps, line, index);
     if (index < 0) return;

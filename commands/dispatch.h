@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/player_state.h"
+#include "commands/command_check.h"
 
 namespace lectern {
 
@@ -11,9 +12,12 @@ namespace lectern {
 // returns the index to scan on from, or -1 when it ends the line.
 using CommandFn = int16_t (*)(PlayerState& ps, const char* line, int16_t index);
 
+// A row of the command table: the whole description of a command. `run` carries it out;
+// `check` follows it without running it, for lectern-kit check.
 struct CommandEntry {
   const char* keyword;
   CommandFn run;
+  CheckFn check;
 };
 
 // The 30 commands in lookup order.

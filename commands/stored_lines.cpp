@@ -3,18 +3,19 @@
 
 #include "base/fatal.h"
 #include "base/observer.h"
+#include "base/messages.h"
 #include "lessons/tokens.h"
 
 namespace lectern {
 
 void check_message_number(int16_t n) {
-  if (n >= kMessageSlots) fatal_error(kStatusFault, "\nmessage number too large\n");
-  if (n < 0) fatal_error(kStatusFault, "\nmessage number negative\n");
+  if (n >= kMessageSlots) fault(kMsgMessageNumberTooLarge);
+  if (n < 0) fault(kMsgMessageNumberNegative);
 }
 
 int16_t required_slot(PlayerState& ps, int16_t* index, const char* line) {
   int16_t next = parse_number(ps, *index, line);
-  if (next < 0) fatal_error(kStatusFault, "\nno message number\n");
+  if (next < 0) fault(kMsgNoMessageNumber);
   check_message_number(ps.arg_number);
   *index = next;
   return ps.arg_number;
@@ -27,7 +28,7 @@ int16_t store_message(PlayerState& ps, const char* line, int16_t index) {
 }
 
 int16_t store_branch(PlayerState& ps, const char* line, int16_t index) {
-  if (ps.branch_count >= kBranches) fatal_error(kStatusFault, "\ntoo many if commands\n");
+  if (ps.branch_count >= kBranches) fault(kMsgTooManyIfs);
   store_text(ps.branch_table[ps.branch_count], line + index);
   if (ps.observer != nullptr) ps.observer->entry_stored(ps.branch_count);
   ps.branch_count++;
@@ -35,7 +36,7 @@ int16_t store_branch(PlayerState& ps, const char* line, int16_t index) {
 }
 
 int16_t store_sequence(PlayerState& ps, const char* line, int16_t index) {
-  if (ps.sequence_count >= kSequences) fatal_error(kStatusFault, "\ntoo many sequences\n");
+  if (ps.sequence_count >= kSequences) fault(kMsgTooManySequences);
   store_text(ps.sequence_table[ps.sequence_count], line + index);
   ps.sequence_count++;
   if (ps.sequence_mark == ps.sequence_count) ps.in_sequence = 0;
@@ -44,7 +45,7 @@ int16_t store_sequence(PlayerState& ps, const char* line, int16_t index) {
 
 int16_t set_sequence_mark(PlayerState& ps, const char* line, int16_t index) {
   int16_t next = parse_number(ps, index, line);
-  if (next < 0) fatal_error(kStatusFault, "\nno sequence value\n");
+  if (next < 0) fault(kMsgNoSequenceValue);
   ps.sequence_mark = ps.arg_number;
   return next;
 }

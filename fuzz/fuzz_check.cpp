@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/messages.h"
 #include "fuzz/player_input.h"
 #include "kit/checker.h"
 #include "kit/course.h"
@@ -20,14 +21,21 @@ void require(bool ok, const char* what, const char* message) {
 // each of them before a learner meets it.
 bool shown_by_the_text(const char* message) {
   static const char* const kFaults[] = {
-      "\ninvalid command: ",         "\nno file name\n",        "\nincorrect control character\n",
-      "\nno answer string\n",        "\nno message number\n",   "\nmessage number too large\n",
-      "\nmessage number negative\n", "\nno number of spaces\n", "\nno cursor position\n",
-      "\nno delay value\n",          "\nno timeout value\n",    "\nno sequence value\n",
-      "\nline too long\n",
+      lectern::kMsgInvalidCommand,        lectern::kMsgNoFileName,
+      lectern::kMsgIncorrectControl,      lectern::kMsgNoAnswerString,
+      lectern::kMsgNoMessageNumber,       lectern::kMsgMessageNumberTooLarge,
+      lectern::kMsgMessageNumberNegative, lectern::kMsgNoNumberOfSpaces,
+      lectern::kMsgNoCursorPosition,      lectern::kMsgNoDelayValue,
+      lectern::kMsgNoTimeoutValue,        lectern::kMsgNoSequenceValue,
+      lectern::kMsgLineTooLong,
   };
+  if (message[0] != '\n') return false;
   for (const char* f : kFaults) {
-    if (std::strncmp(message, f, std::strlen(f)) == 0) return true;
+    // A message with an argument matches up to it; one without, to its newline.
+    size_t n = std::strcspn(f, "%");
+    if (std::strncmp(message + 1, f, n) == 0 && (f[n] == '%' || message[1 + n] == '\n')) {
+      return true;
+    }
   }
   return false;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kit/checker.h"
 #include "kit/course.h"
@@ -11,5 +12,10 @@ namespace lectern {
 // A node per lesson and per missing target, an edge per switch: "g" edges labelled with
 // the answer of the branch they stand in, timeout edges dashed, missing lessons marked.
 std::string course_dot(const Course& course, const CheckResult& checked);
+
+// For each lesson of `course`, whether a chain of `edges` leads to it from lesson `from`
+// (which is reached).
+std::vector<bool> lessons_reached(const Course& course, const std::vector<CourseEdge>& edges,
+                                  int from);
 
 }  // namespace lectern

@@ -3,6 +3,7 @@
 
 #include "base/fatal.h"
 #include "base/files.h"
+#include "base/messages.h"
 
 namespace lectern {
 
@@ -21,7 +22,7 @@ int16_t read_word(TextStream& stream) {
 void read_configuration(PlayerState& ps) {
   TextStream& config = ps.lesson_file;
   if (!ps.files->open("config.lsn", config)) {
-    fatal_error(kStatusFault, "\ncan't open configuration file\n");
+    fault(kMsgCantOpenConfig);
   }
   ps.screen_last_row = i16(stream_get(config) - 1);
   ps.config_reserved_1 = i16(stream_get(config));

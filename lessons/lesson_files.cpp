@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/fatal.h"
+#include "base/messages.h"
 #include "base/observer.h"
 #include "base/shown_text.h"
 
@@ -96,7 +97,7 @@ void open_lesson(PlayerState& ps) {
   if (!ps.files->open(ps.lesson_name, ps.lesson_file)) {
     char shown[kShownTextSize];
     shown_text(shown, sizeof shown, ps.lesson_name);
-    fatal_error(kStatusFault, "\ncan't open file %s\n", shown);
+    fault(kMsgCantOpenFile, shown);
   }
   ps.lesson_lines_read = 0;
   if (ps.observer != nullptr) ps.observer->lesson_entered(ps.lesson_name);

@@ -2,6 +2,7 @@
 #include "lessons/tokens.h"
 
 #include "base/fatal.h"
+#include "base/messages.h"
 
 namespace lectern {
 
@@ -135,7 +136,7 @@ int16_t try_answer_string(char* dest, const char* src, bool* closed) {
 
 int16_t scan_answer_string(char* dest, const char* src, bool* closed) {
   int16_t count = try_answer_string(dest, src, closed);
-  if (count < 0) fatal_error(kStatusFault, "\nno answer string\n");
+  if (count < 0) fault(kMsgNoAnswerString);
   return count;
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/fatal.h"
+#include "base/messages.h"
 #include "base/observer.h"
 #include "base/shown_text.h"
 #include "commands/dispatch.h"
@@ -20,7 +22,7 @@ void start_up(PlayerState& ps) {
   read_configuration(ps);
   int rows = ps.screen_last_row + 1;
   if (rows < 0) rows = 0;
-  if (!ps.console->console_open(rows)) fatal_error(kStatusFault, "\ncan't open terminal\n");
+  if (!ps.console->console_open(rows)) fault(kMsgCantOpenTerminal);
   std::strcpy(ps.lesson_name, "first");
   clear_screen(ps);
   open_lesson(ps);
@@ -43,13 +45,13 @@ void start_up(PlayerState& ps) {
     // The name is taken at a file's first line: a switch lets its own line run to the end.
     if (ps.lesson_lines_read == 0) std::memcpy(ps.line_file, ps.lesson_name, sizeof ps.line_file);
     ps.line_number = ++ps.lesson_lines_read;  // past the end: the line after the last
-    if (length < 0) fatal_error(kStatusFault, "\nunexpected end of file\n");
+    if (length < 0) fault(kMsgUnexpectedEnd);
     // The line ends at its first 0, as every line does; a damaged file may hold one early.
     length = static_cast<long>(std::strlen(line));
     if (ps.line_budget > 0 && ++lines_read > ps.line_budget) {
       fatal_error(kStatusBudget, "\nline budget spent\n");
     }
-    if (length > kMaxLessonLine) fatal_error(kStatusFault, "\nline too long\n");
+    if (length > kMaxLessonLine) fault(kMsgLineTooLong);
     if (line[0] == '&') continue;
     if (ps.observer != nullptr) ps.observer->line_run(ps.line_file, ps.line_number);
     if (line[0] == ',') {

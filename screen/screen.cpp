@@ -3,6 +3,7 @@
 
 #include "base/console.h"
 #include "base/fatal.h"
+#include "base/messages.h"
 
 namespace lectern {
 
@@ -15,9 +16,9 @@ void clear_screen(PlayerState& ps) {
 
 void move_cursor(PlayerState& ps, int16_t row, int16_t col) {
   ps.cursor_col = col;
-  if (col > kScreenCols - 1) fatal_error(kStatusFault, "\ncolumn number too large: %d\n", col);
+  if (col > kScreenCols - 1) fault(kMsgColumnTooLarge, col);
   ps.cursor_row = row;
-  if (row > ps.screen_last_row) fatal_error(kStatusFault, "\nline number too large: %d\n", row);
+  if (row > ps.screen_last_row) fault(kMsgLineNumberTooLarge, row);
   ps.console->console_set_cursor(row, col);
 }
 
@@ -43,7 +44,7 @@ void put_text(PlayerState& ps, const char* text) {
       console.console_put_char('\n');
     } else if (*p == '^') {
       unsigned char next = p[1];
-      if (next == 0 || next == '\n') fatal_error(kStatusFault, "\nincorrect control character\n");
+      if (next == 0 || next == '\n') fault(kMsgIncorrectControl);
       p++;
       if (next == '@') {
         console.console_put_char(127);

@@ -1,0 +1,115 @@
+// command_check.h: how each command is followed without running it, for lectern-kit check.
+#pragma once
+
+#include <cstdint>
+
+#include "base/player_state.h"
+
+namespace lectern {
+
+// What a command's check does to the line it stands in.
+enum class CheckOutcome {
+  kGoesOn,             // the scan goes on after the command
+  kEndsLine,           // the command takes the rest of the line
+  kLeaves,             // the command always leaves the lesson, the scan goes on
+  kLeavesAndEndsLine,  // the command always leaves the lesson, nothing after it runs
+  kFault,              // the player stops here with a fault message
+};
+
+// The checker as a command's check sees it: the line under scan, the scanners' results,
+// and what the checker follows across lines (stored texts, the question, lesson switches).
+// Each command's check reads its arguments with the player's own scanners and reports the
+// player's own fault messages.
+class CommandCheck {
+ public:
+  // The command line being scanned, as the dispatcher sees it, and the scan: `index` after
+  // the keyword, moved on by the check as it reads arguments; `keyword_at`, the keyword's
+  // own index, is where faults of the command as a whole point.
+  const char* line = nullptr;
+  int16_t index = 0;
+  int16_t keyword_at = 0;
+  const char* keyword = nullptr;
+  PlayerState* args = nullptr;  // where the scanners leave what they parse
+  int16_t last_row = 0;         // the last screen row of the course
+
+  // An error or warning at index `at` of `line`; `format` takes at most one int or string.
+  void error(int at, const char* format, ...);
+  void warn(int at, const char* format, ...);
+
+  // Where the blanks after `index` end: where the next argument starts.
+  int16_t argument_at() const;
+  // A required [n]: false, with `missing` reported, when none follows.
+  bool required_number(const char* missing);
+  // An optional [n]; true when there was one.
+  bool optional_number();
+  // An optional (row,col): false, with the fault reported, when it is off the screen.
+  bool optional_position();
+  // A required (row,col): false, with `missing` or the bound reported, when there is none
+  // or it is off the screen.
+  bool required_position(const char* missing);
+  // A message number read at `at` (now in args->arg_number): false, with the fault
+  // reported, when it names no slot.
+  bool message_number_ok(int at);
+  // An optional message slot number: *n is set when one follows; false on a bad number.
+  bool optional_slot(int16_t* n);
+
+  // What the checker follows. Texts are given by their index in `line`.
+  virtual void report(int at, bool is_error, const char* message) = 0;
+  // Screen text from `at`, as "pm" or a slot shown shows it.
+  virtual void check_screen_text(int at) = 0;
+  // Slot n run as commands / shown as text; run_slot is true when that always leaves.
+  virtual bool run_slot(int n) = 0;
+  virtual void show_slot(int n) = 0;
+  // Slot n stored from `at` to the end of the line.
+  virtual void store_slot(int n, int at) = 0;
+  // A switch to lesson `name` written at `at`, by "g" or as the timeout lesson of "ton":
+  // false when the player cannot open it (reported).
+  virtual bool switch_lesson(int at, const char* name, bool timeout) = 0;
+  // True for the first branch past the player's room in one question.
+  virtual bool branches_overflow() = 0;
+  // A branch whose answer string starts at `quote`; its commands from `commands` on (the
+  // separator), or -1 when it runs none.
+  virtual void store_branch(const char* answer, int quote, int commands) = 0;
+  // The expected answer of "sa", written at `at`.
+  virtual void expect_answer(const char* answer, int at) = 0;
+  // The question asked, with wrong-answer slot n; true when every answer that ends it
+  // leaves the lesson.
+  virtual bool ask(int n) = 0;
+  virtual void reset_question() = 0;
+  // A sequence entry stored from `at` on; the next stored entry run, true when it always
+  // leaves.
+  virtual void store_sequence(int at) = 0;
+  virtual bool run_sequence_entry() = 0;
+  // "map" and "mo".
+  virtual void set_upcase(bool on) = 0;
+
+ protected:
+  ~CommandCheck() = default;
+};
+
+using CheckFn = CheckOutcome (*)(CommandCheck& c);
+
+// The checks of the command table's rows; commands without arguments share check_plain.
+CheckOutcome check_plain(CommandCheck& c);
+CheckOutcome check_ex(CommandCheck& c);
+CheckOutcome check_g(CommandCheck& c);
+CheckOutcome check_ton(CommandCheck& c);
+CheckOutcome check_position(CommandCheck& c);  // "p" and "ete": an optional position
+CheckOutcome check_i(CommandCheck& c);
+CheckOutcome check_smn(CommandCheck& c);
+CheckOutcome check_pm(CommandCheck& c);
+CheckOutcome check_ask(CommandCheck& c);  // "ga" and "gs"
+CheckOutcome check_sa(CommandCheck& c);
+CheckOutcome check_seq(CommandCheck& c);
+CheckOutcome check_sn(CommandCheck& c);
+CheckOutcome check_number(CommandCheck& c);  // "ms" and "d": an optional number
+CheckOutcome check_ers(CommandCheck& c);
+CheckOutcome check_ps(CommandCheck& c);
+CheckOutcome check_r(CommandCheck& c);
+CheckOutcome check_sd(CommandCheck& c);
+CheckOutcome check_ret(CommandCheck& c);
+CheckOutcome check_map(CommandCheck& c);
+CheckOutcome check_mo(CommandCheck& c);
+CheckOutcome check_e(CommandCheck& c);
+
+}  // namespace lectern
