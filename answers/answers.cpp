@@ -106,7 +106,7 @@ void judge_branches(PlayerState& ps, Entry& e, int16_t slot) {
     for (int16_t k = 0; k < ps.branch_count; k++) {
       const char* entry = ps.branch_table[k];
       bool closed;
-      int16_t count = scan_answer_string(e.compare_buffer, entry, &closed);
+      int16_t count = parse_answer_string(e.compare_buffer, entry, &closed);
       if (std::strcmp(e.typed_answer, e.compare_buffer) != 0) continue;
       ps.answer_unmatched = 0;
       if (ps.observer != nullptr) ps.observer->answer_judged(e.typed_answer, k);

@@ -81,7 +81,7 @@ void BM_next_token(benchmark::State& state) {
     const char* line = kCommandLine;
     benchmark::DoNotOptimize(line);
     int16_t index = 1;
-    while ((index = lectern::next_token(index, line, token)) >= 0) {
+    while ((index = lectern::next_token(line, index, token)) >= 0) {
       benchmark::DoNotOptimize(token);
     }
   }

@@ -46,7 +46,7 @@ bool position_in_screen(CommandCheck& c, int at) {
 bool lesson_name(CommandCheck& c, bool timeout, bool* exists) {
   char name[kTextSize];
   int at = c.argument_at();
-  int16_t next = next_token(c.index, c.line, name);
+  int16_t next = next_token(c.line, c.index, name);
   if (next < 0) {
     c.error(at, kMsgNoFileName);
     return false;
@@ -79,7 +79,7 @@ int16_t CommandCheck::argument_at() const {
 }
 
 bool CommandCheck::required_number(const char* missing) {
-  int16_t next = parse_number(*args, index, line);
+  int16_t next = parse_number(*args, line, index);
   if (next < 0) {
     error(argument_at(), "%s", missing);
     return false;
@@ -89,14 +89,14 @@ bool CommandCheck::required_number(const char* missing) {
 }
 
 bool CommandCheck::optional_number() {
-  int16_t next = parse_number(*args, index, line);
+  int16_t next = parse_number(*args, line, index);
   if (next < 0) return false;
   index = next;
   return true;
 }
 
 bool CommandCheck::optional_position() {
-  int16_t next = parse_position(*args, index, line);
+  int16_t next = parse_position(*args, line, index);
   if (next < 0) return true;
   if (!position_in_screen(*this, argument_at())) return false;
   index = next;
@@ -105,7 +105,7 @@ bool CommandCheck::optional_position() {
 
 bool CommandCheck::required_position(const char* missing) {
   int at = argument_at();
-  int16_t next = parse_position(*args, index, line);
+  int16_t next = parse_position(*args, line, index);
   if (next < 0) {
     error(at, "%s", missing);
     return false;
@@ -129,7 +129,7 @@ bool CommandCheck::message_number_ok(int at) {
 
 bool CommandCheck::optional_slot(int16_t* n) {
   int at = argument_at();
-  int16_t next = parse_number(*args, index, line);
+  int16_t next = parse_number(*args, line, index);
   if (next < 0) return true;
   if (!message_number_ok(at)) return false;
   *n = args->arg_number;
@@ -179,7 +179,7 @@ CheckOutcome check_i(CommandCheck& c) {
   char answer[kTextSize];
   bool closed = false;
   int quote = c.argument_at();
-  int count = try_answer_string(answer, c.line + c.index, &closed);
+  int count = scan_answer_string(answer, c.line + c.index, &closed);
   if (count < 0) {
     c.error(quote, "%s: the branch has none", kMsgNoAnswerString);
     return CheckOutcome::kEndsLine;
@@ -231,7 +231,7 @@ CheckOutcome check_sa(CommandCheck& c) {
   char answer[kTextSize];
   bool closed = false;
   int at = c.argument_at();
-  int count = try_answer_string(answer, c.line + c.index, &closed);
+  int count = scan_answer_string(answer, c.line + c.index, &closed);
   if (count < 0) {
     c.error(at, kMsgNoAnswerString);
     return CheckOutcome::kFault;
@@ -265,7 +265,7 @@ CheckOutcome check_ps(CommandCheck& c) {
 
 CheckOutcome check_r(CommandCheck& c) {
   char token[kTextSize];
-  if (next_token(c.index, c.line, token) >= 0) {
+  if (next_token(c.line, c.index, token) >= 0) {
     c.warn(c.argument_at(), "never run: the rest of the line after r");
   }
   c.reset_question();

@@ -36,7 +36,7 @@ struct NestingLevel {
 // of the row below the last text line.
 int16_t answer_placement(PlayerState& ps, const char* line, int16_t index,
                          bool below_text = false) {
-  int16_t next = parse_position(ps, index, line);
+  int16_t next = parse_position(ps, line, index);
   if (next >= 0) {
     move_cursor(ps, ps.arg_row, ps.arg_col);
     return next;
@@ -51,7 +51,7 @@ int16_t answer_placement(PlayerState& ps, const char* line, int16_t index,
 
 // The optional message number of "ga" and "gs": 0 when none follows.
 int16_t optional_slot(PlayerState& ps, const char* line, int16_t* index) {
-  int16_t next = parse_number(ps, *index, line);
+  int16_t next = parse_number(ps, line, *index);
   if (next < 0) return 0;
   check_message_number(ps.arg_number);
   *index = next;
@@ -60,7 +60,7 @@ int16_t optional_slot(PlayerState& ps, const char* line, int16_t* index) {
 
 // "ex" [n]: runs message slot n as a command line.
 int16_t cmd_ex(PlayerState& ps, const char* line, int16_t index) {
-  int16_t n = required_slot(ps, &index, line);
+  int16_t n = required_slot(ps, line, &index);
   run_command_line(ps, ps.message_slots[n]);
   return index;
 }
@@ -83,7 +83,7 @@ int16_t cmd_n(PlayerState& ps, const char*, int16_t index) {
 }
 
 int16_t cmd_g(PlayerState& ps, const char* line, int16_t index) {
-  int16_t next = next_token(index, line, ps.lesson_name);
+  int16_t next = next_token(line, index, ps.lesson_name);
   if (next < 0) fault(kMsgNoFileName);
   switch_lesson(ps, ps.lesson_name);
   reset_question(ps);
@@ -92,7 +92,7 @@ int16_t cmd_g(PlayerState& ps, const char* line, int16_t index) {
 }
 
 int16_t cmd_p(PlayerState& ps, const char* line, int16_t index) {
-  int16_t next = parse_position(ps, index, line);
+  int16_t next = parse_position(ps, line, index);
   if (next >= 0) {
     ps.answer_row = ps.arg_row;
     ps.answer_col = ps.arg_col;
@@ -112,17 +112,9 @@ int16_t cmd_ca(PlayerState& ps, const char*, int16_t index) {
   return index;
 }
 
-int16_t cmd_i(PlayerState& ps, const char* line, int16_t index) {
-  return store_branch(ps, line, index);
-}
-
-int16_t cmd_smn(PlayerState& ps, const char* line, int16_t index) {
-  return store_message(ps, line, index);
-}
-
 int16_t cmd_pm(PlayerState& ps, const char* line, int16_t index) {
   index = answer_placement(ps, line, index);
-  int16_t next = parse_number(ps, index, line);
+  int16_t next = parse_number(ps, line, index);
   if (next >= 0) {
     check_message_number(ps.arg_number);
     show_message(ps, ps.message_slots[ps.arg_number]);
@@ -143,16 +135,13 @@ int16_t cmd_ga(PlayerState& ps, const char* line, int16_t index) {
 }
 
 int16_t cmd_sa(PlayerState& ps, const char* line, int16_t index) {
-  return i16(index + parse_answer_string(ps.expected_answer, line + index));
+  bool closed;
+  return i16(index + parse_answer_string(ps.expected_answer, line + index, &closed));
 }
 
 int16_t cmd_sc(PlayerState& ps, const char*, int16_t index) {
   ps.single_key_mode = 1;
   return index;
-}
-
-int16_t cmd_seq(PlayerState& ps, const char* line, int16_t index) {
-  return store_sequence(ps, line, index);
 }
 
 int16_t cmd_gs(PlayerState& ps, const char* line, int16_t index) {
@@ -165,17 +154,9 @@ int16_t cmd_gs(PlayerState& ps, const char* line, int16_t index) {
   return index;
 }
 
-int16_t cmd_end(PlayerState& ps, const char* line, int16_t index) {
-  return end_sequence(ps, line, index);
-}
-
-int16_t cmd_sn(PlayerState& ps, const char* line, int16_t index) {
-  return set_sequence_mark(ps, line, index);
-}
-
 int16_t cmd_ms(PlayerState& ps, const char* line, int16_t index) {
   int16_t n = 4;
-  int16_t next = parse_number(ps, index, line);
+  int16_t next = parse_number(ps, line, index);
   if (next >= 0) {
     n = ps.arg_number;
     index = next;
@@ -190,7 +171,7 @@ int16_t cmd_ms(PlayerState& ps, const char* line, int16_t index) {
 }
 
 int16_t cmd_d(PlayerState& ps, const char* line, int16_t index) {
-  int16_t next = parse_number(ps, index, line);
+  int16_t next = parse_number(ps, line, index);
   if (next >= 0) {
     ps.delay_count = ps.arg_number;
     index = next;
@@ -201,14 +182,14 @@ int16_t cmd_d(PlayerState& ps, const char* line, int16_t index) {
 
 int16_t cmd_ers(PlayerState& ps, const char* line, int16_t index) {
   index = answer_placement(ps, line, index);
-  int16_t next = parse_number(ps, index, line);
+  int16_t next = parse_number(ps, line, index);
   if (next < 0) fault(kMsgNoNumberOfSpaces);
   put_spaces(ps, ps.arg_number);
   return next;
 }
 
 int16_t cmd_ete(PlayerState& ps, const char* line, int16_t index) {
-  int16_t next = parse_position(ps, index, line);
+  int16_t next = parse_position(ps, line, index);
   if (next >= 0) {
     move_cursor(ps, ps.arg_row, ps.arg_col);
     index = next;
@@ -221,7 +202,7 @@ int16_t cmd_ete(PlayerState& ps, const char* line, int16_t index) {
 }
 
 int16_t cmd_ps(PlayerState& ps, const char* line, int16_t index) {
-  int16_t next = parse_position(ps, index, line);
+  int16_t next = parse_position(ps, line, index);
   if (next < 0) fault(kMsgNoCursorPosition);
   ps.text_row = i16(ps.arg_row - 1);
   ps.text_col = ps.arg_col;
@@ -247,7 +228,7 @@ int16_t cmd_bsl(PlayerState& ps, const char*, int16_t index) {
 }
 
 int16_t cmd_sd(PlayerState& ps, const char* line, int16_t index) {
-  int16_t next = parse_number(ps, index, line);
+  int16_t next = parse_number(ps, line, index);
   if (next < 0) fault(kMsgNoDelayValue);
   ps.delay_count = ps.arg_number;
   return next;
@@ -264,10 +245,10 @@ int16_t cmd_mo(PlayerState& ps, const char*, int16_t index) {
 }
 
 int16_t cmd_ton(PlayerState& ps, const char* line, int16_t index) {
-  int16_t next = parse_number(ps, index, line);
+  int16_t next = parse_number(ps, line, index);
   if (next < 0) fault(kMsgNoTimeoutValue);
   ps.timeout_count = ps.arg_number;
-  next = next_token(next, line, ps.timeout_lesson);
+  next = next_token(line, next, ps.timeout_lesson);
   if (next < 0) fault(kMsgNoFileName);
   ps.timeout_enabled = 1;
   return next;
@@ -285,16 +266,36 @@ int16_t cmd_e(PlayerState&, const char*, int16_t) {
 }  // namespace
 
 const CommandEntry kCommandTable[30] = {
-    {"ex", cmd_ex, check_ex},     {"n", cmd_n, check_plain},        {"g", cmd_g, check_g},
-    {"p", cmd_p, check_position}, {"ca", cmd_ca, check_plain},      {"i", cmd_i, check_i},
-    {"smn", cmd_smn, check_smn},  {"pm", cmd_pm, check_pm},         {"ga", cmd_ga, check_ask},
-    {"sa", cmd_sa, check_sa},     {"sc", cmd_sc, check_plain},      {"ret", cmd_ret, check_ret},
-    {"seq", cmd_seq, check_seq},  {"gs", cmd_gs, check_ask},        {"end", cmd_end, check_plain},
-    {"sn", cmd_sn, check_sn},     {"ms", cmd_ms, check_number},     {"d", cmd_d, check_number},
-    {"ers", cmd_ers, check_ers},  {"ete", cmd_ete, check_position}, {"ps", cmd_ps, check_ps},
-    {"r", cmd_r, check_r},        {"bsp", cmd_bsp, check_plain},    {"bsl", cmd_bsl, check_plain},
-    {"sd", cmd_sd, check_sd},     {"map", cmd_map, check_map},      {"mo", cmd_mo, check_mo},
-    {"ton", cmd_ton, check_ton},  {"tof", cmd_tof, check_plain},    {"e", cmd_e, check_e},
+    {"ex", cmd_ex, check_ex},
+    {"n", cmd_n, check_plain},
+    {"g", cmd_g, check_g},
+    {"p", cmd_p, check_position},
+    {"ca", cmd_ca, check_plain},
+    {"i", store_branch, check_i},
+    {"smn", store_message, check_smn},
+    {"pm", cmd_pm, check_pm},
+    {"ga", cmd_ga, check_ask},
+    {"sa", cmd_sa, check_sa},
+    {"sc", cmd_sc, check_plain},
+    {"ret", cmd_ret, check_ret},
+    {"seq", store_sequence, check_seq},
+    {"gs", cmd_gs, check_ask},
+    {"end", end_sequence, check_plain},
+    {"sn", set_sequence_mark, check_sn},
+    {"ms", cmd_ms, check_number},
+    {"d", cmd_d, check_number},
+    {"ers", cmd_ers, check_ers},
+    {"ete", cmd_ete, check_position},
+    {"ps", cmd_ps, check_ps},
+    {"r", cmd_r, check_r},
+    {"bsp", cmd_bsp, check_plain},
+    {"bsl", cmd_bsl, check_plain},
+    {"sd", cmd_sd, check_sd},
+    {"map", cmd_map, check_map},
+    {"mo", cmd_mo, check_mo},
+    {"ton", cmd_ton, check_ton},
+    {"tof", cmd_tof, check_plain},
+    {"e", cmd_e, check_e},
 };
 
 const CommandEntry* lookup_command(const char* token) {
@@ -310,7 +311,7 @@ void run_command_line(PlayerState& ps, const char* line) {
   char token[kTextSize];
   int16_t index = 1;
   for (;;) {
-    index = next_token(index, line, token);
+    index = next_token(line, index, token);
     if (index < 0) return;
     const CommandEntry* command = lookup_command(token);
     if (command == nullptr) {

@@ -2,8 +2,8 @@
 #include "commands/stored_lines.h"
 
 #include "base/fatal.h"
-#include "base/observer.h"
 #include "base/messages.h"
+#include "base/observer.h"
 #include "lessons/tokens.h"
 
 namespace lectern {
@@ -13,8 +13,8 @@ void check_message_number(int16_t n) {
   if (n < 0) fault(kMsgMessageNumberNegative);
 }
 
-int16_t required_slot(PlayerState& ps, int16_t* index, const char* line) {
-  int16_t next = parse_number(ps, *index, line);
+int16_t required_slot(PlayerState& ps, const char* line, int16_t* index) {
+  int16_t next = parse_number(ps, line, *index);
   if (next < 0) fault(kMsgNoMessageNumber);
   check_message_number(ps.arg_number);
   *index = next;
@@ -22,7 +22,7 @@ int16_t required_slot(PlayerState& ps, int16_t* index, const char* line) {
 }
 
 int16_t store_message(PlayerState& ps, const char* line, int16_t index) {
-  int16_t n = required_slot(ps, &index, line);
+  int16_t n = required_slot(ps, line, &index);
   store_text(ps.message_slots[n], line + index);
   return -1;
 }
@@ -44,7 +44,7 @@ int16_t store_sequence(PlayerState& ps, const char* line, int16_t index) {
 }
 
 int16_t set_sequence_mark(PlayerState& ps, const char* line, int16_t index) {
-  int16_t next = parse_number(ps, index, line);
+  int16_t next = parse_number(ps, line, index);
   if (next < 0) fault(kMsgNoSequenceValue);
   ps.sequence_mark = ps.arg_number;
   return next;

@@ -406,7 +406,7 @@ class Checker final : public CommandCheck {
     index = 1;
     for (;;) {
       int16_t start = argument_at();
-      index = next_token(index, line, token);
+      index = next_token(line, index, token);
       if (index < 0) return leaves;
       const CommandEntry* command = lookup_command(token);
       if (command == nullptr) {

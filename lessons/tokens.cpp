@@ -36,7 +36,7 @@ int16_t to_int(const char* text) {
   return negative ? i16(-value) : value;
 }
 
-int16_t next_token(int16_t index, const char* line, char* token) {
+int16_t next_token(const char* line, int16_t index, char* token) {
   int i = index;
   while (is_blank(at(line, i))) i++;
   if (line[i] == '\0') return -1;
@@ -66,9 +66,9 @@ int16_t next_token(int16_t index, const char* line, char* token) {
   }
 }
 
-int16_t parse_position(PlayerState& ps, int16_t index, const char* line) {
+int16_t parse_position(PlayerState& ps, const char* line, int16_t index) {
   char token[kTextSize];
-  int16_t next = next_token(index, line, token);
+  int16_t next = next_token(line, index, token);
   if (next < 0 || token[0] != '(') return -1;
   char row_text[kTextSize];
   char col_text[kTextSize];
@@ -87,15 +87,15 @@ int16_t parse_position(PlayerState& ps, int16_t index, const char* line) {
   return next;
 }
 
-int16_t parse_number(PlayerState& ps, int16_t index, const char* line) {
+int16_t parse_number(PlayerState& ps, const char* line, int16_t index) {
   char token[kTextSize];
-  int16_t next = next_token(index, line, token);
+  int16_t next = next_token(line, index, token);
   if (next < 0 || token[0] != '[') return -1;
   ps.arg_number = to_int(token + 1);
   return next;
 }
 
-int16_t try_answer_string(char* dest, const char* src, bool* closed) {
+int16_t scan_answer_string(char* dest, const char* src, bool* closed) {
   int i = 0;
   while (is_blank(at(src, i))) i++;
   *closed = false;
@@ -134,15 +134,10 @@ int16_t try_answer_string(char* dest, const char* src, bool* closed) {
   return i16(i);
 }
 
-int16_t scan_answer_string(char* dest, const char* src, bool* closed) {
-  int16_t count = try_answer_string(dest, src, closed);
+int16_t parse_answer_string(char* dest, const char* src, bool* closed) {
+  int16_t count = scan_answer_string(dest, src, closed);
   if (count < 0) fault(kMsgNoAnswerString);
   return count;
-}
-
-int16_t parse_answer_string(char* dest, const char* src) {
-  bool closed;
-  return scan_answer_string(dest, src, &closed);
 }
 
 }  // namespace lectern

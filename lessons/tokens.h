@@ -20,21 +20,18 @@ int16_t to_int(const char* text);
 // Scans the next token of `line` from `index` into `token` (kTextSize bytes), applying the
 // caret escapes of command tokens. Returns the index of the character that ended the token
 // (the next scan starts there), or -1 when only blanks remain (token left unchanged).
-int16_t next_token(int16_t index, const char* line, char* token);
+int16_t next_token(const char* line, int16_t index, char* token);
 // Tries the next token as (row,col): on success sets arg_row and arg_col and returns the
 // index after it; otherwise -1 and nothing changes.
-int16_t parse_position(PlayerState& ps, int16_t index, const char* line);
+int16_t parse_position(PlayerState& ps, const char* line, int16_t index);
 // Tries the next token as [n]: on success sets arg_number and returns the index after it;
 // otherwise -1 and nothing changes.
-int16_t parse_number(PlayerState& ps, int16_t index, const char* line);
+int16_t parse_number(PlayerState& ps, const char* line, int16_t index);
 // Reads a double-quoted answer string at the start of `src` (after blanks) into `dest`
-// (kTextSize bytes) with the answer-string caret escapes; returns the characters consumed.
-// Ends the player with "no answer string" when there is none.
-int16_t parse_answer_string(char* dest, const char* src);
-// As parse_answer_string; `closed` tells whether the string ended on its closing quote.
+// (kTextSize bytes) with the answer-string caret escapes; returns the characters consumed,
+// or -1 when `src` holds none. `closed` tells whether the string ended on its closing quote.
 int16_t scan_answer_string(char* dest, const char* src, bool* closed);
-// As scan_answer_string, but returns -1 instead of ending the player when `src` holds no
-// answer string (for checking lessons without running them).
-int16_t try_answer_string(char* dest, const char* src, bool* closed);
+// As scan_answer_string, but ends the player with "no answer string" when there is none.
+int16_t parse_answer_string(char* dest, const char* src, bool* closed);
 
 }  // namespace lectern

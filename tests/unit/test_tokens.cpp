@@ -41,7 +41,7 @@ TEST(NextToken, ScansOneTokenAndReturnsWhereItEnded) {
   for (const TokenCase& c : cases) {
     char token[kTextSize];
     std::strcpy(token, "untouched");
-    int16_t next = next_token(c.index, c.line, token);
+    int16_t next = next_token(c.line, c.index, token);
     EXPECT_EQ(next, c.next) << c.line << " @" << c.index;
     EXPECT_EQ(std::string(token), c.next < 0 ? "untouched" : c.token) << c.line << " @" << c.index;
   }
@@ -50,7 +50,7 @@ TEST(NextToken, ScansOneTokenAndReturnsWhereItEnded) {
 TEST(NextToken, KeepsTheLongestTokenALineCanHold) {
   std::string line = "," + std::string(126, 'w');
   char token[kTextSize];
-  EXPECT_EQ(next_token(1, line.c_str(), token), 127);
+  EXPECT_EQ(next_token(line.c_str(), 1, token), 127);
   EXPECT_EQ(std::string(token), std::string(126, 'w'));
 }
 
@@ -82,7 +82,7 @@ TEST(ParsePosition, AcceptsOnlyParenthesisedDigitPairs) {
     rig.ps.arg_row = 111;
     rig.ps.arg_col = 222;
     rig.ps.arg_number = 333;
-    EXPECT_EQ(parse_position(rig.ps, 0, c.text), c.next) << c.text;
+    EXPECT_EQ(parse_position(rig.ps, c.text, 0), c.next) << c.text;
     EXPECT_EQ(rig.ps.arg_row, c.next < 0 ? 111 : c.row) << c.text;
     EXPECT_EQ(rig.ps.arg_col, c.next < 0 ? 222 : c.col) << c.text;
     EXPECT_EQ(rig.ps.arg_number, 333) << c.text;
@@ -106,7 +106,7 @@ TEST(ParseNumber, TakesTheDigitsAfterTheBracket) {
     Rig rig;
     rig.ps.arg_number = 333;
     rig.ps.arg_row = 111;
-    EXPECT_EQ(parse_number(rig.ps, 0, c.text), c.next) << c.text;
+    EXPECT_EQ(parse_number(rig.ps, c.text, 0), c.next) << c.text;
     EXPECT_EQ(rig.ps.arg_number, c.next < 0 ? 333 : c.value) << c.text;
     EXPECT_EQ(rig.ps.arg_row, 111) << c.text;
   }
@@ -136,30 +136,33 @@ struct AnswerCase {
   const char* src;
   std::string value;  // bytes, embedded NULs included
   int16_t consumed;
+  bool closed;  // ended on its closing quote
 };
 
 TEST(ParseAnswerString, AppliesItsOwnCaretEscapes) {
   const AnswerCase cases[] = {
-      {"\"yes\"", "yes", 5},
-      {"  \"yes\" ", "yes", 7},  // the blank after the closing quote is left
-      {"\n\t \"x\"", "x", 6},
-      {"\"a^\"b\"", "a\"b", 6},
-      {"\"^@\"", "\x7f", 4},
-      {"\"^^\"", "^", 4},
-      {"\"^A^g\"", "\x01\x07", 6},
-      {"\"a^ b\"", std::string("a\0b", 3), 6},  // caret blank stores 0; the rest is kept
-      {"\"a^\tb\"", "a\tb", 6},
-      {"\"say \"more", "say ", 6},
-      {"\"abc", "abc", 4},      // no closing quote: runs to the end
-      {"\"ab\ncd\"", "ab", 3},  // a line feed ends it and is not consumed
-      {"\"ab^\ncd", "ab", 4},   // the caret before the line feed is consumed
-      {"\"ab^", "ab", 4},
-      {"\"\"", "", 2},
+      {"\"yes\"", "yes", 5, true},
+      {"  \"yes\" ", "yes", 7, true},  // the blank after the closing quote is left
+      {"\n\t \"x\"", "x", 6, true},
+      {"\"a^\"b\"", "a\"b", 6, true},
+      {"\"^@\"", "\x7f", 4, true},
+      {"\"^^\"", "^", 4, true},
+      {"\"^A^g\"", "\x01\x07", 6, true},
+      {"\"a^ b\"", std::string("a\0b", 3), 6, true},  // caret blank stores 0; the rest is kept
+      {"\"a^\tb\"", "a\tb", 6, true},
+      {"\"say \"more", "say ", 6, true},
+      {"\"abc", "abc", 4, false},      // no closing quote: runs to the end
+      {"\"ab\ncd\"", "ab", 3, false},  // a line feed ends it and is not consumed
+      {"\"ab^\ncd", "ab", 4, false},   // the caret before the line feed is consumed
+      {"\"ab^", "ab", 4, false},
+      {"\"\"", "", 2, true},
   };
   for (const AnswerCase& c : cases) {
     char dest[kTextSize];
     std::memset(dest, 'Z', sizeof dest);
-    EXPECT_EQ(parse_answer_string(dest, c.src), c.consumed) << c.src;
+    bool closed;
+    EXPECT_EQ(parse_answer_string(dest, c.src, &closed), c.consumed) << c.src;
+    EXPECT_EQ(closed, c.closed) << c.src;
     EXPECT_EQ(std::string(dest, c.value.size() + 1), c.value + '\0') << c.src;
   }
 }
@@ -167,14 +170,17 @@ TEST(ParseAnswerString, AppliesItsOwnCaretEscapes) {
 TEST(ParseAnswerString, HoldsTheLongestStringALineCanCarry) {
   std::string src = "\"" + std::string(125, 'k') + "\"";
   char dest[kTextSize];
-  EXPECT_EQ(parse_answer_string(dest, src.c_str()), 127);
+  bool closed;
+  EXPECT_EQ(parse_answer_string(dest, src.c_str(), &closed), 127);
   EXPECT_EQ(std::string(dest), std::string(125, 'k'));
 }
 
 TEST(ParseAnswerString, EndsThePlayerWithoutAQuote) {
   for (const char* src : {"x\"y\"", "", "   ", " yes"}) {
     char dest[kTextSize];
-    EXPECT_EQ(fault_of([&] { parse_answer_string(dest, src); }), "\nno answer string\n") << src;
+    bool closed;
+    EXPECT_EQ(fault_of([&] { parse_answer_string(dest, src, &closed); }), "\nno answer string\n")
+        << src;
   }
 }
 
