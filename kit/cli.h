@@ -31,5 +31,9 @@ int kit_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
 int kit_graph(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // The player's message goes to standard output itself (through write_outcome), not `out`.
 int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// lectern-kit test (a namespace of the tests takes the plain name).
+int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int kit_cover(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace lectern

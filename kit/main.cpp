@@ -20,6 +20,7 @@ const Subcommand kSubcommands[] = {
     {"graph", lectern::kit_graph, "draw a course's lessons and switches (Graphviz DOT)"},
     {"config", lectern::kit_config, "make or show a config.lsn"},
     {"run", lectern::kit_run, "play a course with scripted keys, in virtual time"},
+    {"test", lectern::kit_tests, "play a course's tests and compare them with what they expect"},
 };
 
 void print_help(std::ostream& out) {

@@ -13,6 +13,7 @@
 #include "kit/key_script.h"
 #include "kit/kit_files.h"
 #include "kit/observers.h"
+#include "kit/play.h"
 #include "lessons/lesson_files.h"
 #include "player/player.h"
 #include "screen/memory_console.h"
@@ -138,9 +139,7 @@ int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
   int status = kKitStatusOk;
   if (!screen_file.empty()) {
-    const ScreenRecord& screen = console->screen();
-    std::string text = screen.to_string() + "cursor " + std::to_string(screen.row) + " " +
-                       std::to_string(screen.col) + "\n";
+    std::string text = screen_text(console->screen());
     std::string error;
     if (!replace_file(screen_file, text, error)) {
       err << screen_file << ": error: cannot write: " << error << "\n";

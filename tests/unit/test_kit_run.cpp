@@ -339,7 +339,7 @@ TEST_F(RunCourse, AnEndlessCourseSpendsItsLineBudget) {
 // The bundled course, packed by the build, played to its end.
 TEST(DemoCourse, PlaysToItsEnd) {
   const std::string course = std::string(LECTERN_BINARY_DIR) + "/course";
-  const std::string keys = std::string(LECTERN_SOURCE_DIR) + "/tests/kit/";
+  const std::string keys = std::string(LECTERN_SOURCE_DIR) + "/courses/tests/";
   ScratchDir out;
   struct Case {
     const char* keys;
@@ -347,8 +347,8 @@ TEST(DemoCourse, PlaysToItsEnd) {
     const char* shows;  // a line of the final screen
   };
   const Case cases[] = {
-      {"demo.keys", "\nend of display\n", "pacific,atlantic,indian,done\n"},
-      {"demo-timeout.keys", "\nend of display\n", "\ndone\n"},
+      {"tour.keys", "\nend of display\n", "pacific,atlantic,indian,done\n"},
+      {"tour-timeout.keys", "\nend of display\n", "\ndone\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -1,0 +1,123 @@
+// test_command.cpp: lectern-kit test, a course's key scripts played against what they expect.
+#include <iostream>
+
+#include "kit/cli.h"
+#include "kit/course_tests.h"
+#include "kit/key_script.h"
+#include "kit/kit_files.h"
+#include "kit/play.h"
+
+namespace lectern {
+
+static const char kTestHelp[] =
+    "Usage: lectern-kit test [DIR] [--update]\n"
+    "Plays every test of the course in DIR (default the current directory) headless, in\n"
+    "virtual time, and compares the end with what the test expects. A test is a key script\n"
+    "DIR/tests/NAME.keys (as `run --keys` reads it) with its expectations beside it:\n"
+    "NAME.screen, the final screen as `run --screen` writes it, and NAME.outcome, the\n"
+    "status, the closing message and where a fault happened. Lesson sources stand in for\n"
+    "their stored lessons. Each failure is one line, then the difference of the screen;\n"
+    "the last line is \"N passed, N failed\", and the status 1 when any failed.\n"
+    "  --update   write the expectations from this run instead (new tests, intended changes)\n";
+
+// Plays one test; `fault` gets what keeps it from being played at all.
+static bool play_test(CourseFiles& files, const CourseTest& test, PlayResult& result,
+                      std::string& fault) {
+  std::string script, error;
+  if (!read_whole_file(test.keys_path, script, error)) {
+    fault = test.keys_path + ": error: cannot read: " + error;
+    return false;
+  }
+  std::vector<ScriptedKey> keys;
+  Diagnostic d;
+  if (!parse_key_script(script, keys, d)) {
+    fault = format_diagnostic(test.keys_path, d);
+    return false;
+  }
+  result = play_headless(files, script, nullptr);
+  return true;
+}
+
+// Writes `data` to `path` unless it holds that already; false with `error`.
+static bool update_file(const std::string& path, const std::string& data, std::string& error) {
+  std::string old, ignored;
+  if (read_whole_file(path, old, ignored) && old == data) return true;
+  return replace_file(path, data, error);
+}
+
+int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string dir = ".";
+  bool update = false, dir_given = false;
+  for (const std::string& a : args) {
+    if (answer_help_or_version(a, kTestHelp, out)) return kKitStatusOk;
+    if (a == "--update") {
+      update = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usage_error(err, "test", "unknown option " + a);
+    } else if (dir_given) {
+      return usage_error(err, "test", "one course directory only");
+    } else {
+      dir = a;
+      dir_given = true;
+    }
+  }
+  CourseFiles files;
+  std::string error;
+  std::vector<CourseTest> tests;
+  if (!files.load(dir, error) || !list_course_tests(dir, tests, error)) {
+    err << dir << ": error: " << error << "\n";
+    return kKitStatusFailed;
+  }
+  int passed = 0, failed = 0;
+  for (const CourseTest& test : tests) {
+    PlayResult result;
+    std::string fault;
+    if (!play_test(files, test, result, fault)) {
+      out << "FAIL " << test.name << ": " << fault << "\n";
+      failed++;
+      continue;
+    }
+    std::string outcome = outcome_text(result);
+    if (update) {
+      if (!update_file(test.screen_path, result.screen, error) ||
+          !update_file(test.outcome_path, outcome, error)) {
+        err << test.name << ": error: cannot write: " << error << "\n";
+        return kKitStatusFailed;
+      }
+      passed++;
+      continue;
+    }
+    std::string want_screen, want_outcome, missing;
+    if (!read_whole_file(test.outcome_path, want_outcome, missing) ||
+        !read_whole_file(test.screen_path, want_screen, missing)) {
+      out << "FAIL " << test.name << ": no expectation (" << missing
+          << "); lectern-kit test --update writes it\n";
+      failed++;
+      continue;
+    }
+    if (want_outcome == outcome && want_screen == result.screen) {
+      passed++;
+      continue;
+    }
+    failed++;
+    out << "FAIL " << test.name << ":";
+    if (want_outcome != outcome) {
+      out << " the outcome differs\n"
+          << unified_diff(want_outcome, outcome, test.outcome_path, "this run");
+    }
+    if (want_screen != result.screen) {
+      out << (want_outcome != outcome ? "" : " the screen differs\n")
+          << unified_diff(want_screen, result.screen, test.screen_path, "this run");
+    }
+  }
+  if (update) {
+    out << "updated " << passed << (passed == 1 ? " test" : " tests");
+    if (failed > 0) out << ", " << failed << " could not be played";
+    out << "\n";
+    return failed > 0 ? kKitStatusFailed : kKitStatusOk;
+  }
+  out << passed << " passed, " << failed << " failed\n";
+  return failed > 0 ? kKitStatusFailed : kKitStatusOk;
+}
+
+}  // namespace lectern

@@ -1,0 +1,90 @@
+// test_kit_tests.cpp: lectern-kit test, a course's key scripts against their expectations.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "kit/course_tests.h"
+#include "kit/lesson_source.h"
+#include "test_kit_dir.h"
+
+namespace lectern::kit_test {
+namespace {
+
+TEST(UnifiedDiff, ShowsChangedLinesWithTheirContext) {
+  EXPECT_EQ(unified_diff("a\nb\n", "a\nb\n", "x", "y"), "");
+  EXPECT_EQ(unified_diff("a\nb\nc\n", "a\nB\nc\nd\n", "want", "got"),
+            "--- want\n+++ got\n@@ -1,3 +1,4 @@\n a\n-b\n+B\n c\n+d\n");
+  // Changes far apart make hunks of their own, each with three lines around it.
+  std::string lines;
+  for (int i = 1; i <= 20; i++) lines += std::to_string(i) + "\n";
+  std::string changed = lines;
+  changed.replace(changed.find("2\n"), 2, "two\n");
+  changed.replace(changed.find("18\n"), 3, "");
+  EXPECT_EQ(unified_diff(lines, changed, "w", "g"),
+            "--- w\n+++ g\n@@ -1,5 +1,5 @@\n 1\n-2\n+two\n 3\n 4\n 5\n"
+            "@@ -15,6 +15,5 @@\n 15\n 16\n 17\n-18\n 19\n 20\n");
+}
+
+// A course of one question, with tests/ for its key scripts.
+class CourseTests : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.write("config.lsn", config_25_rows());
+    dir_.write("first.lesson", "Capital?\n,i \"PARIS\" pm (5,0) Right\n,map ga\n,e\n");
+    mkdir((dir_ / "tests").c_str(), 0777);
+    dir_.write("tests/right.keys", "paris\\n");
+  }
+  Ran test(const std::string& options = "") { return run_kit("test " + dir_.path() + options); }
+  ScratchDir dir_;
+};
+
+TEST_F(CourseTests, UpdateWritesWhatTheNextRunExpects) {
+  Ran ran = test();
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(ran.out.find("FAIL right: no expectation"), std::string::npos) << ran.out;
+  EXPECT_EQ(test(" --update").out, "updated 1 test\n");
+  EXPECT_EQ(dir_.read("tests/right.outcome"), "status 0\nmessage \\nend of display\\n\n");
+  EXPECT_EQ(dir_.read("tests/right.screen").rfind("Capital?\nparis\n\n\n\nRight\n", 0), 0u);
+  ran = test();
+  EXPECT_EQ(ran.out, "1 passed, 0 failed\n");
+  EXPECT_EQ(ran.status, 0);
+}
+
+TEST_F(CourseTests, AFailureShowsTheDifference) {
+  dir_.write("tests/stuck.keys", "lyon\\n");
+  ASSERT_EQ(test(" --update").status, 0);
+  // Where a fault was met is part of the outcome.
+  EXPECT_EQ(dir_.read("tests/stuck.outcome"),
+            "status 2\nmessage \\nkeys ran out\\n\nplace first.x:3: keys ran out\n");
+  dir_.write("first.lesson", "Capital?\n,i \"PARIS\" pm (5,0) Good\n,map ga\n,e\n");
+  Ran ran = test();
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(dir_.relative(ran.out),
+            "FAIL right: the screen differs\n"
+            "--- tests/right.screen\n+++ this run\n"
+            "@@ -3,7 +3,7 @@\n \n \n \n-Right\n+Good\n \n \n \n"
+            "1 passed, 1 failed\n");
+  dir_.write("first.lesson", "Capital?\n,i \"PARIS\" pm (5,0) Right\n,map ga\n,e\n");
+  dir_.write("tests/stuck.keys", "paris\\n");
+  ran = test();
+  EXPECT_NE(ran.out.find("FAIL stuck: the outcome differs\n"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("-status 2\n"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("\n1 passed, 1 failed\n"), std::string::npos) << ran.out;
+}
+
+TEST_F(CourseTests, RefusesWhatCannotBePlayed) {
+  ASSERT_EQ(test(" --update").status, 0);
+  dir_.write("tests/bad.keys", "pa{wait}");
+  Ran ran = test();
+  EXPECT_EQ(dir_.relative(ran.out),
+            "FAIL bad: tests/bad.keys:1:3: error: unknown {wait}: only {wait S} (a { key is "
+            "written \\{)\n1 passed, 1 failed\n");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(test(" --bogus").status, 2);
+  unlink((dir_ / "config.lsn").c_str());
+  ran = test();
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(ran.err.find("config.lsn"), std::string::npos) << ran.err;
+}
+
+}  // namespace
+}  // namespace lectern::kit_test
