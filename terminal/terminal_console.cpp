@@ -1,4 +1,4 @@
-// terminal_console.cpp: raw mode, escape output, key input, waits and signals on a terminal.
+// terminal_console.cpp: raw mode, escape output, key input and waits on a terminal.
 #include "terminal/terminal_console.h"
 
 #include <errno.h>
@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -15,6 +14,8 @@
 #include <cstring>
 
 #include "base/fatal.h"
+#include "terminal/terminal_signals.h"
+#include "terminal/terminal_type.h"
 
 namespace lectern {
 
@@ -23,177 +24,10 @@ namespace {
 constexpr int64_t kEscapeWaitNs = 50'000'000;  // a lone Esc is a key after this long
 constexpr int kStatusHangup = 128 + SIGHUP;
 
-// What the signal handlers need; they read it without locks, so every field is one word
-// that the main path keeps current between operations.
-struct HandlerState {
-  volatile sig_atomic_t active;  // the terminal is in raw mode and must be restored
-  volatile sig_atomic_t fd;
-  volatile sig_atomic_t rows;  // the player's rows; 0 when nothing is drawn
-  volatile sig_atomic_t row;   // the player's cursor, where the terminal is left
-  volatile sig_atomic_t col;
-  volatile sig_atomic_t region;  // a scroll region is set
-  volatile sig_atomic_t resized;
-  volatile sig_atomic_t continued;
-  volatile sig_atomic_t wake_read;
-  volatile sig_atomic_t wake_write;
-  volatile sig_atomic_t pending_length;  // output collected and not yet written...
-  volatile sig_atomic_t writing;         // ...unless a write of it is under way
-  const char* pending;
-  struct termios saved;  // the settings found, put back on every way out
-};
-HandlerState g_tty = {0, -1, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, nullptr, {}};
-
-// SIGINT, SIGTERM, SIGQUIT and SIGHUP end the player; the crash signals restore the
-// terminal and kill it; the last three stop, continue and resize it.
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int kHandled = 12;
-constexpr int kAllSignals[kHandled] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP,  SIGSEGV, SIGABRT,
-                                       SIGBUS, SIGFPE,  SIGILL,  SIGTSTP, SIGCONT, SIGWINCH};
-struct sigaction g_previous[kHandled];
-
 int64_t now_ns() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-// Writes "ESC [ row ; col H" (1-based) into `out`; returns its length. Signal-safe.
-int format_cup(char* out, int row, int col) {
-  int n = 0;
-  out[n++] = '\x1b';
-  out[n++] = '[';
-  for (int value : {row, col}) {
-    char digits[12];
-    int d = 0;
-    do {
-      digits[d++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value > 0);
-    while (d > 0) out[n++] = digits[--d];
-    out[n++] = ';';
-  }
-  out[n - 1] = 'H';
-  return n;
-}
-
-// Puts the found settings back even from a background process group (a wrapping shell may
-// take the terminal before the player's own stop handler has run): SIGTTOU would stop the
-// player with its terminal still raw. Signal-safe.
-void put_back_settings(int how) {
-  struct sigaction ignore {};
-  struct sigaction old {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGTTOU, &ignore, &old);
-  tcsetattr(g_tty.fd, how, &g_tty.saved);
-  sigaction(SIGTTOU, &old, nullptr);
-}
-
-// The handlers' way out: the output collected so far (on the way to an end: after a stop
-// the screen is drawn afresh), the scroll region reset, the cursor put back where the
-// player left it, the settings found. Only async-signal-safe calls.
-void restore_from_handler(bool write_pending) {
-  if (!g_tty.active) return;
-  g_tty.active = 0;
-  if (write_pending && !g_tty.writing && g_tty.pending_length > 0 &&
-      write(g_tty.fd, g_tty.pending, static_cast<size_t>(g_tty.pending_length)) < 0) {
-    // the terminal may be gone; the rest goes on all the same
-  }
-  char seq[48];
-  int n = 0;
-  if (g_tty.region) {
-    std::memcpy(seq, "\x1b[r", 3);
-    n = 3;
-    g_tty.region = 0;
-  }
-  if (g_tty.rows > 0) n += format_cup(seq + n, g_tty.row + 1, g_tty.col + 1);
-  if (n > 0 && write(g_tty.fd, seq, static_cast<size_t>(n)) < 0) {
-    // the terminal may be gone; the settings are put back all the same
-  }
-  put_back_settings(TCSANOW);
-}
-
-void wake_main() {
-  int saved_errno = errno;
-  char b = 1;
-  if (write(g_tty.wake_write, &b, 1) < 0) {
-    // the pipe is full: the main path is woken already
-  }
-  errno = saved_errno;
-}
-
-void on_end_signal(int sig) {
-  restore_from_handler(true);
-  if (sig != SIGHUP) {
-    static const char kMessage[] = "\ninterrupted\n";
-    if (write(STDOUT_FILENO, kMessage, sizeof kMessage - 1) < 0) {
-      // nothing more can be done
-    }
-  }
-  _exit(128 + sig);
-}
-
-void on_crash(int sig) {
-  restore_from_handler(true);
-  signal(sig, SIG_DFL);
-  raise(sig);  // delivered on return: the player dies of its signal
-}
-
-void install(int sig, void (*handler)(int));
-
-void on_stop(int) {
-  int saved_errno = errno;
-  restore_from_handler(false);
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);  // stops here until continued
-  install(SIGTSTP, on_stop);
-  g_tty.continued = 1;
-  wake_main();
-  errno = saved_errno;
-}
-
-void on_continue(int) {
-  g_tty.continued = 1;
-  wake_main();
-}
-
-void on_resize(int) {
-  g_tty.resized = 1;
-  wake_main();
-}
-
-void install(int sig, void (*handler)(int)) {
-  struct sigaction sa {};
-  sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(sig, &sa, nullptr);
-}
-
-void install_handlers() {
-  for (int i = 0; i < kHandled; i++) sigaction(kAllSignals[i], nullptr, &g_previous[i]);
-  for (int i = 0; i < kHandled; i++) {
-    int sig = kAllSignals[i];
-    // A signal that was ignored when the player started stays ignored (nohup, background).
-    bool ignored = g_previous[i].sa_handler == SIG_IGN;
-    if (ignored && sig != SIGCONT && sig != SIGWINCH) continue;
-    void (*handler)(int) = on_end_signal;
-    for (int s : kCrashSignals) {
-      if (s == sig) handler = on_crash;
-    }
-    if (sig == SIGTSTP) handler = on_stop;
-    if (sig == SIGCONT) handler = on_continue;
-    if (sig == SIGWINCH) handler = on_resize;
-    install(sig, handler);
-  }
-}
-
-void restore_handlers() {
-  for (int i = 0; i < kHandled; i++) sigaction(kAllSignals[i], &g_previous[i], nullptr);
 }
 
 bool same_settings(const struct termios& a, const struct termios& b) {
@@ -220,62 +54,7 @@ struct termios make_raw(const struct termios& found) {
   return raw;
 }
 
-bool names_utf8(const char* value) {
-  for (const char* p = value; *p; p++) {
-    if ((p[0] | 0x20) == 'u' && (p[1] | 0x20) == 't' && (p[2] | 0x20) == 'f') {
-      const char* q = p + 3;
-      if (*q == '-') q++;
-      if (q[0] == '8') return true;
-    }
-  }
-  return false;
-}
-
-bool terminfo_entry_exists(const char* term) {
-  const char* dirs[] = {std::getenv("TERMINFO"), "/etc/terminfo", "/lib/terminfo",
-                        "/usr/share/terminfo", "/usr/lib/terminfo"};
-  char path[512];
-  for (const char* dir : dirs) {
-    if (dir == nullptr || *dir == 0) continue;
-    struct stat st;
-    int n = std::snprintf(path, sizeof path, "%s/%c/%s", dir, term[0], term);
-    if (n > 0 && n < static_cast<int>(sizeof path) && stat(path, &st) == 0) return true;
-    n = std::snprintf(path, sizeof path, "%s/%02x/%s", dir, static_cast<unsigned char>(term[0]),
-                      term);
-    if (n > 0 && n < static_cast<int>(sizeof path) && stat(path, &st) == 0) return true;
-  }
-  return false;
-}
-
 }  // namespace
-
-bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
-  for (const char* value : {lc_all, lc_ctype, lang}) {
-    if (value != nullptr && *value != 0) return names_utf8(value);
-  }
-  return false;
-}
-
-TermType classify_term(const char* term) {
-  if (term == nullptr || *term == 0) return TermType::kMissing;
-  // Terminals that cannot take ANSI cursor moves, whatever their terminfo entries say.
-  static const char* const kCannot[] = {"dumb", "vt52", "glasstty", "unknown"};
-  for (const char* name : kCannot) {
-    if (std::strncmp(term, name, std::strlen(name)) == 0) return TermType::kDumb;
-  }
-  static const char* const kFamilies[] = {
-      "xterm", "screen", "tmux",    "linux",       "vt100",   "vt102",  "vt220",
-      "vt320", "vt420",  "rxvt",    "gnome",       "konsole", "putty",  "alacritty",
-      "kitty", "foot",   "st",      "wezterm",     "ansi",    "cygwin", "mintty",
-      "iterm", "iterm2", "contour", "ms-terminal", "vte"};
-  for (const char* family : kFamilies) {
-    size_t n = std::strlen(family);
-    if (std::strncmp(term, family, n) == 0 && (term[n] == 0 || term[n] == '-')) {
-      return TermType::kUsable;
-    }
-  }
-  return TermType::kUnknown;
-}
 
 bool TerminalConsole::console_open(int rows) {
   screen_.reset(rows);
@@ -286,22 +65,11 @@ bool TerminalConsole::console_open(int rows) {
     close(fd);
     return false;
   }
-  const char* term = std::getenv("TERM");
-  TermType type = classify_term(term);
-  if (type == TermType::kUnknown && std::strchr(term, '/') == nullptr &&
-      terminfo_entry_exists(term)) {
-    type = TermType::kUsable;
-  }
-  if (type != TermType::kUsable) {
+  try {
+    check_terminal_type(std::getenv("TERM"));
+  } catch (const FatalError&) {
     close(fd);
-    if (type == TermType::kMissing) {
-      fatal_error(kStatusFault, "\nno terminal type (TERM is not set): can't place the cursor\n");
-    }
-    if (type == TermType::kDumb) {
-      fatal_error(kStatusFault, "\nthis terminal (TERM=%.40s) can't place the cursor\n", term);
-    }
-    fatal_error(kStatusFault, "\nunknown terminal type TERM=%.40s: lessons need an ANSI terminal\n",
-                term);
+    throw;
   }
   int wake[2];
   if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
@@ -318,6 +86,7 @@ bool TerminalConsole::console_open(int rows) {
   g_tty.continued = 0;
   g_tty.region = 0;
   g_tty.pending = out_;
+  g_tty.cells = &screen_.cells[0][0];
   g_tty.pending_length = 0;
   g_tty.writing = 0;
   sync_cursor_for_handlers();
@@ -330,7 +99,9 @@ bool TerminalConsole::console_open(int rows) {
   key_head_ = key_count_ = 0;
   decoder_ = KeyDecoder();
   term_known_ = false;
-  append("\x1b[0m");
+  // The whole terminal starts blank, so nothing of what stood there before shows under a
+  // lesson on a taller terminal.
+  append("\x1b[0m\x1b[H\x1b[2J");
   query_size();
   if (!fits()) wait_for_fit();
   apply_geometry();
@@ -345,7 +116,10 @@ void TerminalConsole::console_restore() {
     g_tty.region = 0;
     term_known_ = false;
   }
-  if (screen_.rows > 0) move_to(screen_.row, screen_.col);
+  // The closing message and the shell's prompt go below the lesson's last screen.
+  char seq[48];
+  append(seq, format_end_position(seq));
+  term_known_ = false;
   flush();
   g_tty.active = 0;
   put_back_settings(TCSADRAIN);
@@ -405,10 +179,12 @@ bool TerminalConsole::write_all() {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
+      // The terminal takes no more for now. A signal (a resize, a continue) that cuts the
+      // wait short is no hang-up: only POLLHUP or a failed write is.
       struct pollfd p = {fd_, POLLOUT, 0};
-      if (poll(&p, 1, restoring_ ? 1000 : -1) > 0 && !(p.revents & (POLLHUP | POLLERR))) {
-        continue;
-      }
+      int r = poll(&p, 1, restoring_ ? 1000 : -1);
+      if (r < 0 && errno == EINTR) continue;
+      if (r > 0 && !(p.revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
     }
     return false;
   }
@@ -494,6 +270,7 @@ void TerminalConsole::query_size() {
   } else {
     term_rows_ = term_cols_ = 0;
   }
+  g_tty.term_rows = term_rows_;
 }
 
 bool TerminalConsole::fits() const {

@@ -8,6 +8,7 @@
 #include "base/console.h"
 #include "screen/key_decoder.h"
 #include "screen/screen_record.h"
+#include "terminal/terminal_type.h"
 
 namespace lectern {
 
@@ -93,15 +94,5 @@ class TerminalConsole : public Console {
   int out_len_ = 0;
   long writes_ = 0;
 };
-
-// Whether the locale settings (LC_ALL, then LC_CTYPE, then LANG; the first one set wins)
-// name UTF-8. Any argument may be null.
-bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
-
-// What the terminal type says about drawing: kUsable for the ANSI families every terminal
-// in use belongs to, kDumb for those that cannot place the cursor that way, kUnknown for a
-// name to be looked up in the terminfo database.
-enum class TermType { kUsable, kMissing, kDumb, kUnknown };
-TermType classify_term(const char* term);
 
 }  // namespace lectern

@@ -1,6 +1,6 @@
-# test_terminal_exits.sh: every way out leaves the terminal as it was found (settings,
-# cursor, wrap, scroll region) with the right status and message; a message starts below
-# the row where the player left the cursor.
+# test_terminal_exits.sh: every way out, every signal that ends the player among them,
+# leaves the terminal as it was found (settings, cursor, wrap, scroll region) with the
+# right status and message; a message starts below the lesson's lowest line.
 . "$(dirname "$0")/lib.sh"
 
 lesson "$WORK/first.lesson" <<EOF
@@ -27,6 +27,7 @@ while read -r how status output; do
   wait_player
   case $how in
   key-*) keys "${how#key-}" ;;
+  [0-9]*) kill "-$how" "$PID" ;;
   *) kill -s "$how" "$PID" ;;
   esac
   [ "$output" = "-" ] && output=""
@@ -45,10 +46,27 @@ ABRT 134 -
 BUS 135 -
 FPE 136 -
 ILL 132 -
+USR1 138 -
+USR2 140 -
+PIPE 141 -
+ALRM 142 -
+VTALRM 154 -
+PROF 155 -
+XCPU 152 -
+XFSZ 153 -
+SYS 159 -
+TRAP 133 -
+IO 157 -
+PWR 158 -
+16 144 -
+34 162 -
+40 168 -
+64 192 -
 EOF
 
 # With standard output on the terminal, the message starts at column 0 of the row below
-# the cursor, and the taller pane's full scroll region is back.
+# the lesson's lowest line (not where the cursor was, row 10), and the taller pane's full
+# scroll region is back.
 CASE="message on the terminal"
 OUT=" "
 play "$WORK/c"
@@ -56,7 +74,7 @@ wait_screen "Waiting for a key"
 wait_player
 kill -s TERM "$PID"
 finished 143
-[ "$(rows 11 11)" = "interrupted" ] || fail "the message is not on row 11: $(rows 11 11)"
+[ "$(rows 2 2)" = "interrupted" ] || fail "the message is not on row 2: $(rows 0 3)"
 [ "$(flags)" = "$found" ] || fail "the terminal's modes changed: $found -> $(flags)"
 
 # A lesson that loops without ever waiting is still stopped by Ctrl-C, mid-output.

@@ -1,6 +1,6 @@
 # test_terminal_screen.sh: text, glyphs and the wrap on the bottom row, in an 80 x 25 pane
-# and in a taller one whose rows below the player's stay as they were; "e" leaves the
-# terminal as it was found.
+# and in a taller one, whose rows below the player's start blank and stay so while the
+# lesson scrolls; "e" leaves the terminal as it was found.
 . "$(dirname "$0")/lib.sh"
 
 digits=01234567890123456789012345678901234567890123456789012345678901234567890123456789
@@ -32,13 +32,13 @@ keys k
 finished 0 '\nend of display\n'
 tm kill-session -t "$SESSION"
 
-# an 80 x 30 pane whose lower rows hold text of the shell's: scrolling leaves them alone
+# an 80 x 30 pane full of the shell's text: it is cleared, and scrolling leaves the rows
+# below the player's alone
 start_pane 80 30
 PRE="printf '\\033[H\\033[2J'; i=0; while [ \$i -lt 29 ]; do echo row \$i; i=\$((i+1)); done; printf 'row 29'"
 play "$WORK/c"
 wait_rows "$WORK/expected_rows" 0 24
-rows 25 29 | tr '\n' ' ' | grep -qx "row 25 row 26 row 27 row 28 row 29 " ||
-  fail "the rows below the player's changed"
+[ -z "$(rows 25 29 | tr -d '\n')" ] || fail "the rows below the player's are not blank"
 keys k
 finished 0 '\nend of display\n'
 exit 0

@@ -3,15 +3,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "base/fatal.h"
 #include "terminal/terminal_console.h"
@@ -257,6 +260,36 @@ TEST_F(TerminalConsoleTest, GlyphsAreUtf8OnlyWhereTheLocaleIs) {
     EXPECT_EQ(shown, c.shown) << c.lang;
     console.console_restore();
   }
+}
+
+TEST_F(TerminalConsoleTest, ResizesAndContinuesWhileTheTerminalIsFullAreNoHangUp) {
+  TerminalConsole console(slave_path_.c_str());
+  ASSERT_TRUE(console.console_open(25));
+  output();
+  // Nobody reads the terminal while the signals come, so the console waits to write.
+  pthread_t player = pthread_self();
+  std::atomic<bool> written{false};
+  std::thread terminal([&] {
+    for (int i = 0; i < 20; i++) {
+      usleep(5000);
+      pthread_kill(player, i % 2 ? SIGCONT : SIGWINCH);
+    }
+    while (!written) output();
+  });
+  const std::string line(77, 'x');
+  try {
+    for (int i = 0; i < 4000; i++) {
+      console.console_put_run(line.data(), static_cast<int>(line.size()));
+      console.console_put_char(13);
+      console.console_put_char(10);
+    }
+    console.console_wait_key(0);
+  } catch (const FatalError& e) {
+    ADD_FAILURE() << "ended with status " << e.status;
+  }
+  written = true;
+  terminal.join();
+  console.console_restore();
 }
 
 TEST_F(TerminalConsoleTest, AVanishedTerminalEndsTheRunAtOnce) {
