@@ -34,113 +34,8 @@ mkdir -p "$W"
 TABLE=$W/table.txt
 : >"$TABLE"
 
-# ---- helpers ----
-
-# median: the median of the numbers on standard input, one a line.
-median() {
-  sort -g | awk '{ v[NR] = $1 }
-    END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2];
-          else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-# measure NAME N EXPECTED_STATUS PTY_RUN_ARGS...: runs pty_run N times, keeping its report
-# lines in W/NAME.runs; a run that ends with another status stops the suite.
-measure() {
-  name=$1 n=$2 want=$3
-  shift 3
-  : >"$W/$name.runs"
-  k=0
-  while [ "$k" -lt "$n" ]; do
-    line=$("$PTY" "$@")
-    status=$(printf '%s\n' "$line" | sed -n 's/.* status=\([0-9]*\).*/\1/p')
-    if [ "$status" != "$want" ]; then
-      echo "bench: $name ended with status $status, not $want: $line" >&2
-      exit 1
-    fi
-    printf '%s\n' "$line" >>"$W/$name.runs"
-    k=$((k + 1))
-  done
-}
-
-# stat NAME AWK_EXPR: the median over the runs of NAME of an expression of their fields,
-# which it sees as f["wall_us"], f["cpu_us"], f["mark0_us"] ...
-stat() {
-  awk '{ split("", f); for (i = 1; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] }
-         print '"$2"' }' "$W/$1.runs" | median
-}
-
-# writes_of FILE: the write calls in an strace -c summary.
-writes_of() {
-  awk '$NF == "write" || $NF == "writev" || $NF == "pwrite64" { s += $4 } END { print s + 0 }' "$1"
-}
-
-# row ITEM MEASURE OURS REFERENCE RATIO GOAL MET: one line of the table.
-row() {
-  printf '%s|%s|%s|%s|%s|%s|%s\n' "$@" >>"$TABLE"
-}
-
-# num EXPR: an awk expression, evaluated.
-num() {
-  awk "BEGIN { print $1 }"
-}
-
-# verdict COND: "yes" when the awk condition holds, else "NO".
-verdict() {
-  awk "BEGIN { print (($1) ? \"yes\" : \"NO\") }"
-}
-
-# course DIR ROWS CALIBRATION: a course directory with its config.lsn; lessons are added
-# with lesson.
-course() {
-  mkdir -p "$1"
-  "$TOOL" config "$2" "$3" >"$1/config.lsn"
-}
-
-# lesson DIR NAME: stores the lesson text on standard input as DIR/NAME.x.
-lesson() {
-  "$TOOL" scramble >"$1/$2.x"
-}
-
-# text_lesson LINES WAITS: a lesson of LINES text lines with clears, cursor positions and
-# blanking among them, and WAITS one-unit delays spread through it; it ends with "e".
-text_lesson() {
-  awk -v n="$1" -v waits="$2" 'BEGIN {
-    every = waits > 0 ? int(n / waits) : 0
-    for (i = 1; i <= n; i++) {
-      if (i % 40 == 1) print ",n"
-      else if (i % 9 == 0) printf ",ps (%d,%d)\n", i % 20 + 2, i % 30
-      else if (i % 23 == 0) printf ",ers (%d,%d) [%d]\n", i % 24, i % 50, 10 + i % 30
-      else if (i % 97 == 0) printf ",ete (%d,0)\n", 12 + i % 12
-      if (every > 0 && i % every == 0) print ",d [0]"
-      printf "Line %d of the lesson: the quick brown fox jumps over the lazy dog %d.\n", i, i % 7
-    }
-    print ",e"
-  }'
-}
-
-# question_lesson QUESTIONS: blocks of text, a hint in a message slot, four branches and a
-# question; the answers are in question_keys. Ends with "e".
-question_lesson() {
-  awk -v n="$1" 'BEGIN {
-    print ",map smn [1] pm (20,0) Not quite: try again."
-    for (q = 1; q <= n; q++) {
-      if (q % 3 == 1) print ",n"
-      printf "Question %d: what is the capital of France? Type it and press Enter.\n", q
-      print "Paris, Lyon, Berlin and Rome are some of the cities of Europe."
-      print ",i \"LONDON\" pm (20,0) No, that is England."
-      print ",i \"BERLIN\" pm (20,0) No, that is Germany."
-      print ",i \"ROME\" pm (20,0) No, that is Italy."
-      print ",i \"PARIS\" pm (20,0) Right: Paris."
-      print ",ga (10,0) [1]"
-    }
-    print ",e"
-  }'
-}
-
-# question_keys QUESTIONS: one wrong and one right answer to each question.
-question_keys() {
-  awk -v n="$1" 'BEGIN { for (q = 1; q <= n; q++) print "lyon\\nparis\\n" }'
-}
+# shellcheck source=bench/lib.sh
+. "$ROOT/bench/lib.sh"
 
 # ---- 1. CPU while waiting ----
 echo "bench: 1. CPU while waiting"
@@ -165,8 +60,8 @@ for what in d key timeout; do
     key) label='2 s key wait: CPU / wall' ;;
     timeout) label='2 s answer timeout: CPU / wall' ;;
   esac
-  row 1 "$label" "$(num "sprintf(\"%.3f%%\", $ours)")" "$(num "sprintf(\"%.1f%% busy loop\", $spin)")" \
-    "$(num "sprintf(\"%.5f\", $ours / $spin)")" "<= 0.5% CPU" "$(verdict "$ours <= 0.5")"
+  ratio_row 1 "$label" "%.3f%%" "$ours" "%.1f%% busy loop" "$spin" "%.5f" "<= 0.5% CPU" \
+    "$ours <= 0.5"
 done
 
 # ---- 2. Delay accuracy ----
@@ -187,9 +82,8 @@ for nominal in 1 10 100 2000; do
   ref=$(stat delays_ref "$expr")
   label="\"d\" of $nominal ms: wall"
   [ "$nominal" = 2000 ] && label='"d" of 2 s: wall'
-  row 2 "$label" "$(num "sprintf(\"%.3f ms\", $ours)")" "$(num "sprintf(\"%.3f ms sleep\", $ref)")" \
-    "$(num "sprintf(\"%.4f\", $ours / $ref)")" "nominal .. +1 ms +1%" \
-    "$(verdict "$ours >= $nominal && $ours <= $nominal + 1 + $nominal / 100")"
+  ratio_row 2 "$label" "%.3f ms" "$ours" "%.3f ms sleep" "$ref" "%.4f" "nominal .. +1 ms +1%" \
+    "$ours >= $nominal && $ours <= $nominal + 1 + $nominal / 100"
   k=$((k + 1))
 done
 
@@ -213,14 +107,12 @@ measure screen "$RUNS" 0 -C "$W/screen10k" -- "$PLAYER"
 measure screen_cat "$RUNS" 0 -R -- cat "$W/screen10k.bytes"
 ours=$(stat screen 'f["wall_us"] / 1000')
 ref=$(stat screen_cat 'f["wall_us"] / 1000')
-row 3 "10,000 text lines into a pty: wall" "$(num "sprintf(\"%.1f ms\", $ours)")" \
-  "$(num "sprintf(\"%.1f ms cat\", $ref)")" "$(num "sprintf(\"%.2f\", $ours / $ref)")" \
-  "<= 1.2x cat" "$(verdict "$ours <= 1.2 * $ref")"
+ratio_row 3 "10,000 text lines into a pty: wall" "%.1f ms" "$ours" "%.1f ms cat" "$ref" "%.2f" \
+  "<= 1.2x cat" "$ours <= 1.2 * $ref"
 ours_cpu=$(stat screen 'f["cpu_us"] / 1000')
 ref_cpu=$(stat screen_cat 'f["cpu_us"] / 1000')
-row 3 "10,000 text lines into a pty: CPU" "$(num "sprintf(\"%.1f ms\", $ours_cpu)")" \
-  "$(num "sprintf(\"%.1f ms cat\", $ref_cpu)")" "$(num "sprintf(\"%.2f\", $ours_cpu / $ref_cpu)")" \
-  "(shows where wall goes)" "-"
+ratio_row 3 "10,000 text lines into a pty: CPU" "%.1f ms" "$ours_cpu" "%.1f ms cat" "$ref_cpu" \
+  "%.2f" "(shows where wall goes)" -
 # Write calls, counted by strace around the program inside the pty.
 if command -v strace >/dev/null 2>&1; then
   count_writes() {
@@ -264,17 +156,15 @@ measure startup "$n" 0 -C "$W/startup" -- "$PLAYER"
 measure startup_cat "$n" 0 -- cat "$W/startup/config.lsn"
 ours=$(stat startup 'f["maxrss_kb"]')
 ref=$(stat startup_cat 'f["maxrss_kb"]')
-row 4 '"e" lesson: peak RSS' "$ours KiB" "$ref KiB cat" "$(num "sprintf(\"%.2f\", $ours / $ref)")" \
-  "<= 1.5x cat" "$(verdict "$ours <= 1.5 * $ref")"
+ratio_row 4 '"e" lesson: peak RSS' "%s KiB" "$ours" "%s KiB cat" "$ref" "%.2f" "<= 1.5x cat" \
+  "$ours <= 1.5 * $ref"
 ours=$(stat startup 'f["cpu_us"] / 1000')
 ref=$(stat startup_cat 'f["cpu_us"] / 1000')
-row 4 '"e" lesson: CPU, exec to exit' "$(num "sprintf(\"%.2f ms\", $ours)")" \
-  "$(num "sprintf(\"%.2f ms cat\", $ref)")" "$(num "sprintf(\"%.2f\", $ours / $ref)")" \
-  "<= 2x cat" "$(verdict "$ours <= 2 * $ref")"
+ratio_row 4 '"e" lesson: CPU, exec to exit' "%.2f ms" "$ours" "%.2f ms cat" "$ref" "%.2f" \
+  "<= 2x cat" "$ours <= 2 * $ref"
 ours=$(stat startup 'f["wall_us"] / 1000')
 ref=$(stat startup_cat 'f["wall_us"] / 1000')
-row 4 '"e" lesson: wall, exec to exit' "$(num "sprintf(\"%.2f ms\", $ours)")" \
-  "$(num "sprintf(\"%.2f ms cat\", $ref)")" "$(num "sprintf(\"%.2f\", $ours / $ref)")" "-" "-"
+ratio_row 4 '"e" lesson: wall, exec to exit' "%.2f ms" "$ours" "%.2f ms cat" "$ref" "%.2f" - -
 
 # ---- 5. Headless runs ----
 echo "bench: 5. headless runs"
@@ -298,8 +188,8 @@ if "$KIT" run --help >/dev/null 2>&1; then
     eval "actual=\$h_lines_$lines"
     ours=$(stat "headless$lines" "$actual / (f[\"wall_us\"] / 1e6)")
     ref=$(stat "headless${lines}_wc" "$actual / (f[\"wall_us\"] / 1e6)")
-    row 5 "kit run, $lines lines: lines per second" "$(num "sprintf(\"%.0f\", $ours)")" \
-      "$(num "sprintf(\"%.0f wc -l\", $ref)")" "$(num "sprintf(\"%.3f\", $ours / $ref)")" "-" "-"
+    ratio_row 5 "kit run, $lines lines: lines per second" "%.0f" "$ours" "%.0f wc -l" "$ref" \
+      "%.3f" - -
   done
   # The same length of text with no questions: what the player itself holds.
   d="$W/headless_text"
@@ -311,14 +201,12 @@ if "$KIT" run --help >/dev/null 2>&1; then
   small=$(stat headless10000 'f["maxrss_kb"]')
   for lines in 100000 1000000; do
     ours=$(stat "headless$lines" 'f["maxrss_kb"]')
-    row 5 "kit run, $lines lines: peak RSS" "$ours KiB" "$small KiB at 10,000 lines" \
-      "$(num "sprintf(\"%.2f\", $ours / $small)")" "flat (<= 1.1x)" \
-      "$(verdict "$ours <= 1.1 * $small")"
+    ratio_row 5 "kit run, $lines lines: peak RSS" "%s KiB" "$ours" "%s KiB at 10,000 lines" \
+      "$small" "%.2f" "flat (<= 1.1x)" "$ours <= 1.1 * $small"
   done
   ours=$(stat headless_text 'f["maxrss_kb"]')
-  row 5 "kit run, 1000000 lines, no keys: peak RSS" "$ours KiB" "$small KiB at 10,000 lines" \
-    "$(num "sprintf(\"%.2f\", $ours / $small)")" "flat (<= 1.1x)" \
-    "$(verdict "$ours <= 1.1 * $small")"
+  ratio_row 5 "kit run, 1000000 lines, no keys: peak RSS" "%s KiB" "$ours" \
+    "%s KiB at 10,000 lines" "$small" "%.2f" "flat (<= 1.1x)" "$ours <= 1.1 * $small"
 else
   row 5 "kit run" "not built yet" "-" "-" "-" "-"
 fi
@@ -353,9 +241,8 @@ mb=$(num "sprintf(\"%.1f\", $size / 1e6)")
 for tool in pack unpack; do
   ours=$(stat "kit_$tool" 'f["wall_us"] / 1000')
   ref=$(stat "kit_${tool}_wc" 'f["wall_us"] / 1000')
-  row 6 "lectern-kit $tool, $mb MB course" "$(num "sprintf(\"%.1f ms\", $ours)")" \
-    "$(num "sprintf(\"%.1f ms wc -l\", $ref)")" "$(num "sprintf(\"%.2f\", $ours / $ref)")" \
-    "<= 3x wc -l" "$(verdict "$ours <= 3 * $ref")"
+  ratio_row 6 "lectern-kit $tool, $mb MB course" "%.1f ms" "$ours" "%.1f ms wc -l" "$ref" "%.2f" \
+    "<= 3x wc -l" "$ours <= 3 * $ref"
 done
 if "$KIT" check --help >/dev/null 2>&1; then
   cp "$src/config.lsn" "$W/kit_packed/config.lsn"
@@ -364,9 +251,8 @@ if "$KIT" check --help >/dev/null 2>&1; then
   measure kit_check_wc "$RUNS" 0 -- wc -l "$@"
   ours=$(stat kit_check 'f["wall_us"] / 1000')
   ref=$(stat kit_check_wc 'f["wall_us"] / 1000')
-  row 6 "lectern-kit check, $mb MB course" "$(num "sprintf(\"%.1f ms\", $ours)")" \
-    "$(num "sprintf(\"%.1f ms wc -l\", $ref)")" "$(num "sprintf(\"%.2f\", $ours / $ref)")" \
-    "<= 3x wc -l" "$(verdict "$ours <= 3 * $ref")"
+  ratio_row 6 "lectern-kit check, $mb MB course" "%.1f ms" "$ours" "%.1f ms wc -l" "$ref" "%.2f" \
+    "<= 3x wc -l" "$ours <= 3 * $ref"
 else
   row 6 "lectern-kit check" "not built yet" "-" "-" "-" "-"
 fi
@@ -388,9 +274,7 @@ for b in next_token dispatch get_answer_branches get_answer_letters; do
     get_answer_branches) label='"ga", 4 branches, wrong then right' ;;
     get_answer_letters) label='"ga", letter by letter, one rubout' ;;
   esac
-  row 7 "$label" "$(num "sprintf(\"%.0f ns\", $ours)")" \
-    "$(num "sprintf(\"%.0f ns checksum\", $ref)")" "$(num "sprintf(\"%.2f\", $ours / $ref)")" \
-    "regression guard" "-"
+  ratio_row 7 "$label" "%.0f ns" "$ours" "%.0f ns checksum" "$ref" "%.2f" "regression guard" -
 done
 
 # ---- the report ----
