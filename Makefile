@@ -1,6 +1,7 @@
 # Makefile: the front door. `make run` plays the bundled course; `make test` runs every test.
 BUILD      ?= build
 TEST_BUILD ?= build-asan
+UB_BUILD   ?= build-ubsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps run test bench fuzz tidy clean format
@@ -15,10 +16,16 @@ deps:
 run: all
 	cd $(BUILD)/course && ../lectern
 
+# The unit and kit tests run a second time built by clang with its UndefinedBehaviorSanitizer,
+# in build-ubsan/, which sees what GCC's does not (a double converted out of an int's range).
 test: deps
+	@sh scripts/ensure-deps.sh clang
 	@[ -f $(TEST_BUILD)/CMakeCache.txt ] || cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLECTERN_SANITIZE=ON
+	@[ -f $(UB_BUILD)/CMakeCache.txt ] || CXX=clang++ cmake -S . -B $(UB_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLECTERN_UBSAN=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cmake --build $(UB_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(UB_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^e2e[.]'
 
 # The benchmarks: an optimized build in build-bench/, one table, docs/performance.md.
 bench:
@@ -39,4 +46,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(UB_BUILD)

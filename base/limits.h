@@ -28,6 +28,12 @@ constexpr int kConfigStringMax = 14;
 // One pass of the delay loop and one keyboard poll each stand for this long.
 constexpr int64_t kMicrosPerPass = 10;
 constexpr int kPollsPerPeriod = 45;  // keyboard polls per timeout period, per delay unit pass
+// The largest file lectern-kit reads (a lesson, config.lsn, a key script): far above any
+// real course, and small enough that reading one whole never exhausts memory.
+constexpr int64_t kMaxInputBytes = int64_t{64} << 20;
+// The latest a key of a lectern-kit run's script may arrive: 10^9 seconds (about 31
+// years) after the start, so that no sum of waits overflows.
+constexpr int64_t kMaxScriptMicros = int64_t{1000000000} * 1000000;
 
 // Exit statuses.
 constexpr int kStatusEnd = 0;      // "e"

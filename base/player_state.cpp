@@ -1,7 +1,9 @@
-// player_state.cpp: the question reset and the stored-line copy.
+// player_state.cpp: the question reset, the stored-line copy and the line budget.
 #include "base/player_state.h"
 
 #include <cstring>
+
+#include "base/fatal.h"
 
 namespace lectern {
 
@@ -20,6 +22,12 @@ void store_text(char* dest, const char* text) {
   if (n > kTextSize - 1) n = kTextSize - 1;
   std::memmove(dest, text, n);  // a line may store its own tail over itself
   std::memset(dest + n, 0, kTextSize - n);
+}
+
+void count_line_run(PlayerState& ps) {
+  if (ps.line_budget > 0 && ++ps.lines_run > ps.line_budget) {
+    fatal_error(kStatusBudget, "\nline budget spent\n");
+  }
 }
 
 }  // namespace lectern

@@ -56,7 +56,8 @@ struct PlayerState {
   Console* console;
   LessonFiles* files;
   int nesting;               // levels of run_command_line now active
-  int64_t line_budget;       // lesson lines a headless run may read; 0 means no limit
+  int64_t line_budget;       // lines a headless run may run (see count_line_run); 0: no limit
+  int64_t lines_run;         // lines counted against the budget so far
   PlayerObserver* observer;  // told what the play does (traces, coverage); null in the player
 
   // Where the play stands, for the place of a fault: the file and line (from 1) of the
@@ -73,6 +74,11 @@ void reset_question(PlayerState& ps);
 // Copies `text` into a stored-line buffer of kTextSize bytes, NUL-filling the rest so that
 // a line being run while it is overwritten only ever meets its end.
 void store_text(char* dest, const char* text);
+
+// Counts one line against a headless run's budget: every lesson line read, and every
+// stored line run at any depth, so that no course runs past it. Ends the run with "line
+// budget spent" once the budget is spent; does nothing without a budget.
+void count_line_run(PlayerState& ps);
 
 // Wraps an int to the player's signed 16-bit arithmetic.
 constexpr int16_t i16(int value) {

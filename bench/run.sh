@@ -234,7 +234,7 @@ set -- "$src"/*.lesson
 measure kit_pack "$RUNS" 0 -- "$KIT" pack -o "$W/kit_packed" "$@"
 measure kit_pack_wc "$RUNS" 0 -- wc -l "$@"
 set -- "$W/kit_packed"/*.x
-measure kit_unpack "$RUNS" 0 -- "$KIT" unpack -o "$W/kit_unpacked" "$@"
+measure kit_unpack "$RUNS" 0 -- "$KIT" unpack --force -o "$W/kit_unpacked" "$@"
 measure kit_unpack_wc "$RUNS" 0 -- wc -l "$@"
 size=$(cat "$src"/*.lesson | wc -c)
 mb=$(num "sprintf(\"%.1f\", $size / 1e6)")

@@ -18,12 +18,14 @@ namespace lectern {
 
 namespace {
 
-// Counts one level of run_command_line for as long as it runs.
+// Counts one level of run_command_line for as long as it runs. A stored line run below the
+// lesson line counts against the line budget, as the lesson loop counts lesson lines.
 struct NestingLevel {
   PlayerState& ps;
   explicit NestingLevel(PlayerState& state) : ps(state) {
     // Counted only once it is sure to be undone: a constructor that throws has no destructor.
     if (ps.nesting >= kMaxNesting) fault(kMsgNestedTooDeeply);
+    if (ps.nesting > 0) count_line_run(ps);
     ps.nesting++;
   }
   ~NestingLevel() { ps.nesting--; }

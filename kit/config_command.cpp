@@ -1,4 +1,7 @@
 // config_command.cpp: lectern-kit config new and config show.
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,16 +21,26 @@ static const char kConfigHelp[] =
     "show prints the fields of a config.lsn as the player reads them, and the durations of\n"
     "one delay unit and one timeout period that follow from them.\n";
 
-// A whole-number or decimal option value; false when `text` is not one.
-static bool parse_value(const std::string& text, double& value) {
+// A decimal option value; false when `text` is not a finite number.
+static bool parse_decimal(const std::string& text, double& value) {
   if (text.empty()) return false;
   char* end = nullptr;
   value = std::strtod(text.c_str(), &end);
-  return end != nullptr && *end == '\0';
+  return end != nullptr && *end == '\0' && std::isfinite(value);
+}
+
+// A whole-number option value, in decimal digits only; false when `text` is not one. A
+// value too long for an int counts as INT_MAX, which every range then refuses.
+static bool parse_whole(const std::string& text, int& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  size_t digits = text.size() - std::min(text.find_first_not_of('0'), text.size());
+  value = digits > 9 ? INT_MAX : static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+  return true;
 }
 
 static int config_new(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  double rows = 25, millis = -1, calibration = -1;
+  int rows = 25, calibration = -1;
+  double millis = -1;
   std::string file = "config.lsn";
   for (size_t i = 0; i < args.size(); i++) {
     const std::string& a = args[i];
@@ -35,35 +48,26 @@ static int config_new(const std::vector<std::string>& args, std::ostream& out, s
     if (!known) return usage_error(err, "config", "unknown argument " + a);
     if (i + 1 >= args.size()) return usage_error(err, "config", a + " needs a value");
     const std::string& v = args[++i];
-    double value = 0;
+    bool ok = true;
+    std::string wanted;
     if (a == "--out") {
       file = v;
-    } else if (!parse_value(v, value)) {
-      std::string message = a;
-      message += " needs a number, not '";
-      message += v;
-      message += "'";
-      return usage_error(err, "config", message);
-    } else if (a == "--rows") {
-      rows = value;
-    } else if (a == "--delay-ms") {
-      millis = value;
+    } else if (a == "--rows" || a == "--calibration") {
+      ok = parse_whole(v, a == "--rows" ? rows : calibration);
+      wanted = "a whole number";
     } else {
-      calibration = value;
+      ok = parse_decimal(v, millis) && millis >= 0;
+      wanted = "a number of milliseconds, 0 or more";
     }
+    if (!ok) return usage_error(err, "config", a + " needs " + wanted + ", not '" + v + "'");
   }
   if ((millis < 0) == (calibration < 0)) {
     return usage_error(err, "config", "give one of --delay-ms and --calibration");
   }
   std::string reason;
-  if (rows != static_cast<int>(rows) ||
-      (calibration >= 0 && calibration != static_cast<int>(calibration))) {
-    return usage_error(err, "config", "rows and calibration are whole numbers");
-  }
-  int word =
-      calibration >= 0 ? static_cast<int>(calibration) : calibration_for_millis(millis, reason);
+  int word = calibration >= 0 ? calibration : calibration_for_millis(millis, reason);
   std::string bytes;
-  if (word >= 0) bytes = make_config(static_cast<int>(rows), word, reason);
+  if (word >= 0) bytes = make_config(rows, word, reason);
   if (bytes.empty()) {
     err << "lectern-kit config: error: " << reason << "\n";
     return kKitStatusFailed;
@@ -74,9 +78,8 @@ static int config_new(const std::vector<std::string>& args, std::ostream& out, s
     return kKitStatusFailed;
   }
   ConfigInfo info = read_config(bytes);
-  out << file << ": " << static_cast<int>(rows) << (rows == 1 ? " row" : " rows")
-      << ", calibration " << word << ", delay unit "
-      << format_micros(delay_unit_micros(info.delay_unit)) << "\n";
+  out << file << ": " << rows << (rows == 1 ? " row" : " rows") << ", calibration " << word
+      << ", delay unit " << format_micros(delay_unit_micros(info.delay_unit)) << "\n";
   return kKitStatusOk;
 }
 

@@ -101,7 +101,13 @@ bool KeyScriptReader::next(ScriptedKey& out) {
       if (!plain || *end != '\0' || !(seconds >= 0) || seconds > 1e9) {
         return fail(offset() + 6, "{wait S} needs S in seconds, a decimal number such as 2 or 0.5");
       }
-      wait_ += static_cast<int64_t>(std::llround(seconds * 1e6));
+      // Keys arrive at most kMaxScriptMicros after the start, so that no sum of waits
+      // overflows and no key arrives before the one it follows.
+      int64_t micros = std::llround(seconds * 1e6);
+      if (micros > kMaxScriptMicros - last_at_ - wait_) {
+        return fail(offset(), "the waits add up to more than 1000000000 seconds");
+      }
+      wait_ += micros;
       pos_ += close + 1;
       continue;
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/limits.h"
 #include "kit/lesson_source.h"
 
 namespace lectern {
@@ -18,8 +19,8 @@ struct ScriptedKey {
 
 // Reads a key script one key at a time, so that no list of all of its keys is kept: every
 // character is one key; \n (Enter, 13), \b, \d (127), \e, \t, \\, \{ and \xHH are escapes;
-// {wait S} makes the keys after it arrive S seconds after the key before it; line breaks
-// only lay the script out.
+// {wait S} makes the keys after it arrive S seconds after the key before it, up to
+// kMaxScriptMicros in all; line breaks only lay the script out.
 class KeyScriptReader {
  public:
   // Reads `script`, which must outlive the reader.

@@ -1,36 +1,53 @@
-// kit_files.cpp: whole-file reads and replacement by rename.
+// kit_files.cpp: bounded whole-file reads, and replacement by rename or link.
 #include "kit/kit_files.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "base/limits.h"
+
 namespace lectern {
 
-int open_for_reading(const std::string& path, std::string& error) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+static const char kTooLarge[] = "larger than 64 MiB, the most lectern-kit reads";
+
+int open_for_reading(const std::string& path, std::string& error, bool pipe_ok) {
+  // O_NONBLOCK keeps a FIFO with no writer from blocking the open; it is cleared again.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = std::strerror(errno);
     return -1;
   }
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
+  if (fstat(fd, &st) != 0) {
+    error = std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
     error = std::strerror(EISDIR);
-    return -1;
+  } else if (!S_ISREG(st.st_mode) && !(pipe_ok && S_ISFIFO(st.st_mode))) {
+    error = pipe_ok ? "not a regular file or a pipe" : "not a regular file";
+  } else if (S_ISREG(st.st_mode) && st.st_size > kMaxInputBytes) {
+    error = kTooLarge;
+  } else {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
   }
-  return fd;
+  close(fd);
+  return -1;
 }
 
 bool read_rest(int fd, std::string& data, std::string& error) {
   // Read straight into `data`, sized once by the length of a regular file; a file that
-  // grows meanwhile, or that tells no length (a pipe), takes more rounds.
+  // grows meanwhile, or that tells no length (a pipe), takes more rounds, up to the cap.
   struct stat st;
-  const bool sized = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  const bool sized =
+      fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxInputBytes;
   size_t have = 0;
   data.resize(sized ? static_cast<size_t>(st.st_size) + 1 : 65536);
   for (;;) {
@@ -44,6 +61,11 @@ bool read_rest(int fd, std::string& data, std::string& error) {
     }
     if (n == 0) break;
     have += static_cast<size_t>(n);
+    if (have > static_cast<size_t>(kMaxInputBytes)) {
+      error = kTooLarge;
+      data.clear();
+      return false;
+    }
   }
   data.resize(have);
   return true;
@@ -63,19 +85,112 @@ static mode_t current_umask() {
   return mask;
 }
 
-bool replace_file(const std::string& path, const std::string& data, std::string& error) {
-  std::string templ = dir_part(path) + "." + base_name(path) + ".XXXXXX";
-  std::vector<char> name(templ.begin(), templ.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
+// The temporary file being written, which the handlers below remove when a signal ends
+// the program. Written only while those signals are blocked.
+static const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+static char temp_path[PATH_MAX];
+static volatile sig_atomic_t temp_set = 0;
+static struct sigaction saved_actions[3];
+
+extern "C" void remove_temp_and_die(int sig) {
+  if (temp_set) unlink(temp_path);
+  // The signal stays blocked until this handler returns; then its default action ends
+  // the program as if no handler had been there.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigaction(sig, &dfl, nullptr);
+  raise(sig);
+}
+
+// Holds a temporary file made from `templ` (its XXXXXX filled in) for as long as it lives,
+// removing it on the way out unless kept; an interrupt, hang-up or termination meanwhile
+// removes it too. A signal the program ignores stays ignored.
+class TempFile {
+ public:
+  explicit TempFile(std::string templ) {
+    if (templ.size() >= sizeof temp_path) {
+      errno = ENAMETOOLONG;
+      return;
+    }
+    sigset_t block;
+    sigemptyset(&block);
+    for (int sig : kCleanupSignals) sigaddset(&block, sig);
+    sigprocmask(SIG_BLOCK, &block, &old_mask_);
+    std::memcpy(temp_path, templ.c_str(), templ.size() + 1);
+    fd_ = mkstemp(temp_path);
+    int saved = errno;
+    if (fd_ >= 0) {
+      temp_set = 1;
+      struct sigaction action {};
+      action.sa_handler = remove_temp_and_die;
+      sigemptyset(&action.sa_mask);
+      for (size_t i = 0; i < 3; i++) {
+        sigaction(kCleanupSignals[i], nullptr, &saved_actions[i]);
+        if (saved_actions[i].sa_handler != SIG_IGN) {
+          sigaction(kCleanupSignals[i], &action, nullptr);
+        }
+      }
+    }
+    sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+    errno = saved;
+  }
+  ~TempFile() {
+    if (fd_ < 0) return;
+    sigset_t block;
+    sigemptyset(&block);
+    for (int sig : kCleanupSignals) sigaddset(&block, sig);
+    sigprocmask(SIG_BLOCK, &block, nullptr);
+    if (fd_open_) close(fd_);
+    if (!kept_) unlink(temp_path);
+    temp_set = 0;
+    for (size_t i = 0; i < 3; i++) sigaction(kCleanupSignals[i], &saved_actions[i], nullptr);
+    sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  int fd() const { return fd_; }
+  const char* path() const { return temp_path; }
+  // Closes the file; false with errno set when that fails.
+  bool close_file() {
+    fd_open_ = false;
+    return close(fd_) == 0;
+  }
+  // The file has been renamed into place: nothing to remove.
+  void keep() {
+    kept_ = true;
+    temp_set = 0;
+  }
+
+ private:
+  int fd_ = -1;
+  bool fd_open_ = true;
+  bool kept_ = false;
+  sigset_t old_mask_;
+};
+
+bool write_file(const std::string& path, const std::string& data, Overwrite overwrite,
+                std::string& error) {
+  // In place, a symbolic link is followed and the file it names is the one replaced.
+  std::string target = path;
+  mode_t mode = 0666 & ~current_umask();
+  if (overwrite == Overwrite::kInPlace) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  }
+  TempFile temp(dir_part(target) + "." + base_name(target) + ".XXXXXX");
+  if (temp.fd() < 0) {
     error = std::strerror(errno);
     return false;
   }
-  bool ok = fchmod(fd, 0666 & ~current_umask()) == 0;
+  bool ok = fchmod(temp.fd(), mode) == 0;
   size_t done = 0;
   while (ok && done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    ssize_t n = write(temp.fd(), data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ok = false;
@@ -83,21 +198,35 @@ bool replace_file(const std::string& path, const std::string& data, std::string&
     }
     done += static_cast<size_t>(n);
   }
-  if (ok) ok = fsync(fd) == 0;
+  if (ok) ok = fsync(temp.fd()) == 0;
   int saved = errno;
-  if (close(fd) != 0 && ok) {
+  if (!temp.close_file() && ok) {
     ok = false;
     saved = errno;
   }
-  if (ok && rename(name.data(), path.c_str()) != 0) {
-    ok = false;
-    saved = errno;
+  if (ok && overwrite == Overwrite::kNever) {
+    // A link, unlike a rename, fails when the name is taken; the temporary name then goes.
+    if (link(temp.path(), target.c_str()) != 0) {
+      ok = false;
+      saved = errno;
+    }
+  } else if (ok) {
+    if (rename(temp.path(), target.c_str()) == 0) {
+      temp.keep();
+    } else {
+      ok = false;
+      saved = errno;
+    }
   }
   if (!ok) {
-    unlink(name.data());
     error = std::strerror(saved);
+    errno = saved;
   }
   return ok;
+}
+
+bool replace_file(const std::string& path, const std::string& data, std::string& error) {
+  return write_file(path, data, Overwrite::kReplace, error);
 }
 
 std::string base_name(const std::string& path) {

@@ -6,21 +6,36 @@
 namespace lectern {
 
 // Reads the whole file at `path` into `data`; on failure returns false and sets `error`
-// to the system's reason.
+// to the reason. Only a regular file of at most kMaxInputBytes is read.
 bool read_whole_file(const std::string& path, std::string& data, std::string& error);
 
-// Opens `path` for reading: the descriptor, or -1 with `error` set to the system's reason
-// (a directory is refused as one).
-int open_for_reading(const std::string& path, std::string& error);
+// Opens `path` for reading: the descriptor, or -1 with `error` set to the reason. Only a
+// regular file of at most kMaxInputBytes is opened, or with `pipe_ok` a pipe as well
+// (whose reading read_rest bounds); anything else (a directory, a device such as
+// /dev/zero) is refused.
+int open_for_reading(const std::string& path, std::string& error, bool pipe_ok = false);
 
 // Reads the rest of the open file `fd` into `data`, leaving `fd` open; on failure returns
-// false and sets `error` to the system's reason.
+// false and sets `error` to the reason, also when more than kMaxInputBytes arrive.
 bool read_rest(int fd, std::string& data, std::string& error);
 
+// How write_file treats a file that is already there.
+enum class Overwrite {
+  kReplace,  // replaced by a new file with the usual permissions (0666 less the umask)
+  kNever,    // left alone: the write fails with `error` "the file exists"
+  kInPlace,  // replaced where a symbolic link points, keeping the old file's permissions
+};
+
 // Writes `data` to `path` through a temporary file in the same directory that is renamed
-// over it, so that `path` holds either its old contents or all of the new ones. The new file
-// gets the usual permissions (0666 less the umask). On failure returns false, sets `error`
-// and removes the temporary file.
+// (or, for Overwrite::kNever, linked) into place, so that `path` holds either its old
+// contents or all of the new ones. A new file gets the usual permissions. On failure
+// returns false, sets `error` and errno (EEXIST: kNever met a file) and removes the
+// temporary file; so does an interrupt, hang-up
+// or termination signal that arrives meanwhile, before it ends the program as it would.
+bool write_file(const std::string& path, const std::string& data, Overwrite overwrite,
+                std::string& error);
+
+// write_file with Overwrite::kReplace.
 bool replace_file(const std::string& path, const std::string& data, std::string& error);
 
 // The last component of `path` ("a/b/first.lesson" gives "first.lesson").

@@ -1,9 +1,13 @@
 // main.cpp: lectern-kit, the authors' tool: hands each sub-command its arguments.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "base/standard_streams.h"
 #include "kit/cli.h"
+#include "kit/kit_output.h"
 
 namespace {
 
@@ -35,31 +39,41 @@ void print_help(std::ostream& out) {
          "  --help     show this help\n  --version  show the version\n";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+// Runs the command line with its results on `out`; returns the exit status.
+int run_kit(const std::vector<std::string>& args, std::ostream& out) {
   if (args.empty()) {
     print_help(std::cerr);
     return lectern::kKitStatusUsage;
   }
   const std::string& first = args[0];
   if (lectern::is_help(first)) {
-    print_help(std::cout);
+    print_help(out);
     return lectern::kKitStatusOk;
   }
   if (first == "--version") {
-    std::cout << "lectern-kit " << LECTERN_VERSION << "\n";
+    out << "lectern-kit " << LECTERN_VERSION << "\n";
     return lectern::kKitStatusOk;
   }
   for (const Subcommand& s : kSubcommands) {
     if (first == s.name) {
-      int status =
-          s.run(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
-      std::cout.flush();
-      return std::cout ? status : lectern::kKitStatusFailed;
+      return s.run(std::vector<std::string>(args.begin() + 1, args.end()), out, std::cerr);
     }
   }
   std::cerr << "lectern-kit: unknown subcommand '" << first << "'\nTry 'lectern-kit --help'.\n";
   return lectern::kKitStatusUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  lectern::hold_standard_descriptors();
+  // Results go out through a buffer that keeps the reason of a failed write, so that a
+  // full disk or a closed standard output is never taken for success.
+  lectern::OutputBuffer buffer(STDOUT_FILENO);
+  std::ostream out(&buffer);
+  int status = run_kit(std::vector<std::string>(argv + 1, argv + argc), out);
+  out.flush();
+  if (!buffer.failed()) return status;
+  lectern::report_output_failure("lectern-kit", buffer.error());
+  return status != lectern::kKitStatusOk ? status : lectern::kKitStatusFailed;
 }

@@ -1,5 +1,8 @@
 // pack_command.cpp: lectern-kit pack and unpack, file by file.
 #include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "kit/cli.h"
 #include "kit/kit_files.h"
@@ -36,8 +39,11 @@ static const char kPackHelp[] =
     "FILE:LINE:COLUMN: error: MESSAGE and its file is not written; the status is then 1.\n";
 
 static const char kUnpackHelp[] =
-    "Usage: lectern-kit unpack [-o DIR] NAME.x...\n"
-    "Writes NAME.lesson, the source of each stored lesson NAME.x, beside it or into DIR.\n"
+    "Usage: lectern-kit unpack [--force] [-o DIR | -o FILE | --stdout] NAME.x...\n"
+    "Writes NAME.lesson, the source of each stored lesson NAME.x, beside it or into DIR;\n"
+    "for one NAME.x, -o FILE names the source itself and --stdout writes it to standard\n"
+    "output. A file that is already there is never replaced, unless --force is given: it\n"
+    "then keeps its permissions, and a symbolic link still points at it.\n"
     "Packing the source again gives a lesson that the player reads the same way.\n";
 
 static bool ends_with_no_case(const std::string& s, const std::string& suffix) {
@@ -45,13 +51,20 @@ static bool ends_with_no_case(const std::string& s, const std::string& suffix) {
          strcasecmp(s.c_str() + s.size() - suffix.size(), suffix.c_str()) == 0;
 }
 
-// Shared by pack and unpack: the options, then each file converted and replaced.
+static bool is_directory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Shared by pack and unpack: the options, then each file converted and written. pack
+// replaces the stored lessons it makes; unpack never replaces a source without --force.
 static int convert_files(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                          bool packing) {
   const std::string command = packing ? "pack" : "unpack";
   const std::string in_suffix = packing ? ".lesson" : ".x";
   const std::string out_suffix = packing ? ".x" : ".lesson";
-  std::string out_dir;
+  std::string out_dir, out_file;
+  bool force = false, to_stdout = false;
   std::vector<std::string> files;
   bool options_done = false;
   for (size_t i = 0; i < args.size(); i++) {
@@ -63,7 +76,17 @@ static int convert_files(const std::vector<std::string>& args, std::ostream& out
       options_done = true;
     } else if (!options_done && a == "-o") {
       if (i + 1 >= args.size()) return usage_error(err, command, "-o needs a directory");
-      out_dir = args[++i];
+      const std::string& o = args[++i];
+      // unpack takes a file name too: whatever is not a directory, nor named as one.
+      if (packing || o.empty() || o.back() == '/' || is_directory(o)) {
+        out_dir = o;
+      } else {
+        out_file = o;
+      }
+    } else if (!options_done && !packing && a == "--force") {
+      force = true;
+    } else if (!options_done && !packing && a == "--stdout") {
+      to_stdout = true;
     } else if (!options_done && a.size() > 1 && a[0] == '-') {
       return usage_error(err, command, "unknown option " + a);
     } else if (!ends_with_no_case(a, in_suffix)) {
@@ -76,7 +99,17 @@ static int convert_files(const std::vector<std::string>& args, std::ostream& out
     }
   }
   if (files.empty()) return usage_error(err, command, "no files given");
+  if (to_stdout && (!out_dir.empty() || !out_file.empty())) {
+    return usage_error(err, command, "-o and --stdout do not go together");
+  }
+  if ((to_stdout || !out_file.empty()) && files.size() != 1) {
+    return usage_error(err, command,
+                       to_stdout ? "--stdout takes one NAME.x" : "-o FILE takes one NAME.x");
+  }
   if (!out_dir.empty() && out_dir.back() != '/') out_dir += '/';
+  const Overwrite overwrite = packing ? Overwrite::kReplace
+                              : force ? Overwrite::kInPlace
+                                      : Overwrite::kNever;
 
   int status = kKitStatusOk;
   // One file's buffers serve the next, so that each is not allocated (and faulted in) anew.
@@ -99,11 +132,22 @@ static int convert_files(const std::vector<std::string>& args, std::ostream& out
       status = kKitStatusFailed;
       continue;
     }
+    if (to_stdout) {
+      out << result.output;
+      continue;
+    }
     std::string stem = file.substr(0, file.size() - in_suffix.size());
-    std::string target =
-        (out_dir.empty() ? dir_part(stem) : out_dir) + base_name(stem) + out_suffix;
-    if (!replace_file(target, result.output, error)) {
-      err << target << ": error: cannot write: " << error << "\n";
+    std::string target = !out_file.empty() ? out_file
+                                           : (out_dir.empty() ? dir_part(stem) : out_dir) +
+                                                 base_name(stem) + out_suffix;
+    if (!write_file(target, result.output, overwrite, error)) {
+      if (errno == EEXIST && overwrite == Overwrite::kNever) {
+        err << target
+            << ": error: not replaced: the file exists (--force replaces it; -o FILE or "
+               "--stdout writes the source elsewhere)\n";
+      } else {
+        err << target << ": error: cannot write: " << error << "\n";
+      }
       status = kKitStatusFailed;
     }
   }

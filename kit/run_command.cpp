@@ -26,11 +26,11 @@ static const char kRunHelp[] =
     "on an in-memory screen, in virtual time: delays and timeouts take no real time, and\n"
     "every run gives the same result. Standard output gets the player's messages and the\n"
     "status is the player's; when the keys run out while the player waits for one, the run\n"
-    "ends with \"keys ran out\" and status 2, and past N lesson lines (default 1000000) with\n"
-    "status 3.\n"
+    "ends with \"keys ran out\" and status 2, and past N lines run (default 1000000: lesson\n"
+    "lines read and stored lines run, at every depth) with status 3.\n"
     "  --keys FILE    the keys to type: each character is a key; \\n is Enter, and \\b \\d \\e\n"
     "                 \\t \\\\ \\{ \\xHH are escapes; {wait S} delays the keys after it by S\n"
-    "                 seconds; line breaks are no keys\n"
+    "                 seconds (10^9 seconds in all at most); line breaks are no keys\n"
     "  --screen FILE  write the final screen there: its rows without trailing blanks, then\n"
     "                 \"cursor ROW COL\"\n"
     "  --trace        tell on standard error the path the play takes: each lesson entered,\n"
@@ -77,7 +77,7 @@ int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   bool rereadable = false;
   if (!keys_file.empty()) {
     std::string error;
-    keys_fd = open_for_reading(keys_file, error);
+    keys_fd = open_for_reading(keys_file, error, true);
     struct stat st;
     rereadable = keys_fd >= 0 && fstat(keys_fd, &st) == 0 && S_ISREG(st.st_mode);
     if (keys_fd >= 0 && !rereadable && !read_rest(keys_fd, script, error)) {
@@ -149,7 +149,7 @@ int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   // The player's message goes out on standard output exactly as the player writes it.
   out.flush();
   std::cout.flush();
-  int played = write_outcome(outcome);
+  int played = write_outcome(outcome, "lectern-kit");
   write_fault_place(*ps, outcome);
   return status != kKitStatusOk ? status : played;
 }

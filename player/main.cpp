@@ -1,11 +1,13 @@
 // main.cpp: lectern, the lesson player. Plays the course in the current directory.
 #include <fcntl.h>
 
+#include "base/standard_streams.h"
 #include "lessons/lesson_files.h"
 #include "player/player.h"
 #include "terminal/terminal_console.h"
 
 int main() {
+  lectern::hold_standard_descriptors();
   // Arguments are ignored: the course is the current directory.
   static lectern::PlayerState ps{};
   static lectern::TerminalConsole console;

@@ -1,6 +1,7 @@
 // player.cpp: start-up with config.lsn, the lesson loop, and the top of the fatal path.
 #include "player/player.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "base/messages.h"
 #include "base/observer.h"
 #include "base/shown_text.h"
+#include "base/standard_streams.h"
 #include "commands/dispatch.h"
 #include "lessons/configuration.h"
 #include "lessons/lesson_files.h"
@@ -39,7 +41,6 @@ void start_up(PlayerState& ps) {
 [[noreturn]] void lesson_loop(PlayerState& ps) {
   char line[kLineBufferSize];
   bool after_command = true;
-  int64_t lines_read = 0;
   for (;;) {
     long length = read_lesson_line(line, sizeof line, ps.lesson_file);
     // The name is taken at a file's first line: a switch lets its own line run to the end.
@@ -48,9 +49,7 @@ void start_up(PlayerState& ps) {
     if (length < 0) fault(kMsgUnexpectedEnd);
     // The line ends at its first 0, as every line does; a damaged file may hold one early.
     length = static_cast<long>(std::strlen(line));
-    if (ps.line_budget > 0 && ++lines_read > ps.line_budget) {
-      fatal_error(kStatusBudget, "\nline budget spent\n");
-    }
+    count_line_run(ps);
     if (length > kMaxLessonLine) fault(kMsgLineTooLong);
     if (line[0] == '&') continue;
     if (ps.observer != nullptr) ps.observer->line_run(ps.line_file, ps.line_number);
@@ -89,11 +88,15 @@ FatalError run_player(PlayerState& ps) {
   return outcome;
 }
 
-int write_outcome(const FatalError& outcome) {
+int write_outcome(const FatalError& outcome, const char* program) {
   size_t length = std::strlen(outcome.message);
-  bool written = length == 0 || std::fwrite(outcome.message, 1, length, stdout) == length;
-  if (std::fflush(stdout) != 0) written = false;
-  return written ? outcome.status : kStatusFault;
+  int error = -1;  // none yet
+  if (length > 0 && std::fwrite(outcome.message, 1, length, stdout) != length) error = errno;
+  if (std::fflush(stdout) != 0 && error < 0) error = errno;
+  if (error < 0 && std::ferror(stdout)) error = 0;  // failed before, for a reason since lost
+  if (error < 0) return outcome.status;
+  report_output_failure(program, error);
+  return kStatusFault;
 }
 
 bool format_fault_place(const PlayerState& ps, const FatalError& outcome, char* out, size_t size) {

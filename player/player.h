@@ -14,9 +14,9 @@ namespace lectern {
 // closed before it is returned. Nothing is written to standard output here.
 FatalError run_player(PlayerState& ps);
 
-// Writes the closing message to standard output and flushes it; returns the exit status,
-// which becomes 1 when the message could not be written.
-int write_outcome(const FatalError& outcome);
+// Writes the closing message to standard output and flushes it; returns the exit status.
+// When the message cannot be written, says why on standard error as PROGRAM and returns 1.
+int write_outcome(const FatalError& outcome, const char* program = "lectern");
 
 // Writes where a play that ended with a fault stood to standard error, as
 // "FILE.x:LINE: MESSAGE" (the message on one line), so that editors and terminals can take

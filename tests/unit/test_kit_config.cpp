@@ -84,9 +84,19 @@ TEST(KitConfig, RefusesWhatTheFileCannotHold) {
        "error: the file cannot be written: its bytes 3 and 4 would be 0x0D 0x0A, which read as "
        "one byte"},
       {{"--delay-ms", "400"}, 1, "error: a delay unit lasts 0.01 ms to 327.65 ms"},
-      {{"--delay-ms", "x"}, 2, "--delay-ms needs a number, not 'x'"},
+      {{"--delay-ms", "x"}, 2, "--delay-ms needs a number of milliseconds, 0 or more, not 'x'"},
       {{"--rows", "25"}, 2, "give one of --delay-ms and --calibration"},
-      {{"--rows", "2.5", "--delay-ms", "1"}, 2, "rows and calibration are whole numbers"},
+      {{"--rows", "2.5", "--delay-ms", "1"}, 2, "--rows needs a whole number, not '2.5'"},
+      // Numbers are read as whole numbers, however large or odd, and refused with the range.
+      {{"--rows", "1e300", "--delay-ms", "1"}, 2, "--rows needs a whole number, not '1e300'"},
+      {{"--rows", "99999999999999999999", "--delay-ms", "1"},
+       1,
+       "error: a screen has 1 to 255 rows"},
+      {{"--calibration", "1e20"}, 2, "--calibration needs a whole number, not '1e20'"},
+      {{"--calibration", "4294967296"}, 1, "error: the calibration is a 16-bit word (0 to 65535)"},
+      {{"--calibration", "nan"}, 2, "--calibration needs a whole number, not 'nan'"},
+      {{"--delay-ms", "nan"}, 2, "--delay-ms needs a number of milliseconds, 0 or more"},
+      {{"--delay-ms", "1e300"}, 1, "error: a delay unit lasts 0.01 ms to 327.65 ms"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);

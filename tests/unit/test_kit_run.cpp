@@ -38,6 +38,7 @@ TEST(KeyScript, ReadsKeysEscapesAndWaits) {
        {{'a', 0}, {'b', 1500000}, {'c', 1500000}, {'d', 2750000}}},
       {"{wait 2}x", {{'x', 2000000}}},
       {"x{wait 3}", {{'x', 0}}},
+      {"{wait 999999999.5}a{wait 0.5}b", {{'a', 999999999500000}, {'b', 1000000000000000}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -67,6 +68,9 @@ TEST(KeyScript, RefusesMalformedScriptsWithTheirPlace) {
       {"{wait x}", "1:7: error: {wait S} needs S in seconds"},
       {"{wait -1}", "1:7: error: {wait S} needs S in seconds"},
       {"{wait 1e3}", "1:7: error: {wait S} needs S in seconds"},
+      // Waits add up to 10^9 seconds at most, so no key arrives before the one it follows.
+      {"{wait 1000000000}\n{wait 1000000000}y", "2:1: error: the waits add up to more than"},
+      {"a{wait 999999999.5}b{wait 0.5}c{wait 0.000001}d", "1:32: error: the waits add up"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -334,6 +338,32 @@ TEST_F(RunCourse, AnEndlessCourseSpendsItsLineBudget) {
   EXPECT_EQ(ran.out, "\nline budget spent\n");
   EXPECT_EQ(ran.err, "first.x:1: line budget spent\n");
   EXPECT_EQ(ran.status, 3);
+}
+
+// Stored lines run count against the budget as lesson lines do, at every depth: a course of
+// a few lines whose stored lines fan out three ways 31 deep (3^31 runs) still stops.
+TEST_F(RunCourse, TheLineBudgetCountsEveryStoredLineRun) {
+  std::string fan_out;
+  for (int k = 0; k < 31; k++) {
+    std::string next = "[" + std::to_string(k + 1) + "]";
+    fan_out += ",smn [" + std::to_string(k) + "] ex " + next + " ex " + next + " ex " + next + "\n";
+  }
+  fan_out += ",smn [31] sd [1]\n,ex [0]\n,e\n";
+  write_lesson("first", fan_out);
+  Ran ran = run_kit("run " + dir_.path() + " --max-lines 100000");
+  EXPECT_EQ(ran.out, "\nline budget spent\n");
+  EXPECT_EQ(ran.status, 3);
+
+  // Three lesson lines and the stored line of slot 1, run by "ex" and by a branch: the
+  // budget is spent exactly by the lines that ran.
+  write_lesson("first", ",smn [1] n\n,ex [1]\n,e\n");
+  EXPECT_EQ(run_kit("run " + dir_.path() + " --max-lines 4").status, 0);
+  EXPECT_EQ(run_kit("run " + dir_.path() + " --max-lines 3").status, 3);
+  write_lesson("first", ",i \"y\" ex [1]\n,smn [1] n\n,ga\n,e\n");
+  dir_.write("keys", "y\\n");
+  const std::string with_keys = "run " + dir_.path() + " --keys " + (dir_ / "keys");
+  EXPECT_EQ(run_kit(with_keys + " --max-lines 6").status, 0);
+  EXPECT_EQ(run_kit(with_keys + " --max-lines 5").status, 3);
 }
 
 // The bundled course, packed by the build, played to its end.
