@@ -180,7 +180,7 @@ TEST(KitInput, RefusesWhatIsNoRegularFileOrTooLarge) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     Ran ran = run_kit(c.args);
-    EXPECT_NE(dir.relative(ran.out).find(c.said), std::string::npos) << ran.out;
+    EXPECT_NE(dir.relative(ran.all()).find(c.said), std::string::npos) << ran.all();
     EXPECT_EQ(ran.status, 1);
   }
 }
@@ -188,7 +188,7 @@ TEST(KitInput, RefusesWhatIsNoRegularFileOrTooLarge) {
 // What a kit run said on standard error, with its standard output sent to `to` (a
 // redirection such as ">/dev/full" or ">&-"), and its status.
 Ran kit_output_to(const std::string& args, const std::string& to) {
-  Ran ran{"", -1};
+  Ran ran{"", "", -1};
   std::string command = std::string(LECTERN_BINARY_DIR) + "/lectern-kit " + args + " 2>&1 " + to;
   FILE* p = popen(command.c_str(), "r");
   char buf[512];
