@@ -25,6 +25,7 @@ const Subcommand kSubcommands[] = {
     {"config", lectern::kit_config, "make or show a config.lsn"},
     {"run", lectern::kit_run, "play a course with scripted keys, in virtual time"},
     {"test", lectern::kit_tests, "play a course's tests and compare them with what they expect"},
+    {"cover", lectern::kit_cover, "show which lesson lines and branch entries the tests reach"},
 };
 
 void print_help(std::ostream& out) {

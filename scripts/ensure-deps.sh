@@ -9,6 +9,7 @@ command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 [ -f /usr/include/gmock/gmock.h ] || need="$need libgmock-dev"
 command -v tmux >/dev/null 2>&1 || need="$need tmux"
+command -v genhtml >/dev/null 2>&1 || need="$need lcov"
 for extra in "$@"; do
   case "$extra" in
     clang) command -v clang++ >/dev/null 2>&1 || need="$need clang" ;

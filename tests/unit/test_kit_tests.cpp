@@ -86,5 +86,39 @@ TEST_F(CourseTests, RefusesWhatCannotBePlayed) {
   EXPECT_NE(ran.err.find("config.lsn"), std::string::npos) << ran.err;
 }
 
+// What the tests of a course of three lessons reach: a wrong answer, an entry taken and one
+// not, a timeout, and a lesson that no test enters.
+TEST(Cover, ReportsWhatTheTestsReachByLessonSourceLines) {
+  ScratchDir dir;
+  dir.write("config.lsn", config_25_rows());
+  dir.write("first.lesson",
+            "& a comment\nCapital?\n,smn [1] pm (9,0) No\n,i \"PARIS\" pm (5,0) Right\n"
+            ",i \"LYON\" g other\n,map ton [2] slow\n,ga [1]\n,e\n");
+  dir.write("other.lesson", "Other\n,e\n");
+  dir.write("slow.x", pack_lesson("Too slow.\n,e\n").output);
+  mkdir((dir / "tests").c_str(), 0777);
+  dir.write("tests/right.keys", "rome\\nparis\\n");
+  dir.write("tests/slow.keys", "");
+  dir.write("tests/broken.keys", "\\q");
+  Ran ran = run_kit("cover " + dir.path() + " --lcov " + (dir / "cover.info"));
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.out,
+            "2 tests played\n"
+            "lesson                lines run    entries taken  wrong  timeouts\n"
+            "first                7/7 100.0%       1/2  50.0%      1         1\n"
+            "other                0/2   0.0%       0/0      -      0         0  never reached\n"
+            "slow                 2/2 100.0%       0/0      -      0         0\n"
+            "total               9/11  81.8%       1/2  50.0%      1         1\n"
+            "lessons reached: 2 of 3\n");
+  EXPECT_EQ(dir.relative(ran.err),
+            "tests/broken.keys:1:1: warning: unknown escape \\q (the escapes are \\n \\b \\d \\e "
+            "\\t \\\\ \\{ \\xHH)\n");
+  EXPECT_EQ(dir.relative(dir.read("cover.info")),
+            "TN:\nSF:first.lesson\nDA:2,2\nDA:3,2\nDA:4,2\nDA:5,2\nDA:6,2\nDA:7,2\nDA:8,1\n"
+            "BRDA:4,0,0,1\nBRDA:5,0,0,0\nBRF:2\nBRH:1\nLF:7\nLH:7\nend_of_record\n"
+            "TN:\nSF:other.lesson\nDA:1,0\nDA:2,0\nBRF:0\nBRH:0\nLF:2\nLH:0\nend_of_record\n"
+            "TN:\nSF:slow.x\nDA:1,1\nDA:2,1\nBRF:0\nBRH:0\nLF:2\nLH:2\nend_of_record\n");
+}
+
 }  // namespace
 }  // namespace lectern::kit_test
