@@ -2,9 +2,10 @@
 BUILD      ?= build
 TEST_BUILD ?= build-asan
 UB_BUILD   ?= build-ubsan
+DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps run test bench fuzz tidy clean format
+.PHONY: all deps run test bench fuzz tidy clean format deb test-package
 
 all: deps
 	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -14,7 +15,7 @@ deps:
 	@sh scripts/ensure-deps.sh
 
 run: all
-	cd $(BUILD)/course && ../lectern
+	cd $(BUILD)/courses/demo && ../../lectern
 
 # The unit and kit tests run a second time built by clang with its UndefinedBehaviorSanitizer,
 # in build-ubsan/, which sees what GCC's does not (a double converted out of an int's range).
@@ -26,6 +27,24 @@ test: deps
 	cmake --build $(UB_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(UB_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^e2e[.]'
+
+# The Debian package, lectern_VERSION_ARCH.deb in $(DEB_BUILD)/: a build of its own with
+# Debian's hardening flags, packed by CPack (packaging/deb.cmake).
+deb:
+	@sh scripts/ensure-deps.sh deb
+	@[ -f $(DEB_BUILD)/CMakeCache.txt ] || { export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	  cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DLECTERN_TESTS=OFF -DLECTERN_PACKAGE_TESTS=ON \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"; }
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+
+# The package's tests (tests/package/): its file list, lintian, and as root an install, a
+# run and a purge in a clean Debian root.
+test-package: deb
+	@sh scripts/ensure-deps.sh package
+	cd $(DEB_BUILD) && ctest --output-on-failure
 
 # The benchmarks: an optimized build in build-bench/, one table, docs/performance.md.
 bench:
@@ -46,4 +65,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(UB_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(UB_BUILD) $(DEB_BUILD)

@@ -35,5 +35,8 @@ int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int kit_cover(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Replaces the kit with the player beside it, started in the course folder that the
+// arguments name; returns only when that cannot be done.
+int kit_play(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace lectern

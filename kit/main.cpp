@@ -26,6 +26,7 @@ const Subcommand kSubcommands[] = {
     {"run", lectern::kit_run, "play a course with scripted keys, in virtual time"},
     {"test", lectern::kit_tests, "play a course's tests and compare them with what they expect"},
     {"cover", lectern::kit_cover, "show which lesson lines and branch entries the tests reach"},
+    {"play", lectern::kit_play, "play a course on this terminal: an installed one, or a folder"},
 };
 
 void print_help(std::ostream& out) {

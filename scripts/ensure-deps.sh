@@ -16,6 +16,11 @@ for extra in "$@"; do
            [ -d /usr/lib/llvm-14/lib/clang ] && ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need="$need libclang-rt-14-dev" ;;
     tidy) command -v clang-tidy >/dev/null 2>&1 || need="$need clang-tidy" ;
           command -v cppcheck >/dev/null 2>&1 || need="$need cppcheck" ;;
+    deb) command -v dpkg-shlibdeps >/dev/null 2>&1 || need="$need dpkg-dev" ;
+         command -v file >/dev/null 2>&1 || need="$need file" ;;
+    # The clean Debian root of the install test is made only by root.
+    package) command -v lintian >/dev/null 2>&1 || need="$need lintian" ;
+             [ "$(id -u)" != 0 ] || command -v debootstrap >/dev/null 2>&1 || need="$need debootstrap" ;;
     bench) [ -f /usr/include/benchmark/benchmark.h ] || need="$need libbenchmark-dev" ;
            command -v strace >/dev/null 2>&1 || need="$need strace" ;;
   esac

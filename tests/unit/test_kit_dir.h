@@ -55,23 +55,22 @@ inline std::string config_25_rows() {
   return std::string("\x19\0\0\xfa\0\0\0\0\0", 9);
 }
 
-// What running the built lectern-kit with `args` (a shell word list) wrote to standard
-// output and to standard error, and its exit status.
+// What running lectern-kit with `args` (a shell word list) wrote to standard output and to
+// standard error, and its exit status.
 struct Ran {
   std::string out;
   std::string err;
   int status;
   std::string all() const { return out + err; }
 };
-// `env` is a list of NAME=VALUE words for the environment, or "".
-inline Ran run_kit_with_env(const std::string& env, const std::string& args) {
+// `kit` is the program to run: an installed lectern-kit, say.
+inline Ran run_kit_at(const std::string& kit, const std::string& args) {
   char err_file[] = "/tmp/lectern-kit-err-XXXXXX";
   int err_fd = mkstemp(err_file);
   Ran ran{"", "", -1};
   if (err_fd < 0) return ran;
   close(err_fd);
-  std::string command =
-      "env " + env + std::string(LECTERN_BINARY_DIR) + "/lectern-kit " + args + " 2>" + err_file;
+  std::string command = "'" + kit + "' " + args + " 2>" + err_file;
   FILE* p = popen(command.c_str(), "r");
   if (p != nullptr) {
     char buf[4096];
@@ -83,6 +82,10 @@ inline Ran run_kit_with_env(const std::string& env, const std::string& args) {
   read_whole_file(err_file, ran.err, error);
   unlink(err_file);
   return ran;
+}
+// `env` is a list of NAME=VALUE words for the environment, or "".
+inline Ran run_kit_with_env(const std::string& env, const std::string& args) {
+  return run_kit_at("env", env + std::string(LECTERN_BINARY_DIR) + "/lectern-kit " + args);
 }
 inline Ran run_kit(const std::string& args) {
   return run_kit_with_env("", args);

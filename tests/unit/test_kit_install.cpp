@@ -1,4 +1,5 @@
-// test_kit_install.cpp: cmake --install places the programs, the manual pages and the course.
+// test_kit_install.cpp: cmake --install places the programs, the manual pages, the documents
+// and the demo course, and the installed kit finds the installed courses.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,19 +18,24 @@ TEST(Install, PlacesProgramsPagesAndTheCourseUnderAPrefix) {
   const char* installed[] = {
       "bin/lectern",
       "bin/lectern-kit",
-      "share/man/man1/lectern.1",
-      "share/man/man1/lectern-kit.1",
+      "share/man/man1/lectern.1.gz",
+      "share/man/man1/lectern-kit.1.gz",
       "share/doc/lectern/lesson-language.md",
-      "share/lectern/course/config.lsn",
-      "share/lectern/course/first.x",
+      "share/doc/lectern/copyright",
+      "share/lectern/courses/demo/config.lsn",
+      "share/lectern/courses/demo/first.x",
+      "share/lectern/courses/demo/first.lesson",
   };
   for (const char* file : installed) {
     EXPECT_EQ(access((prefix / file).c_str(), R_OK), 0) << file;
   }
   EXPECT_EQ(access((prefix / "bin/lectern-kit").c_str(), X_OK), 0);
   // The installed course is the one the player plays.
-  Ran ran = run_kit("check --strict '" + (prefix / "share/lectern/course") + "'");
+  Ran ran = run_kit("check --strict '" + (prefix / "share/lectern/courses/demo") + "'");
   EXPECT_EQ(ran.status, 0) << ran.all();
+  // The installed kit looks for courses in the installed share folder.
+  ran = run_kit_at(prefix / "bin/lectern-kit", "play nosuch");
+  EXPECT_NE(ran.err.find("(installed: demo)"), std::string::npos) << ran.all();
 }
 
 }  // namespace

@@ -368,7 +368,7 @@ TEST_F(RunCourse, TheLineBudgetCountsEveryStoredLineRun) {
 
 // The bundled course, packed by the build, played to its end.
 TEST(DemoCourse, PlaysToItsEnd) {
-  const std::string course = std::string(LECTERN_BINARY_DIR) + "/course";
+  const std::string course = std::string(LECTERN_BINARY_DIR) + "/courses/demo";
   const std::string keys = std::string(LECTERN_SOURCE_DIR) + "/courses/tests/";
   ScratchDir out;
   struct Case {
