@@ -1,5 +1,4 @@
 // check_command.cpp: lectern-kit check and lectern-kit graph.
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include "kit/cli.h"
 #include "kit/course.h"
 #include "kit/graph.h"
+#include "kit/kit_files.h"
 
 namespace lectern {
 
@@ -27,28 +27,16 @@ static const char kGraphHelp[] =
     "dashed for a timeout), missing lessons in red. --svg renders it into FILE with\n"
     "Graphviz's dot program instead.\n";
 
-static bool is_directory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 static std::string plural(int n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
 int kit_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  bool strict = false;
-  std::vector<std::string> paths;
-  for (const std::string& a : args) {
-    if (answer_help_or_version(a, kCheckHelp, out)) return kKitStatusOk;
-    if (a == "--strict") {
-      strict = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usage_error(err, "check", "unknown option " + a);
-    } else {
-      paths.push_back(a);
-    }
-  }
+  KitArgs parsed;
+  int parsing = parse_kit_args(args, "check", kCheckHelp, {{"--strict"}}, parsed, out, err);
+  if (parsing != kKitGoOn) return parsing;
+  const bool strict = parsed.has("--strict");
+  std::vector<std::string> paths = parsed.operands;
   if (paths.empty()) paths.push_back(".");
   std::vector<Course> courses;
   bool whole = paths.size() == 1 && is_directory(paths[0]);
@@ -116,23 +104,12 @@ static bool render_svg(const std::string& dot_text, const std::string& file, std
 }
 
 int kit_graph(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string dir = ".", svg;
-  bool dir_given = false;
-  for (size_t i = 0; i < args.size(); i++) {
-    const std::string& a = args[i];
-    if (answer_help_or_version(a, kGraphHelp, out)) return kKitStatusOk;
-    if (a == "--svg") {
-      if (i + 1 >= args.size()) return usage_error(err, "graph", "--svg needs a file");
-      svg = args[++i];
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usage_error(err, "graph", "unknown option " + a);
-    } else if (dir_given) {
-      return usage_error(err, "graph", "one course directory only");
-    } else {
-      dir = a;
-      dir_given = true;
-    }
-  }
+  KitArgs parsed;
+  int parsing = parse_kit_args(args, "graph", kGraphHelp, {{"--svg", "a file"}}, parsed, out, err);
+  if (parsing != kKitGoOn) return parsing;
+  if (parsed.operands.size() > 1) return usage_error(err, "graph", "one course directory only");
+  const std::string dir = parsed.operands.empty() ? "." : parsed.operands[0];
+  const std::string svg = parsed.value("--svg");
   Course course;
   std::string error;
   if (!load_course_dir(dir, course, error)) {

@@ -5,22 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "kit/options.h"
+
 namespace lectern {
 
 constexpr int kKitStatusOk = 0;
 constexpr int kKitStatusFailed = 1;  // the work was refused or found faults
 constexpr int kKitStatusUsage = 2;   // the command line was wrong
-
-// Writes "lectern-kit COMMAND: MESSAGE" and a pointer to --help to `err`; returns
-// kKitStatusUsage.
-int usage_error(std::ostream& err, const std::string& command, const std::string& message);
-
-// True when `arg` asks for help ("--help" or "-h").
-bool is_help(const std::string& arg);
-
-// Answers "--help" (with `help`) and "--version" in `arg`: true when it did, and the
-// sub-command then ends with kKitStatusOk.
-bool answer_help_or_version(const std::string& arg, const char* help, std::ostream& out);
 
 // Each sub-command takes the arguments after its name, writes results to `out` and
 // diagnostics to `err`, and returns the exit status.

@@ -38,20 +38,15 @@ static bool parse_whole(const std::string& text, int& value) {
   return true;
 }
 
-static int config_new(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+static int config_new(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
   int rows = 25, calibration = -1;
   double millis = -1;
-  std::string file = "config.lsn";
-  for (size_t i = 0; i < args.size(); i++) {
-    const std::string& a = args[i];
-    bool known = a == "--rows" || a == "--delay-ms" || a == "--calibration" || a == "--out";
-    if (!known) return usage_error(err, "config", "unknown argument " + a);
-    if (i + 1 >= args.size()) return usage_error(err, "config", a + " needs a value");
-    const std::string& v = args[++i];
+  const std::string file = parsed.value("--out", "config.lsn");
+  for (const auto& [a, v] : parsed.options) {
     bool ok = true;
     std::string wanted;
     if (a == "--out") {
-      file = v;
+      continue;
     } else if (a == "--rows" || a == "--calibration") {
       ok = parse_whole(v, a == "--rows" ? rows : calibration);
       wanted = "a whole number";
@@ -98,17 +93,16 @@ static std::string printable(const std::string& s) {
   return out;
 }
 
-static int config_show(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) return usage_error(err, "config", "show takes one file");
+static int config_show(const std::string& file, std::ostream& out, std::ostream& err) {
   std::string bytes, error;
-  if (!read_whole_file(args[0], bytes, error)) {
-    err << args[0] << ": error: cannot read: " << error << "\n";
+  if (!read_whole_file(file, bytes, error)) {
+    err << file << ": error: cannot read: " << error << "\n";
     return kKitStatusFailed;
   }
   ConfigInfo info = read_config(bytes);
   int rows = info.screen_last_row + 1;
   int passes = info.delay_unit < 0 ? 0 : info.delay_unit + 1;
-  out << args[0] << "\n";
+  out << file << "\n";
   out << "  screen rows:      " << rows;
   if (rows > 0) out << " (rows 0 to " << info.screen_last_row << ")";
   out << "\n  reserved bytes:   " << info.reserved_1 << ", " << info.reserved_2 << "\n";
@@ -118,21 +112,35 @@ static int config_show(const std::vector<std::string>& args, std::ostream& out, 
   out << "  timeout period:   " << format_micros(timeout_period_micros(info.delay_unit)) << " ("
       << kPollsPerPeriod << " x " << passes << " polls of " << kMicrosPerPass << " us)\n";
   out << "  reserved strings:";
-  for (int i = 0; i < 4; i++) out << (i ? ", \"" : " \"") << printable(info.strings[i]) << "\"";
+  for (int i = 0; i < kConfigStrings; i++)
+    out << (i ? ", \"" : " \"") << printable(info.strings[i]) << "\"";
   out << "\n";
-  for (const std::string& w : info.warnings) err << args[0] << ": warning: " << w << "\n";
+  for (const std::string& w : info.warnings) err << file << ": warning: " << w << "\n";
   return kKitStatusOk;
 }
 
 int kit_config(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.empty()) return usage_error(err, "config", "say new or show");
-  for (const std::string& a : args) {
-    if (answer_help_or_version(a, kConfigHelp, out)) return kKitStatusOk;
+  KitArgs parsed;
+  int parsing = parse_kit_args(args, "config", kConfigHelp,
+                               {{"--rows", "a value"},
+                                {"--delay-ms", "a value"},
+                                {"--calibration", "a value"},
+                                {"--out", "a value"}},
+                               parsed, out, err);
+  if (parsing != kKitGoOn) return parsing;
+  const std::vector<std::string>& operands = parsed.operands;
+  if (operands.empty()) return usage_error(err, "config", "say new or show");
+  if (operands[0] == "new") {
+    if (operands.size() > 1) return usage_error(err, "config", "unknown argument " + operands[1]);
+    return config_new(parsed, out, err);
   }
-  std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (args[0] == "new") return config_new(rest, out, err);
-  if (args[0] == "show") return config_show(rest, out, err);
-  return usage_error(err, "config", "unknown action " + args[0] + " (new or show)");
+  if (operands[0] == "show") {
+    if (operands.size() != 2 || !parsed.options.empty()) {
+      return usage_error(err, "config", "show takes one file");
+    }
+    return config_show(operands[1], out, err);
+  }
+  return usage_error(err, "config", "unknown action " + operands[0] + " (new or show)");
 }
 
 }  // namespace lectern

@@ -16,11 +16,6 @@
 
 namespace lectern {
 
-static bool ends_with_no_case(const std::string& s, const char* suffix) {
-  size_t n = std::char_traits<char>::length(suffix);
-  return s.size() > n && strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
-}
-
 bool is_source_name(const std::string& file) {
   return ends_with_no_case(file, ".lesson");
 }

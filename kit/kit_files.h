@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace lectern {
 
@@ -37,6 +38,12 @@ bool write_file(const std::string& path, const std::string& data, Overwrite over
 
 // write_file with Overwrite::kReplace.
 bool replace_file(const std::string& path, const std::string& data, std::string& error);
+
+// True when `path` names a directory (symbolic links followed).
+bool is_directory(const std::string& path);
+
+// True when `name` is longer than `suffix` and ends with it, without regard to case.
+bool ends_with_no_case(std::string_view name, std::string_view suffix);
 
 // The last component of `path` ("a/b/first.lesson" gives "first.lesson").
 std::string base_name(const std::string& path);

@@ -1,7 +1,4 @@
 // pack_command.cpp: lectern-kit pack and unpack, file by file.
-#include <strings.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "kit/cli.h"
@@ -9,28 +6,6 @@
 #include "kit/lesson_source.h"
 
 namespace lectern {
-
-int usage_error(std::ostream& err, const std::string& command, const std::string& message) {
-  err << "lectern-kit " << command << ": " << message << "\nTry 'lectern-kit " << command
-      << " --help'.\n";
-  return kKitStatusUsage;
-}
-
-bool is_help(const std::string& arg) {
-  return arg == "--help" || arg == "-h";
-}
-
-bool answer_help_or_version(const std::string& arg, const char* help, std::ostream& out) {
-  if (is_help(arg)) {
-    out << help;
-    return true;
-  }
-  if (arg == "--version") {
-    out << "lectern-kit " << LECTERN_VERSION << "\n";
-    return true;
-  }
-  return false;
-}
 
 static const char kPackHelp[] =
     "Usage: lectern-kit pack [-o DIR] NAME.lesson...\n"
@@ -46,16 +21,6 @@ static const char kUnpackHelp[] =
     "then keeps its permissions, and a symbolic link still points at it.\n"
     "Packing the source again gives a lesson that the player reads the same way.\n";
 
-static bool ends_with_no_case(const std::string& s, const std::string& suffix) {
-  return s.size() > suffix.size() &&
-         strcasecmp(s.c_str() + s.size() - suffix.size(), suffix.c_str()) == 0;
-}
-
-static bool is_directory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Shared by pack and unpack: the options, then each file converted and written. pack
 // replaces the stored lessons it makes; unpack never replaces a source without --force.
 static int convert_files(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -63,39 +28,28 @@ static int convert_files(const std::vector<std::string>& args, std::ostream& out
   const std::string command = packing ? "pack" : "unpack";
   const std::string in_suffix = packing ? ".lesson" : ".x";
   const std::string out_suffix = packing ? ".x" : ".lesson";
+  KitArgs parsed;
+  int parsing =
+      packing
+          ? parse_kit_args(args, command, kPackHelp, {{"-o", "a directory"}}, parsed, out, err)
+          : parse_kit_args(args, command, kUnpackHelp,
+                           {{"-o", "a directory"}, {"--force"}, {"--stdout"}}, parsed, out, err);
+  if (parsing != kKitGoOn) return parsing;
   std::string out_dir, out_file;
-  bool force = false, to_stdout = false;
-  std::vector<std::string> files;
-  bool options_done = false;
-  for (size_t i = 0; i < args.size(); i++) {
-    const std::string& a = args[i];
-    if (!options_done && answer_help_or_version(a, packing ? kPackHelp : kUnpackHelp, out)) {
-      return kKitStatusOk;
-    }
-    if (!options_done && a == "--") {
-      options_done = true;
-    } else if (!options_done && a == "-o") {
-      if (i + 1 >= args.size()) return usage_error(err, command, "-o needs a directory");
-      const std::string& o = args[++i];
-      // unpack takes a file name too: whatever is not a directory, nor named as one.
-      if (packing || o.empty() || o.back() == '/' || is_directory(o)) {
-        out_dir = o;
-      } else {
-        out_file = o;
-      }
-    } else if (!options_done && !packing && a == "--force") {
-      force = true;
-    } else if (!options_done && !packing && a == "--stdout") {
-      to_stdout = true;
-    } else if (!options_done && a.size() > 1 && a[0] == '-') {
-      return usage_error(err, command, "unknown option " + a);
-    } else if (!ends_with_no_case(a, in_suffix)) {
-      std::string message = a;
-      message += " is not named NAME";
-      message += in_suffix;
-      return usage_error(err, command, message);
+  if (parsed.has("-o")) {
+    const std::string o = parsed.value("-o");
+    // unpack takes a file name too: whatever is not a directory, nor named as one.
+    if (packing || o.empty() || o.back() == '/' || is_directory(o)) {
+      out_dir = o;
     } else {
-      files.push_back(a);
+      out_file = o;
+    }
+  }
+  const bool force = parsed.has("--force"), to_stdout = parsed.has("--stdout");
+  const std::vector<std::string>& files = parsed.operands;
+  for (const std::string& file : files) {
+    if (!ends_with_no_case(file, in_suffix)) {
+      return usage_error(err, command, file + " is not named NAME" + in_suffix);
     }
   }
   if (files.empty()) return usage_error(err, command, "no files given");

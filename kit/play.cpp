@@ -47,7 +47,7 @@ bool CourseFiles::open(const char* name, TextStream& stream) {
   std::string file = name;
   if (strcasecmp(name, "config.lsn") == 0) {
     bytes = &config_;
-  } else if (file.size() > 2 && strcasecmp(file.c_str() + file.size() - 2, ".x") == 0) {
+  } else if (is_stored_name(file)) {
     int k = course_.find_lesson(file.substr(0, file.size() - 2));
     if (k >= 0) bytes = &stored_[static_cast<size_t>(k)];
   }

@@ -39,33 +39,23 @@ static const char kRunHelp[] =
     "When the play ends with a fault, standard error tells where: FILE.x:LINE: MESSAGE.\n";
 
 int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string dir = ".", keys_file, screen_file;
+  KitArgs parsed;
+  int parsing = parse_kit_args(
+      args, "run", kRunHelp,
+      {{"--keys", "a value"}, {"--screen", "a value"}, {"--max-lines", "a value"}, {"--trace"}},
+      parsed, out, err);
+  if (parsing != kKitGoOn) return parsing;
+  if (parsed.operands.size() > 1) return usage_error(err, "run", "one course directory only");
+  const std::string dir = parsed.operands.empty() ? "." : parsed.operands[0];
+  const std::string keys_file = parsed.value("--keys"), screen_file = parsed.value("--screen");
+  const bool trace = parsed.has("--trace");
   long long max_lines = 1000000;
-  bool dir_given = false, trace = false;
-  for (size_t i = 0; i < args.size(); i++) {
-    const std::string& a = args[i];
-    if (answer_help_or_version(a, kRunHelp, out)) return kKitStatusOk;
-    if (a == "--trace") {
-      trace = true;
-    } else if (a == "--keys" || a == "--screen" || a == "--max-lines") {
-      if (i + 1 >= args.size()) return usage_error(err, "run", a + " needs a value");
-      const std::string& v = args[++i];
-      if (a == "--keys") keys_file = v;
-      if (a == "--screen") screen_file = v;
-      if (a == "--max-lines") {
-        char* end = nullptr;
-        max_lines = std::strtoll(v.c_str(), &end, 10);
-        if (v.empty() || *end != '\0' || max_lines < 1) {
-          return usage_error(err, "run", "--max-lines needs a whole number above 0");
-        }
-      }
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usage_error(err, "run", "unknown option " + a);
-    } else if (dir_given) {
-      return usage_error(err, "run", "one course directory only");
-    } else {
-      dir = a;
-      dir_given = true;
+  if (parsed.has("--max-lines")) {
+    const std::string v = parsed.value("--max-lines");
+    char* end = nullptr;
+    max_lines = std::strtoll(v.c_str(), &end, 10);
+    if (v.empty() || *end != '\0' || max_lines < 1) {
+      return usage_error(err, "run", "--max-lines needs a whole number above 0");
     }
   }
 

@@ -46,21 +46,12 @@ static bool update_file(const std::string& path, const std::string& data, std::s
 }
 
 int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string dir = ".";
-  bool update = false, dir_given = false;
-  for (const std::string& a : args) {
-    if (answer_help_or_version(a, kTestHelp, out)) return kKitStatusOk;
-    if (a == "--update") {
-      update = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usage_error(err, "test", "unknown option " + a);
-    } else if (dir_given) {
-      return usage_error(err, "test", "one course directory only");
-    } else {
-      dir = a;
-      dir_given = true;
-    }
-  }
+  KitArgs parsed;
+  int parsing = parse_kit_args(args, "test", kTestHelp, {{"--update"}}, parsed, out, err);
+  if (parsing != kKitGoOn) return parsing;
+  if (parsed.operands.size() > 1) return usage_error(err, "test", "one course directory only");
+  const std::string dir = parsed.operands.empty() ? "." : parsed.operands[0];
+  const bool update = parsed.has("--update");
   CourseFiles files;
   std::string error;
   std::vector<CourseTest> tests;

@@ -1,0 +1,68 @@
+// options.cpp: reading a sub-command's arguments, the same way for every sub-command.
+#include "kit/options.h"
+
+#include "kit/cli.h"
+
+namespace lectern {
+
+std::string KitArgs::value(const std::string& name, const std::string& fallback) const {
+  auto found = options.find(name);
+  return found == options.end() ? fallback : found->second;
+}
+
+int parse_kit_args(const std::vector<std::string>& args, const std::string& command,
+                   const char* help, std::initializer_list<OptionSpec> options, KitArgs& parsed,
+                   std::ostream& out, std::ostream& err) {
+  bool options_done = false;
+  for (size_t i = 0; i < args.size(); i++) {
+    const std::string& a = args[i];
+    if (!options_done) {
+      if (answer_help_or_version(a, help, out)) return kKitStatusOk;
+      if (a == "--") {
+        options_done = true;
+        continue;
+      }
+      if (a.size() > 1 && a[0] == '-') {
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& o : options) {
+          if (a == o.name) spec = &o;
+        }
+        if (spec == nullptr) return usage_error(err, command, "unknown option " + a);
+        if (spec->value == nullptr) {
+          parsed.options[a] = "";
+        } else if (i + 1 >= args.size()) {
+          return usage_error(err, command, a + " needs " + spec->value);
+        } else {
+          parsed.options[a] = args[++i];
+        }
+        continue;
+      }
+    }
+    parsed.operands.push_back(a);
+  }
+  return kKitGoOn;
+}
+
+int usage_error(std::ostream& err, const std::string& command, const std::string& message) {
+  err << "lectern-kit " << command << ": " << message << "\nTry 'lectern-kit " << command
+      << " --help'.\n";
+  return kKitStatusUsage;
+}
+
+bool is_help(const std::string& arg) {
+  return arg == "--help" || arg == "-h";
+}
+
+bool answer_help_or_version(const std::string& arg, const char* help, std::ostream& out) {
+  if (is_help(arg)) {
+    out << help;
+    return true;
+  }
+  if (arg == "--version") {
+    out << "lectern-kit " << LECTERN_VERSION << "\n";
+    return true;
+  }
+  return false;
+}
+
+}  // namespace lectern
