@@ -51,13 +51,19 @@ static std::string course_names(const std::string& dir) {
   if (DIR* d = dir.empty() ? nullptr : opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
       std::string name = e->d_name;
-      if (name[0] != '.' && is_directory(dir + "/" + name)) names.push_back(name);
+      std::string path = dir;
+      path += '/';
+      path += name;
+      if (name[0] != '.' && is_directory(path)) names.push_back(name);
     }
     closedir(d);
   }
   std::sort(names.begin(), names.end());
   std::string joined;
-  for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+  for (const std::string& name : names) {
+    if (!joined.empty()) joined += ", ";
+    joined += name;
+  }
   return joined.empty() ? "none" : joined;
 }
 
