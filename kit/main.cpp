@@ -27,6 +27,7 @@ const Subcommand kSubcommands[] = {
     {"test", lectern::kit_tests, "play a course's tests and compare them with what they expect"},
     {"cover", lectern::kit_cover, "show which lesson lines and branch entries the tests reach"},
     {"play", lectern::kit_play, "play a course on this terminal: an installed one, or a folder"},
+    {"record", lectern::kit_record, "play a course on this terminal, writing the keys as a script"},
 };
 
 void print_help(std::ostream& out) {

@@ -1,0 +1,60 @@
+// recording_console.h: a console that passes every operation on and writes down the keys,
+// with when they came on the play's virtual timeline, as a key script.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+
+namespace lectern {
+
+// Wraps the console a play really runs on (the terminal) and keeps each key read with its
+// time as a headless run counts time: only the waits for keys and the delays advance it, so
+// time spent drawing does not push a key past a deadline it beat. Each key also keeps the
+// bounds it must stay within to meet the same end: after the last timeout that passed
+// without it, and by the deadline of the wait that took it.
+class RecordingConsole : public Console {
+ public:
+  // `clock` gives monotonic microseconds.
+  RecordingConsole(Console& inner, std::function<int64_t()> clock)
+      : inner_(inner), clock_(std::move(clock)) {}
+
+  bool console_open(int rows) override { return inner_.console_open(rows); }
+  void console_restore() override { inner_.console_restore(); }
+  void console_put_char(int c) override { inner_.console_put_char(c); }
+  void console_put_run(const char* run, int n) override { inner_.console_put_run(run, n); }
+  void console_step_cursor() override { inner_.console_step_cursor(); }
+  void console_set_cursor(int row, int col) override { inner_.console_set_cursor(row, col); }
+  void console_clear() override { inner_.console_clear(); }
+  int console_get_key() override;
+  int console_key_waiting() override;
+  bool console_wait_key(int64_t micros) override;
+  void console_sleep(int64_t micros) override;
+
+  size_t key_count() const { return keys_.size(); }
+  // The keys as a key script that `lectern-kit run --keys` replays to the same end: {wait S}
+  // in milliseconds where that keeps every key on its side of every deadline, finer where
+  // it would not; a line break after each Enter.
+  std::string script() const;
+
+ private:
+  struct Key {
+    int code;
+    int64_t at;     // virtual microseconds
+    int64_t after;  // it must come later than this (a deadline that passed), or -1
+    int64_t by;     // and no later than this (the deadline of the wait that took it)
+  };
+
+  Console& inner_;
+  std::function<int64_t()> clock_;
+  int64_t now_ = 0;
+  int64_t passed_ = -1;   // the latest deadline that passed without a key
+  bool found_ = false;    // a wait or poll found the next key waiting
+  int64_t found_by_ = 0;  // the deadline it was found by
+  std::vector<Key> keys_;
+};
+
+}  // namespace lectern
