@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
@@ -199,7 +200,7 @@ int format_end_position(char* out) {
   int below = 0;  // the row below the lowest one that shows anything
   if (g_tty.cells != nullptr) {
     for (int r = rows - 1; r >= 0 && below == 0; r--) {
-      const uint8_t* cell = g_tty.cells + r * kScreenCols;
+      const uint8_t* cell = g_tty.cells + static_cast<ptrdiff_t>(r) * kScreenCols;
       for (int c = 0; c < kScreenCols; c++) {
         if (cell[c] != ' ') {
           below = r + 1;
