@@ -377,8 +377,8 @@ TEST(DemoCourse, PlaysToItsEnd) {
     const char* shows;  // a line of the final screen
   };
   const Case cases[] = {
-      {"tour.keys", "\nend of display\n", "pacific,atlantic,indian,done\n"},
-      {"tour-timeout.keys", "\nend of display\n", "\ndone\n"},
+      {"tour.keys", "\nend of display\n", "> pacific,atlantic,indian,done\n"},
+      {"tour-timeout.keys", "\nend of display\n", "\n> done\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
