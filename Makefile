@@ -5,16 +5,20 @@ UB_BUILD   ?= build-ubsan
 DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps run test bench fuzz tidy clean format deb test-package
+.PHONY: all deps configure run test bench fuzz tidy clean format deb test-package
 
-all: deps
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
 	@sh scripts/ensure-deps.sh
 
-run: all
+configure: deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# Only what it plays: the player, the kit and the packed course (no tests, no GoogleTest).
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target lectern lectern-kit course
 	cd $(BUILD)/courses/demo && ../../lectern
 
 # The unit and kit tests run a second time built by clang with its UndefinedBehaviorSanitizer,

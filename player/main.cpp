@@ -1,14 +1,53 @@
 // main.cpp: lectern, the lesson player. Plays the course in the current directory.
+#include <errno.h>
 #include <fcntl.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include "base/standard_streams.h"
 #include "lessons/lesson_files.h"
 #include "player/player.h"
 #include "terminal/terminal_console.h"
 
-int main() {
+namespace {
+
+const char kUsage[] =
+    "Usage: lectern [--help | --version]\n"
+    "Plays the lesson course in the current directory on this terminal: it reads\n"
+    "config.lsn and starts with the lesson first.x. Type each answer and press Enter;\n"
+    "press Ctrl-C to leave at any time. The closing message goes to standard output.\n"
+    "Every other argument is ignored.\n"
+    "\n"
+    "Exit status: 0 after the course's end, 1 after a fault message, 128 + the signal\n"
+    "after Ctrl-C, SIGTERM or SIGQUIT (\"interrupted\"), 129 when the terminal goes away.\n"
+    "The manual: man lectern.\n";
+
+// Answers --help and --version as every command-line tool does; false for anything else,
+// which is ignored: the course is the current directory.
+bool answered_option(int argc, char** argv) {
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::fputs("lectern " LECTERN_VERSION "\n", stdout);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   lectern::hold_standard_descriptors();
-  // Arguments are ignored: the course is the current directory.
+  if (answered_option(argc, argv)) {
+    if (std::fflush(stdout) == 0) return 0;
+    lectern::report_output_failure("lectern", errno);
+    return 1;
+  }
   static lectern::PlayerState ps{};
   static lectern::TerminalConsole console;
   lectern::DirectoryFiles files(AT_FDCWD);
