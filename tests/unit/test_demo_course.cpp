@@ -42,7 +42,7 @@ struct DemoPlay {
   FatalError outcome{};
 
   void run() {
-    int dir = open(LECTERN_BINARY_DIR "/course", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = open(LECTERN_BINARY_DIR "/courses/demo", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(dir, 0) << "the bundled course is not packed";
     DirectoryFiles files(dir);
     watch.console = &console;
