@@ -24,10 +24,6 @@ int16_t read_key(PlayerState& ps) {
   return i16(c == 13 ? 10 : c);
 }
 
-int16_t key_ready(PlayerState& ps) {
-  return ps.console->console_key_waiting() ? 1 : 0;
-}
-
 int16_t read_key_timed(PlayerState& ps) {
   if (ps.timeout_enabled == 0) return read_key(ps);
   int64_t limit = timeout_micros(ps.timeout_count, ps.delay_unit);

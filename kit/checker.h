@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kit/course.h"
-#include "kit/lesson_source.h"
+#include "kit/diagnostic.h"
 
 namespace lectern {
 

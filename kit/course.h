@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/lesson_source.h"
+#include "kit/lesson_lines.h"
 
 namespace lectern {
 

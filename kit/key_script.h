@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/limits.h"
-#include "kit/lesson_source.h"
+#include "kit/diagnostic.h"
 
 namespace lectern {
 

@@ -1,0 +1,48 @@
+// source_notation.h: the authors' plain-text notation of lesson lines, read and written.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lectern {
+
+// One lesson line as the player reads it, with where each of its bytes came from.
+struct LessonLine {
+  std::string text;  // the bytes, newline bytes included, no NUL
+  int line = 0;      // the source line (or stored line) it began on
+  // Where the bytes stand. Most lines hold no escapes, so byte i stands at column i + 1
+  // below `tail_from` and at `tail_column` from there on (the newline and the end of a
+  // source line, after a CR or a final backslash). A line with escapes keeps the column of
+  // each byte of text, and one more for its end, in `columns`.
+  std::vector<int> columns;
+  size_t tail_from = static_cast<size_t>(-1);
+  int tail_column = 0;
+
+  // The column of byte i of text; past its end, the column of its end.
+  int column(size_t i) const {
+    if (!columns.empty()) return columns[i < columns.size() ? i : columns.size() - 1];
+    if (i > text.size()) i = text.size();
+    return i < tail_from ? static_cast<int>(i) + 1 : tail_column;
+  }
+};
+
+// Reads lesson source: one lesson line per source line, "\xHH" for the byte HH, a final
+// backslash for a line without its newline byte, CR LF read as LF. Never fails: a NUL
+// character is carried through for check_storable to refuse.
+std::vector<LessonLine> parse_lesson_source(std::string_view source);
+
+// Reads the source line that begins at `start` into `line` (numbered `number`), reusing its
+// storage as parse_lesson_source reads each; returns where the next one begins.
+size_t parse_source_line(std::string_view source, size_t start, int number, LessonLine& line);
+
+// Writes lines in the source notation; parse_lesson_source gives the same texts back.
+std::string write_lesson_source(const std::vector<LessonLine>& lines);
+
+// Appends `line` in the source notation to `out`, as write_lesson_source writes each.
+void append_source_line(std::string& out, const LessonLine& line);
+
+// How many times `c` occurs in `s`: a size to reserve for one line per occurrence.
+size_t count_byte(std::string_view s, char c);
+
+}  // namespace lectern
