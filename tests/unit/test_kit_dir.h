@@ -83,6 +83,18 @@ inline Ran run_kit_at(const std::string& kit, const std::string& args) {
   unlink(err_file);
   return ran;
 }
+// What a shell `command` wrote to standard output, and its exit status (-1 when it did not
+// exit); standard error is wherever the command sends it.
+inline Ran run_command(const std::string& command) {
+  Ran ran{"", "", -1};
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return ran;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) ran.out.append(buf, n);
+  int status = pclose(p);
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return ran;
+}
 // `env` is a list of NAME=VALUE words for the environment, or "".
 inline Ran run_kit_with_env(const std::string& env, const std::string& args) {
   return run_kit_at("env", env + std::string(LECTERN_BINARY_DIR) + "/lectern-kit " + args);

@@ -188,14 +188,7 @@ TEST(KitInput, RefusesWhatIsNoRegularFileOrTooLarge) {
 // What a kit run said on standard error, with its standard output sent to `to` (a
 // redirection such as ">/dev/full" or ">&-"), and its status.
 Ran kit_output_to(const std::string& args, const std::string& to) {
-  Ran ran{"", "", -1};
-  std::string command = std::string(LECTERN_BINARY_DIR) + "/lectern-kit " + args + " 2>&1 " + to;
-  FILE* p = popen(command.c_str(), "r");
-  char buf[512];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) ran.out.append(buf, n);
-  int status = pclose(p);
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return ran;
+  return run_command(std::string(LECTERN_BINARY_DIR) + "/lectern-kit " + args + " 2>&1 " + to);
 }
 
 TEST(KitOutput, AFailedWriteOfStandardOutputIsReported) {

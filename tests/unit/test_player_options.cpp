@@ -1,9 +1,7 @@
 // test_player_options.cpp: lectern --help and --version answer at once, anywhere; every
 // other argument is ignored and the course in the current directory is played.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include "test_kit_dir.h"
@@ -13,16 +11,8 @@ namespace {
 
 // The player run in `dir` with `args`, standard input and the terminal out of reach.
 Ran run_player_in(const std::string& dir, const std::string& args) {
-  std::string command = "cd '" + dir + "' && setsid " + LECTERN_BINARY_DIR + "/lectern " + args +
-                        " </dev/null 2>/dev/null";
-  Ran ran{"", "", -1};
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return ran;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) ran.out.append(buf, n);
-  int status = pclose(p);
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return ran;
+  return run_command("cd '" + dir + "' && setsid " + LECTERN_BINARY_DIR + "/lectern " + args +
+                     " </dev/null 2>/dev/null");
 }
 
 TEST(PlayerOptions, HelpAndVersionAnswerOutsideACourse) {
