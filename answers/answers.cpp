@@ -30,7 +30,7 @@ struct Entry {
 // typing never meets the bound of move_cursor.
 void echo_key(PlayerState& ps, int16_t key) {
   ps.cursor_col = i16(ps.cursor_col + 1);
-  if (key >= 32 && key != 127) {
+  if (key >= 32 && key != kKeyDelete) {
     ps.console->console_put_char(key);
   } else if (ps.cursor_col > kScreenCols - 1) {
     ps.console->console_step_cursor();
@@ -87,7 +87,7 @@ bool read_answer(PlayerState& ps, Entry& e) {
     e.last_key = read_key_timed(ps);
     if (e.last_key < 0) return false;
     if (e.last_key == '\n') break;
-    if (e.last_key == 8 || e.last_key == 127) {
+    if (e.last_key == kKeyBackspace || e.last_key == kKeyDelete) {
       rubout(ps, e);
     } else if (e.typed_length < kMaxTypedAnswer) {
       echo_key(ps, e.last_key);
@@ -143,7 +143,7 @@ void check_letters(PlayerState& ps, Entry& e, int16_t slot) {
     }
     e.last_key = read_key_timed(ps);
     if (e.last_key < 0) return;
-    if (e.last_key == 8 || e.last_key == 127) {
+    if (e.last_key == kKeyBackspace || e.last_key == kKeyDelete) {
       rubout(ps, e);
       continue;
     }

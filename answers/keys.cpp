@@ -21,7 +21,7 @@ int64_t timeout_micros(int16_t timeout_count, int16_t delay_unit) {
 
 int16_t read_key(PlayerState& ps) {
   int c = ps.console->console_get_key() & 0x7F;
-  return i16(c == 13 ? 10 : c);
+  return i16(c == kKeyReturn ? '\n' : c);
 }
 
 int16_t read_key_timed(PlayerState& ps) {

@@ -5,9 +5,9 @@
 
 namespace lectern {
 
-// The five console operations, plus the waits, flush and lifetime that a real terminal
-// needs. Two implementations: MemoryConsole (tests, headless runs) and TerminalConsole.
-// A fault inside any operation is raised with fatal_error.
+// The console operations, plus the waits and the lifetime that a real terminal needs. Two
+// implementations: MemoryConsole (tests, headless runs) and TerminalConsole. A fault inside any
+// operation is raised with fatal_error.
 class Console {
  public:
   virtual ~Console() = default;

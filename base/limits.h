@@ -5,10 +5,11 @@
 
 namespace lectern {
 
-constexpr int kScreenCols = 80;       // columns are fixed; rows come from config.lsn
-constexpr int kMaxScreenRows = 255;   // the row count is one unsigned byte
-constexpr int kLineBufferSize = 128;  // the lesson loop's line buffer
-constexpr int kMaxLessonLine = 85;    // bytes before the NUL, newline included
+constexpr int kScreenCols = 80;         // columns are fixed; rows come from config.lsn
+constexpr int kMaxScreenRows = 255;     // the row count is one unsigned byte
+constexpr int kLineBufferSize = 128;    // the lesson loop's line buffer
+constexpr int kMaxLessonLine = 85;      // bytes before the NUL, newline included
+constexpr int kDefaultScreenRows = 25;  // the kit's screen when a course has no config.lsn
 // Every buffer that holds text taken from a lesson line (tokens, stored lines, answer
 // strings, lesson names) holds whatever the line buffer can carry, so nothing is ever cut.
 constexpr int kTextSize = kLineBufferSize;
@@ -17,7 +18,7 @@ constexpr int kMaxTypedAnswer = 79;             // keys past this are ignored in
 constexpr int kMessageSlots = 32;
 constexpr int kBranches = 16;
 constexpr int kSequences = 16;
-constexpr int kMaxNesting = 256;        // levels of run_command_line
+constexpr int kMaxNesting = 256;  // levels of run_command_line
 // Room for any text of a lesson line in shown form (four bytes at most per byte) and a NUL.
 constexpr int kShownTextSize = 4 * kTextSize + 1;
 // A closing message: its words, the lesson text it shows, both its newlines and the NUL.
@@ -25,6 +26,17 @@ constexpr int kFaultMessageSize = kShownTextSize + 64;
 constexpr int kConfigStrings = 4;
 constexpr int kConfigStringSize = 16;  // a length byte, 14 characters and a NUL
 constexpr int kConfigStringMax = 14;
+constexpr int kStreamBufferSize = 32768;  // a lesson file is read this much at a time
+// The terminal's output is gathered here and written when it is full or before any wait,
+// so a screen of text costs a handful of write calls.
+constexpr int kOutputBufferSize = 65536;
+constexpr int kKeyQueueSize = 4096;  // keys read from the terminal ahead of the player
+
+// The keys the player treats apart from the others.
+constexpr int kKeyBackspace = 8;  // rubs out the last key typed, as DEL does
+constexpr int kKeyReturn = 13;    // read as a line feed
+constexpr int kKeyDelete = 127;   // rubs out; "^@" in screen text and answers stands for it
+
 // One pass of the delay loop and one keyboard poll each stand for this long.
 constexpr int64_t kMicrosPerPass = 10;
 constexpr int kPollsPerPeriod = 45;  // keyboard polls per timeout period, per delay unit pass

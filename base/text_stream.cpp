@@ -10,7 +10,7 @@
 namespace lectern {
 
 // Resets every field but the buffer, whose bytes are never read before they are filled:
-// a lesson switch need not clear 4 KB.
+// a lesson switch need not clear it.
 static void stream_reset(TextStream& s, int fd, const unsigned char* data, size_t size) {
   s.fd = fd;
   s.memory = data;

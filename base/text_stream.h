@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "base/limits.h"
+
 namespace lectern {
 
 // An open file read byte by byte: CR LF is delivered as LF, 0x1A ends the data, a read
@@ -17,7 +19,7 @@ struct TextStream {
   int pending;  // a byte read ahead after a carriage return, or -1
   int buffer_len;
   int buffer_pos;
-  unsigned char buffer[32768];
+  unsigned char buffer[kStreamBufferSize];
 };
 
 // Opens `stream` on a descriptor it now owns.

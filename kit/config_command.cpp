@@ -39,7 +39,7 @@ static bool parse_whole(const std::string& text, int& value) {
 }
 
 static int config_new(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
-  int rows = 25, calibration = -1;
+  int rows = kDefaultScreenRows, calibration = -1;
   double millis = -1;
   const std::string file = parsed.value("--out", "config.lsn");
   for (const auto& [a, v] : parsed.options) {

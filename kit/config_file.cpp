@@ -30,7 +30,7 @@ ConfigInfo read_config(const std::string& bytes) {
   info.reserved_1 = ps->config_reserved_1;
   info.reserved_2 = ps->config_reserved_2;
   info.delay_unit = ps->delay_unit;
-  for (int i = 0; i < 4; i++) {
+  for (int i = 0; i < kConfigStrings; i++) {
     info.strings[i] = ps->config_strings[i] + 1;
   }
 
@@ -43,12 +43,13 @@ ConfigInfo read_config(const std::string& bytes) {
   auto byte_at = [&](size_t i) { return i < got.size() ? got[i] : -1; };
   info.calibration = byte_at(3) < 0 || byte_at(4) < 0 ? -1 : byte_at(3) + 256 * byte_at(4);
   size_t pos = 5;
-  for (int i = 0; i < 4; i++) {
+  for (int i = 0; i < kConfigStrings; i++) {
     int length = byte_at(pos);
     info.string_lengths[i] = length;
     if (length > kConfigStringMax) {
       info.warnings.push_back("string " + std::to_string(i) + " is " + std::to_string(length) +
-                              " bytes long; the player keeps only the first 14");
+                              " bytes long; the player keeps only the first " +
+                              std::to_string(kConfigStringMax));
     }
     pos += 1 + static_cast<size_t>(length < 0 ? 0 : length);
   }
@@ -101,7 +102,7 @@ std::string make_config(int rows, int calibration, std::string& reason) {
   bytes += '\0';
   bytes += static_cast<char>(calibration & 0xFF);
   bytes += static_cast<char>(calibration >> 8);
-  bytes += std::string(4, '\0');  // four empty reserved strings
+  bytes += std::string(kConfigStrings, '\0');  // the reserved strings, empty
   std::string why = stream_refusal(bytes);
   if (!why.empty()) {
     reason = (rows == 0x1A ? "26 rows cannot be written: " : "the file cannot be written: ") + why;
@@ -134,7 +135,8 @@ int calibration_for_millis(double millis, std::string& reason) {
   for (int step = 0; step <= kMaxCalibration; step++) {
     for (int c : {target - step, target + step}) {
       std::string why;
-      if (c >= 0 && c <= kMaxCalibration && !make_config(25, c, why).empty()) return c;
+      if (c >= 0 && c <= kMaxCalibration && !make_config(kDefaultScreenRows, c, why).empty())
+        return c;
     }
   }
   reason = "no calibration can be written";

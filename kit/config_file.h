@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/limits.h"
+
 namespace lectern {
 
 // config.lsn as the player reads it.
@@ -13,9 +15,9 @@ struct ConfigInfo {
   int reserved_1, reserved_2;
   int calibration;  // the 16-bit word, or -1 when a byte of it is missing
   int16_t delay_unit;
-  std::string strings[4];             // the four reserved strings, as kept
-  int string_lengths[4];              // their length bytes (-1 when missing)
-  std::vector<std::string> warnings;  // what the player reads otherwise than it may seem
+  std::string strings[kConfigStrings];  // the reserved strings, as kept
+  int string_lengths[kConfigStrings];   // their length bytes (-1 when missing)
+  std::vector<std::string> warnings;    // what the player reads otherwise than it may seem
 };
 
 // Reads `bytes` with the player's own start-up reader and the text-mode stream.

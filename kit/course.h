@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/limits.h"
 #include "kit/lesson_lines.h"
 
 namespace lectern {
@@ -28,7 +29,7 @@ struct Course {
   std::vector<Lesson> lessons;
   bool has_config = false;
   std::string config_path;
-  int screen_rows = 25;  // from config.lsn when there is one
+  int screen_rows = kDefaultScreenRows;  // from config.lsn when there is one
 
   // The file in the directory that the player opens for the lesson `name` (its ".x", or
   // else its source), looked up the player's way: a drive letter and colon ignored, a

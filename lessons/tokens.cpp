@@ -118,7 +118,7 @@ int16_t scan_answer_string(char* dest, const char* src, bool* closed) {
         break;
       }
       if (next == '@') {
-        value = 127;
+        value = kKeyDelete;
       } else if (next == '"' || next == '^') {
         value = next;
       } else {

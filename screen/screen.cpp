@@ -47,7 +47,7 @@ void put_text(PlayerState& ps, const char* text) {
       if (next == 0 || next == '\n') fault(kMsgIncorrectControl);
       p++;
       if (next == '@') {
-        console.console_put_char(127);
+        console.console_put_char(kKeyDelete);
       } else if (next == '^') {
         console.console_put_char('^');
       } else {

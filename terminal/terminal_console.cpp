@@ -143,7 +143,7 @@ void TerminalConsole::sync_cursor_for_handlers() {
 // ---- output ----
 
 void TerminalConsole::append(const char* bytes, int n) {
-  if (out_len_ + n > kOutSize) flush_or_end();
+  if (out_len_ + n > kOutputBufferSize) flush_or_end();
   std::memcpy(out_ + out_len_, bytes, static_cast<size_t>(n));
   out_len_ += n;
   std::atomic_signal_fence(std::memory_order_seq_cst);  // the bytes first, then their count:
@@ -364,15 +364,15 @@ void TerminalConsole::service_signals() {
 // ---- input and waits ----
 
 void TerminalConsole::push_key(int key) {
-  keys_[(key_head_ + key_count_) % kKeyQueue] = static_cast<uint8_t>(key & 0x7F);
+  keys_[(key_head_ + key_count_) % kKeyQueueSize] = static_cast<uint8_t>(key & 0x7F);
   key_count_++;
 }
 
 void TerminalConsole::read_input() {
   bool got = false;
   uint8_t buf[256];
-  while (key_count_ < kKeyQueue) {
-    size_t room = static_cast<size_t>(kKeyQueue - key_count_);
+  while (key_count_ < kKeyQueueSize) {
+    size_t room = static_cast<size_t>(kKeyQueueSize - key_count_);
     ssize_t n = read(fd_, buf, room < sizeof buf ? room : sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) break;
@@ -387,7 +387,7 @@ void TerminalConsole::read_input() {
   int64_t now = now_ns();
   if (got) {
     escape_deadline_ = now + kEscapeWaitNs;
-  } else if (now >= escape_deadline_ && key_count_ < kKeyQueue) {
+  } else if (now >= escape_deadline_ && key_count_ < kKeyQueueSize) {
     int key = decoder_.expire();
     if (key >= 0) push_key(key);
   }
@@ -477,7 +477,7 @@ void TerminalConsole::console_put_run(const char* run, int n) {
 int TerminalConsole::console_get_key() {
   wait_until(-1, true);
   int key = keys_[key_head_];
-  key_head_ = (key_head_ + 1) % kKeyQueue;
+  key_head_ = (key_head_ + 1) % kKeyQueueSize;
   key_count_--;
   return key;
 }

@@ -48,9 +48,6 @@ class TerminalConsole : public Console {
   long writes() const { return writes_; }
 
  private:
-  static constexpr int kOutSize = 65536;
-  static constexpr int kKeyQueue = 4096;
-
   bool wait_until(int64_t deadline_ns, bool read_keys);
   void read_input();
   void push_key(int key);
@@ -87,10 +84,10 @@ class TerminalConsole : public Console {
   int term_row_ = 0;
   int term_col_ = 0;
   int64_t escape_deadline_ = 0;
-  uint8_t keys_[kKeyQueue];
+  uint8_t keys_[kKeyQueueSize];
   int key_head_ = 0;
   int key_count_ = 0;
-  char out_[kOutSize];
+  char out_[kOutputBufferSize];
   int out_len_ = 0;
   long writes_ = 0;
 };

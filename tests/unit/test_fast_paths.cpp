@@ -26,11 +26,12 @@ std::vector<ReadLine> read_all(TextStream& s) {
   return out;
 }
 
-// A stored file whose lines cross the 4096-byte buffer at every offset near its end, with
-// CR LF pairs, overlong lines, and an end mark or a last line without its NUL.
+// A stored file whose lines cross the end of the stream's first buffer-full at every offset
+// near it (one seed each), with CR LF pairs, overlong lines, and an end mark or a last line
+// without its NUL.
 std::string awkward_file(int seed, bool end_mark) {
   std::string text;
-  for (int k = 0; text.size() < 9000; k++) {
+  for (int k = 0; text.size() < kStreamBufferSize + 5000; k++) {
     int length = (k * 37 + seed) % 140 + 1;
     // Characters from '0' to 'W' never scramble to a NUL, a newline or an end mark at
     // these positions.

@@ -83,9 +83,9 @@ class TempDir {
 TEST(TextStream, ReadsFilesThroughItsBufferWithTheSameRules) {
   TempDir dir;
   // A carriage return at the end of one buffer-full and its line feed at the start of the next.
-  std::string big(4095, 'q');
+  std::string big(kStreamBufferSize - 1, 'q');
   big += "\r\nz\r";
-  std::string want(4095, 'q');
+  std::string want(kStreamBufferSize - 1, 'q');
   want += "\nz\r";
   dir.write("big.x", big);
   DirectoryFiles files(dir.fd());
