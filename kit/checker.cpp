@@ -110,6 +110,8 @@ class Checker final : public CommandCheck {
     bool warned_dead = false;
     for (size_t i = 0; i < lesson.lines.size(); i++) {
       LineView view = lesson.lines[i];
+      // The player runs a line up to its first 0, which only a damaged file holds early.
+      view.size = strnlen(view.text, view.size);
       if (ended_on != 0 && !warned_dead && view.size > 0 && view.text[0] != '&') {
         warned_dead = true;
         if (ended_on > 0) {

@@ -144,6 +144,14 @@ TEST(KitCheck, CourseFaults) {
       "line of it always switches the lesson (g) or ends it (e)\n"
       "long.x:1:86: error: line too long: 90 bytes (at most 85)\n");
 
+  // A 0 that a damaged line unscrambles to ends it for the player, and so for the check.
+  std::string cut;
+  const std::string line = std::string("text\0", 5) + std::string(90, 'x');
+  for (size_t i = 0; i < line.size(); i++) cut += static_cast<char>(255 - line[i] - i);
+  cut += std::string("\n\0", 2) + static_cast<char>(255 - ',') + static_cast<char>(255 - 'e' - 1) +
+         std::string("\n\0", 2);
+  EXPECT_EQ(check_output({{"first.x", cut}}), "");
+
   ScratchDir dir;
   dir.write("second.lesson", ",e\n");
   std::ostringstream out, err;
