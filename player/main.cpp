@@ -23,31 +23,25 @@ const char kUsage[] =
     "after Ctrl-C, SIGTERM or SIGQUIT (\"interrupted\"), 129 when the terminal goes away.\n"
     "The manual: man lectern.\n";
 
-// Answers --help and --version as every command-line tool does; false for anything else,
-// which is ignored: the course is the current directory.
-bool answered_option(int argc, char** argv) {
-  for (int i = 1; i < argc; i++) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return true;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::fputs("lectern " LECTERN_VERSION "\n", stdout);
-      return true;
-    }
+// Answers --help and --version as every command-line tool does, and returns the exit
+// status; -1 for anything else, which is ignored: the course is the current directory.
+int answer_option(int argc, char** argv) {
+  const char* text = nullptr;
+  for (int i = 1; i < argc && text == nullptr; i++) {
+    if (std::strcmp(argv[i], "--help") == 0) text = kUsage;
+    if (std::strcmp(argv[i], "--version") == 0) text = "lectern " LECTERN_VERSION "\n";
   }
-  return false;
+  if (text == nullptr) return -1;
+  if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  lectern::report_output_failure("lectern", errno);
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   lectern::hold_standard_descriptors();
-  if (answered_option(argc, argv)) {
-    if (std::fflush(stdout) == 0) return 0;
-    lectern::report_output_failure("lectern", errno);
-    return 1;
-  }
+  if (int status = answer_option(argc, argv); status >= 0) return status;
   static lectern::PlayerState ps{};
   static lectern::TerminalConsole console;
   lectern::DirectoryFiles files(AT_FDCWD);
