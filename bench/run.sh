@@ -253,6 +253,17 @@ if "$KIT" check --help >/dev/null 2>&1; then
   ref=$(stat kit_check_wc 'f["wall_us"] / 1000')
   ratio_row 6 "lectern-kit check, $mb MB course" "%.1f ms" "$ours" "%.1f ms wc -l" "$ref" "%.2f" \
     "<= 3x wc -l" "$ours <= 3 * $ref"
+  # Twelve branches whose commands ask again, so that any branch can run any other: every
+  # order of them would be 12! paths; each distinct question state is followed once.
+  fan="$W/kit_fan"
+  mkdir -p "$fan"
+  cp "$src/config.lsn" "$fan/config.lsn"
+  awk 'BEGIN { for (i = 0; i < 12; i++) print ",i \"A\" gs x"; print ",ga"; print ",e" }' \
+    >"$fan/first.lesson"
+  measure kit_check_fan "$RUNS" 1 -- "$KIT" check "$fan"
+  ours=$(stat kit_check_fan 'f["wall_us"] / 1000')
+  row 6 "lectern-kit check, 12 branches asking again" "$(num "sprintf(\"%.1f ms\", $ours)")" - - \
+    "<= 100 ms" "$(verdict "$ours <= 100")"
 else
   row 6 "lectern-kit check" "not built yet" "-" "-" "-" "-"
 fi

@@ -106,6 +106,7 @@ class Checker final : public CommandCheck {
     lesson_ = which;
     const Lesson& lesson = course_.lessons[static_cast<size_t>(which)];
     state_ = LessonState{};
+    followed_.clear();
     int ended_on = 0;  // the line after which the lesson has switched or ended
     bool warned_dead = false;
     for (size_t i = 0; i < lesson.lines.size(); i++) {
@@ -185,7 +186,11 @@ class Checker final : public CommandCheck {
     Branch branch{answer, ref_, quote, commands};
     // Checked here as written; what it runs from the slots is checked when it is asked.
     run_branch(branch, true);
-    state_.question.branches.push_back(branch);
+    // Past the player's room the player stops at this "i" ("too many if commands"), so
+    // no question ever holds the branch.
+    if (state_.question.branches.size() < static_cast<size_t>(kBranches)) {
+      state_.question.branches.push_back(branch);
+    }
   }
 
   void expect_answer(const char* answer, int at) override {
@@ -221,10 +226,15 @@ class Checker final : public CommandCheck {
       }
     }
     bool leaves = !q.branches.empty();
-    // Copied: running a branch may set up a question of its own.
+    // Copied: running a branch may set up a question of its own. One answer runs one
+    // branch, so the lines run are those of the branch that runs the most.
+    int64_t runs_before = stored_runs_, most = 0;
     for (const Branch& b : std::vector<Branch>(q.branches)) {
+      stored_runs_ = runs_before;
       if (!run_branch(b, false)) leaves = false;
+      most = std::max(most, stored_runs_ - runs_before);
     }
+    stored_runs_ = runs_before + most;
     run_slot(n);
     reset_question();
     return leaves;
@@ -281,7 +291,19 @@ class Checker final : public CommandCheck {
     }
     if (t.size == 0) return false;
     if (t.text[0] == '&') return false;
-    if (t.text[0] == ',') return run_line(ref);
+    if (t.text[0] == ',') {
+      stored_runs_ = 0;
+      bool leaves = run_line(ref);
+      if (stored_runs_ > kFanOutWarning) {
+        add(ref, 0, false,
+            "this line runs " +
+                std::string(stored_runs_ >= kManyRuns ? "more than 10^18"
+                                                      : std::to_string(stored_runs_)) +
+                " stored lines (message slots or branches that each run others more than "
+                "once): it cannot finish in reasonable time");
+      }
+      return leaves;
+    }
     check_text(ref, 0);
     return false;
   }
@@ -341,9 +363,101 @@ class Checker final : public CommandCheck {
                           : "from line " + std::to_string(use.line.line)) +
                ")";
     running_.push_back(text);
-    bool leaves = run_line(s.ref);
+    bool leaves = follow(s.ref, false, [&] { return run_line(s.ref); });
     running_.pop_back();
     context_ = saved;
+    return leaves;
+  }
+
+  // --- stored texts followed once per state ----------------------------------------
+
+  // What following a stored text in one state found: whether it always leaves, the errors
+  // it counted, the stored lines it ran, and the state it left; and the depth it was
+  // followed from, when the depth limit cut it short.
+  struct Followed {
+    bool leaves;
+    int errors;
+    int64_t runs;
+    LessonState after;
+    bool cut;
+    int depth;
+  };
+
+  static void key_int(std::string& key, int64_t v) {
+    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  static void key_text(std::string& key, const std::string& s) {
+    key_int(key, static_cast<int64_t>(s.size()));
+    key += s;
+  }
+  static void key_ref(std::string& key, const TextRef& r) {
+    key_int(key, r.lesson);
+    key_int(key, static_cast<int64_t>(reinterpret_cast<uintptr_t>(r.line.text)));
+    key_int(key, static_cast<int64_t>(r.offset));
+  }
+
+  // What the check of the stored text at `ref` depends on: the text, how and how deep it
+  // is followed, and the lesson state (slots, question, answer mode, sequence), leaving out
+  // the marks of slots used, which only ever record.
+  std::string state_key(const TextRef& ref, bool as_written) const {
+    std::string key;
+    key_ref(key, ref);
+    key_int(key, as_written);
+    key_int(key, deferred_);
+    key_text(key, branch_answer_);
+    for (const Slot& slot : state_.slots) key_ref(key, slot.ref);
+    const Question& q = state_.question;
+    key_int(key, static_cast<int64_t>(q.branches.size()));
+    for (const Branch& b : q.branches) {
+      key_text(key, b.answer);
+      key_ref(key, b.ref);
+      key_int(key, b.quote);
+      key_int(key, b.commands);
+    }
+    key_int(key, q.overflow_warned * 4 + q.unknown_run * 2 + q.expected_set);
+    key_text(key, q.expected);
+    key_ref(key, q.expected_ref);
+    key_int(key, q.expected_at);
+    key_int(key, static_cast<int>(state_.map));
+    for (const TextRef& entry : state_.sequence) key_ref(key, entry);
+    return key;
+  }
+
+  // Follows the stored text at `ref` with `run`, once for each distinct state it is met in:
+  // met again, what it found is taken over without following it again. Branches that ask
+  // again, and slots that run one another several times, would otherwise be followed once
+  // for every order of them.
+  template <typename F>
+  bool follow(const TextRef& ref, bool as_written, F run) {
+    std::string key = state_key(ref, as_written);
+    auto found = followed_.find(key);
+    // Followed less deep before than it can be followed now: followed again.
+    if (found != followed_.end() && found->second.cut && depth_ < found->second.depth) {
+      followed_.erase(found);
+      found = followed_.end();
+    }
+    if (found != followed_.end()) {
+      const Followed& f = found->second;
+      Slot marks[kMessageSlots];
+      std::copy(std::begin(state_.slots), std::end(state_.slots), marks);
+      state_ = f.after;
+      for (int n = 0; n < kMessageSlots; n++) {
+        state_.slots[n].run |= marks[n].run;
+        state_.slots[n].shown |= marks[n].shown;
+      }
+      errors_ += f.errors;
+      stored_runs_ = std::min(stored_runs_ + f.runs, kManyRuns);
+      return f.leaves;
+    }
+    int errors_before = errors_;
+    int64_t runs_before = stored_runs_;
+    bool cut_before = cut_;
+    cut_ = false;
+    stored_runs_ = std::min(stored_runs_ + 1, kManyRuns);
+    bool leaves = run();
+    followed_.emplace(std::move(key), Followed{leaves, errors_ - errors_before,
+                                               stored_runs_ - runs_before, state_, cut_, depth_});
+    cut_ = cut_ || cut_before;
     return leaves;
   }
 
@@ -357,13 +471,16 @@ class Checker final : public CommandCheck {
     running_.push_back(text);
     std::string saved = branch_answer_;
     branch_answer_ = b.answer;
-    bool leaves = false;
-    auto run = [&] { leaves = run_line(b.ref.at(b.commands)); };
-    if (as_written) {
-      deferred(run);
-    } else {
-      isolated(run);
-    }
+    bool leaves = follow(b.ref.at(b.commands), as_written, [&] {
+      bool left = false;
+      auto run = [&] { left = run_line(b.ref.at(b.commands)); };
+      if (as_written) {
+        deferred(run);
+      } else {
+        isolated(run);
+      }
+      return left;
+    });
     branch_answer_ = saved;
     running_.pop_back();
     return leaves;
@@ -386,8 +503,12 @@ class Checker final : public CommandCheck {
   bool run_line(const TextRef& ref) {
     const char* s = ref.text();
     if (s[0] == '\0') return false;
-    // Stored texts that run one another are followed a few levels deep, not without end.
-    if (depth_ >= kMaxCheckDepth) return false;
+    // Stored texts that run one another are followed as deep as the player nests them
+    // (each distinct one once, see follow), not without end.
+    if (depth_ >= kMaxCheckDepth) {
+      cut_ = true;
+      return false;
+    }
     Scan outer{ref_, line, index, keyword_at, keyword};
     depth_++;
     ref_ = ref;
@@ -441,12 +562,18 @@ class Checker final : public CommandCheck {
   LessonState state_;
   TextRef ref_;            // the line under scan
   bool deferred_ = false;  // checking a stored text where it is written
-  static constexpr int kMaxCheckDepth = 16;
+  static constexpr int kMaxCheckDepth = kMaxNesting;
   int depth_ = 0;  // command lines being checked, one inside another
   std::set<std::tuple<int, std::string, bool, std::string>> edges_seen_;
-  std::vector<const char*> running_;  // slot and branch texts being run, innermost last
-  std::string context_;               // where a stored text is being run from
-  std::string branch_answer_;         // the answer of the branch being checked
+  std::vector<const char*> running_;          // slot and branch texts being run, innermost last
+  std::string context_;                       // where a stored text is being run from
+  std::string branch_answer_;                 // the answer of the branch being checked
+  std::map<std::string, Followed> followed_;  // stored texts followed, by state_key
+  static constexpr int64_t kManyRuns = int64_t{1} << 62;
+  // More stored lines run by one lesson line than lectern-kit run allows by default.
+  static constexpr int64_t kFanOutWarning = 1000000;
+  int64_t stored_runs_ = 0;  // stored lines the lesson line being checked runs
+  bool cut_ = false;         // the depth limit cut short what is being followed
 };
 
 }  // namespace
