@@ -8,6 +8,7 @@
 #include "fuzz/player_input.h"
 #include "kit/checker.h"
 #include "kit/course.h"
+#include "kit/stored_format.h"
 
 namespace {
 
