@@ -3,6 +3,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "base/messages.h"
 #include "lessons/tokens.h"
@@ -39,6 +41,30 @@ bool position_in_screen(CommandCheck& c, int at) {
     return false;
   }
   return true;
+}
+
+// What keeps a token that opens like a position, "(", from being one, or "" when it is one
+// or opens otherwise: the commonest slips get a note of their own.
+std::string position_slip(const CommandCheck& c) {
+  char token[kTextSize];
+  int16_t next = next_token(c.line, c.index, token);
+  if (next < 0 || token[0] != '(' || std::strchr(token, ')') != nullptr) return "";
+  // A ")" in the token after it: the position was split by a blank.
+  char after[kTextSize];
+  if (next_token(c.line, next, after) >= 0 && std::strchr(after, ')') != nullptr) {
+    return "a position holds no blanks, as in (3,0)";
+  }
+  return "the position lacks its closing \")\"";
+}
+
+// Warns of characters after a complete position at `at`, which the player ignores.
+void position_tail(CommandCheck& c, int at) {
+  char token[kTextSize];
+  if (next_token(c.line, c.index, token) < 0) return;
+  const char* close = std::strchr(token, ')');
+  if (close == nullptr || close[1] == '\0') return;
+  int tail = at + static_cast<int>(close + 1 - token);
+  c.warn(tail, "characters after the position are ignored: %s", close + 1);
 }
 
 // The lesson name of "g" and "ton": false, reported, when none follows or it cannot be
@@ -96,9 +122,15 @@ bool CommandCheck::optional_number() {
 }
 
 bool CommandCheck::optional_position() {
+  int at = argument_at();
   int16_t next = parse_position(*args, line, index);
-  if (next < 0) return true;
-  if (!position_in_screen(*this, argument_at())) return false;
+  if (next < 0) {
+    std::string slip = position_slip(*this);
+    if (!slip.empty()) warn(at, "not a position, so it is read as what follows: %s", slip.c_str());
+    return true;
+  }
+  if (!position_in_screen(*this, at)) return false;
+  position_tail(*this, at);
   index = next;
   return true;
 }
@@ -107,10 +139,18 @@ bool CommandCheck::required_position(const char* missing) {
   int at = argument_at();
   int16_t next = parse_position(*args, line, index);
   if (next < 0) {
-    error(at, "%s", missing);
+    std::string slip = position_slip(*this);
+    if (slip.empty()) {
+      error(at, "%s", missing);
+    } else {
+      char message[kFaultMessageSize];
+      std::snprintf(message, sizeof message, "%s: %s", missing, slip.c_str());
+      error(at, "%s", message);
+    }
     return false;
   }
   if (!position_in_screen(*this, at)) return false;
+  position_tail(*this, at);
   index = next;
   return true;
 }
@@ -236,6 +276,11 @@ CheckOutcome check_sa(CommandCheck& c) {
     c.error(at, kMsgNoAnswerString);
     return CheckOutcome::kFault;
   }
+  if (!closed) {
+    c.warn(at,
+           "the answer string has no closing quote: the rest of the line is the expected "
+           "answer");
+  }
   c.expect_answer(answer, at);
   c.index = i16(c.index + count);
   return CheckOutcome::kGoesOn;
@@ -251,7 +296,16 @@ CheckOutcome check_sn(CommandCheck& c) {
 }
 
 CheckOutcome check_number(CommandCheck& c) {
-  c.optional_number();
+  int at = c.argument_at();
+  bool given = c.optional_number();
+  if (c.keyword[0] == 'd') {
+    // "d [n]" keeps n as the delay count of every later "d" and hint.
+    if (given) {
+      c.delay_count_set(at, c.args->arg_number, true);
+    } else {
+      c.delay_count_used();
+    }
+  }
   return CheckOutcome::kGoesOn;
 }
 
@@ -273,7 +327,10 @@ CheckOutcome check_r(CommandCheck& c) {
 }
 
 CheckOutcome check_sd(CommandCheck& c) {
-  return goes_on_if(c.required_number(kMsgNoDelayValue));
+  int at = c.argument_at();
+  if (!c.required_number(kMsgNoDelayValue)) return CheckOutcome::kFault;
+  c.delay_count_set(at, c.args->arg_number, false);
+  return CheckOutcome::kGoesOn;
 }
 
 CheckOutcome check_ret(CommandCheck& c) {

@@ -82,6 +82,10 @@ class CommandCheck {
   virtual bool run_sequence_entry() = 0;
   // "map" and "mo".
   virtual void set_upcase(bool on) = 0;
+  // The delay count set to `count` at `at`, by "sd" or by a "d [n]" that also pauses; and
+  // a pause that lasts the delay count ("d" alone).
+  virtual void delay_count_set(int at, int count, bool by_pause) = 0;
+  virtual void delay_count_used() = 0;
 
  protected:
   ~CommandCheck() = default;

@@ -1,7 +1,11 @@
 // checker.cpp: the static check of a course, walking its lines with the player's command table.
 #include "kit/checker.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -96,6 +100,7 @@ class Checker final : public CommandCheck {
       : course_(course), result_(result), collecting_(collecting), ps_(new PlayerState()) {
     args = ps_.get();
     last_row = static_cast<int16_t>(course.screen_rows - 1);
+    size_for_course();
   }
 
   // Slot numbers that some lesson runs as commands, or shows as text.
@@ -122,7 +127,10 @@ class Checker final : public CommandCheck {
         }
       }
       int errors_before = errors_;
+      line_exit_ = Exit{};
       bool leaves = check_line(TextRef{which, view, 0});
+      // The first line that always leaves is how a lesson without a question goes on.
+      if (leaves && ended_on == 0 && !collecting_) exits_[static_cast<size_t>(which)] = line_exit_;
       // After a fault the lines below are not worth a word of their own.
       if (leaves && ended_on == 0) ended_on = errors_ > errors_before ? -1 : view.line;
     }
@@ -167,8 +175,15 @@ class Checker final : public CommandCheck {
   bool switch_lesson(int at, const char* name, bool timeout) override {
     int to = course_.find_lesson(name);
     bool exists = to >= 0 || !course_.find_file(name).empty();
-    if (!exists) error(at, kMsgCantOpenFile, (std::string(name) + ".x").c_str());
+    if (!exists) {
+      std::string message =
+          formatted(kMsgCantOpenFile, shown((std::string(name) + ".x").c_str()).c_str());
+      std::string near = nearest_lesson(name);
+      if (!near.empty()) message += " (did you mean " + near + "?)";
+      report(at, true, message.c_str());
+    }
     if (collecting_) return exists;
+    if (!timeout && in_lesson_lines() && !line_exit_.ref.valid()) line_exit_ = Exit{to, ref_, at};
     if (edges_seen_.insert({lesson_, name, timeout, branch_answer_}).second) {
       result_.edges.push_back({lesson_, name, to, exists, timeout, branch_answer_});
     }
@@ -202,6 +217,9 @@ class Checker final : public CommandCheck {
   }
 
   bool ask(int n) override {
+    if (!collecting_) may_wait_[static_cast<size_t>(lesson_)] = true;
+    // A wrong answer shows its hint for the delay count.
+    if (n != 0 || state_.slots[n].ref.valid()) delay_count_used();
     Question& q = state_.question;
     if (q.branches.empty() && !q.expected_set && !q.unknown_run) {
       warn(keyword_at,
@@ -252,6 +270,7 @@ class Checker final : public CommandCheck {
     // The entry stored first runs first; one stored out of sight is not known here.
     if (state_.sequence.empty() || deferred_) {
       state_.question.unknown_run = true;
+      if (!collecting_ && !deferred_) may_wait_[static_cast<size_t>(lesson_)] = true;
       return false;
     }
     TextRef entry = state_.sequence.front();
@@ -260,6 +279,101 @@ class Checker final : public CommandCheck {
   }
 
   void set_upcase(bool on) override { state_.map = on ? MapState::kOn : MapState::kOff; }
+
+  void delay_count_set(int at, int count, bool by_pause) override {
+    if (!by_pause && count > largest_sd_) largest_sd_ = count;
+    if (!in_lesson_lines()) return;
+    DelayFlow& f = delays_[static_cast<size_t>(lesson_)];
+    f.before = f.set ? f.count : -1;
+    f.set = true;
+    f.count = count;
+    f.by_pause = by_pause;
+    f.ref = ref_;
+    f.at = at;
+  }
+
+  void delay_count_used() override {
+    if (!in_lesson_lines()) return;
+    DelayFlow& f = delays_[static_cast<size_t>(lesson_)];
+    if (!f.set) f.used_before_set = true;
+  }
+
+  // --- what is followed across lessons ------------------------------------------------
+
+  // How a lesson stands to the delay count: whether it pauses or shows a hint with the
+  // count before it sets one, and the last count its own lines set.
+  struct DelayFlow {
+    bool used_before_set = false;
+    bool set = false;
+    int count = 0;
+    bool by_pause = false;
+    TextRef ref;
+    int at = 0;
+    int before = -1;  // the count its lines set before that one, or -1
+  };
+  // The switch by "g" of the first line that always leaves a lesson.
+  struct Exit {
+    int to = -1;
+    TextRef ref;
+    int at = 0;
+  };
+
+  void size_for_course() {
+    size_t n = course_.lessons.size();
+    delays_.assign(n, DelayFlow{});
+    exits_.assign(n, Exit{});
+    may_wait_.assign(n, false);
+  }
+  std::vector<DelayFlow> delays_;
+  std::vector<Exit> exits_;
+  std::vector<bool> may_wait_;  // the lesson may wait for a key (asks, or runs unknown text)
+  int largest_sd_ = 0;
+
+  // Warns of a lesson cycle that never waits for a key, and of a "d [n]" whose short count
+  // the hints of the lessons it leads to are shown with.
+  void check_across_lessons() {
+    size_t n = course_.lessons.size();
+    std::vector<int> state(n, 0);  // 0 unvisited, 1 on the current walk, 2 done
+    for (size_t start = 0; start < n; start++) {
+      std::vector<int> walk;
+      int at = static_cast<int>(start);
+      while (at >= 0 && state[static_cast<size_t>(at)] == 0 &&
+             !may_wait_[static_cast<size_t>(at)]) {
+        state[static_cast<size_t>(at)] = 1;
+        walk.push_back(at);
+        at = exits_[static_cast<size_t>(at)].ref.valid() ? exits_[static_cast<size_t>(at)].to : -1;
+      }
+      if (at >= 0 && state[static_cast<size_t>(at)] == 1) {
+        // The walk came back to `at`: the lessons from there on are a cycle.
+        auto from = std::find(walk.begin(), walk.end(), at);
+        std::string path;
+        for (auto k = from; k != walk.end(); ++k)
+          path += course_.lessons[static_cast<size_t>(*k)].name + " -> ";
+        path += course_.lessons[static_cast<size_t>(at)].name;
+        const Exit& e = exits_[static_cast<size_t>(*std::min_element(from, walk.end()))];
+        add(e.ref, e.at, false,
+            "the play runs forever here: no lesson of " + path +
+                " asks a question, so nothing waits for a key, and each switches to the next");
+      }
+      for (int k : walk) state[static_cast<size_t>(k)] = 2;
+    }
+
+    std::set<int> warned;
+    for (const CourseEdge& edge : result_.edges) {
+      if (edge.to < 0 || warned.count(edge.from) > 0) continue;
+      const DelayFlow& f = delays_[static_cast<size_t>(edge.from)];
+      if (!f.set || !f.by_pause || !delays_[static_cast<size_t>(edge.to)].used_before_set) continue;
+      int set_before = f.before >= 0 ? f.before : largest_sd_;
+      if (set_before <= 0 || f.count * 4 > set_before) continue;
+      warned.insert(edge.from);
+      add(f.ref, f.at, false,
+          "d [" + std::to_string(f.count) + "] also leaves the delay count at " +
+              std::to_string(f.count) +
+              " for every later d and hint: " + course_.lessons[static_cast<size_t>(edge.to)].name +
+              " shows its hints with it, where " + std::to_string(set_before) +
+              " was set; set it back with sd [" + std::to_string(set_before) + "] after the pause");
+    }
+  }
 
  private:
   // --- diagnostics --------------------------------------------------------------------
@@ -272,6 +386,77 @@ class Checker final : public CommandCheck {
   void add(const TextRef& ref, int at, bool is_error, const std::string& message) {
     add(course_.lessons[static_cast<size_t>(ref.lesson)].path,
         {ref.line.line, ref.column(at), is_error, message + context_});
+  }
+
+  // Whether the scan is of a lesson's own line, in the order the lesson runs.
+  bool in_lesson_lines() const { return !collecting_ && !deferred_ && depth_ == 1; }
+
+  // The lesson of the course whose name is nearest to `name`, a slip of a letter or two
+  // away (a quarter of its letters), or "".
+  std::string nearest_lesson(const std::string& name) const {
+    std::string best;
+    size_t best_distance = std::max<size_t>(1, name.size() / 4) + 1;
+    for (const Lesson& l : course_.lessons) {
+      size_t d = edit_distance(name, l.name);
+      if (d < best_distance) {
+        best_distance = d;
+        best = l.name;
+      }
+    }
+    return best;
+  }
+
+  // Letters to insert, delete, change or swap with the next to turn `a` into `b`, without
+  // regard to case.
+  static size_t edit_distance(const std::string& a, const std::string& b) {
+    auto same = [](char x, char y) {
+      return std::tolower(static_cast<unsigned char>(x)) ==
+             std::tolower(static_cast<unsigned char>(y));
+    };
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); i++) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); j++) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); i++) {
+      for (size_t j = 1; j <= b.size(); j++) {
+        d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                            d[i - 1][j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+        if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1])) {
+          d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+      }
+    }
+    return d[a.size()][b.size()];
+  }
+
+  // A text line shown from column 0: a character past the 80th goes to the next row.
+  void check_width(const TextRef& ref) {
+    const LineView& t = ref.line;
+    int col = 0;
+    for (size_t i = 0; i < t.size; i++) {
+      unsigned char c = static_cast<unsigned char>(t.text[i]);
+      size_t at = i;
+      if (c == '\n') {
+        col = 0;
+        continue;
+      }
+      if (c == '^' && i + 1 < t.size) {
+        unsigned char next = static_cast<unsigned char>(t.text[++i]);
+        c = next == '@' ? 127 : (next == '^' ? '^' : static_cast<unsigned char>(next & 0x1F));
+      }
+      if (c == 13) {
+        col = 0;
+      } else if (c == 8) {
+        if (col > 0) col--;
+      } else if (c != 10 && c != 7) {
+        if (col == kScreenCols) {
+          add(ref, static_cast<int>(at), false,
+              "the text is wider than the " + std::to_string(kScreenCols) +
+                  " columns of the screen: from here it wraps onto the next row, mid-word");
+          return;
+        }
+        col++;
+      }
+    }
   }
 
   // --- lines --------------------------------------------------------------------------
@@ -305,6 +490,7 @@ class Checker final : public CommandCheck {
       return leaves;
     }
     check_text(ref, 0);
+    check_width(ref);
     return false;
   }
 
@@ -347,6 +533,7 @@ class Checker final : public CommandCheck {
     Slot& s = state_.slots[n];
     if (!s.ref.valid() || deferred_) {
       state_.question.unknown_run = true;  // not known here: it may set up the question
+      if (!collecting_ && !deferred_) may_wait_[static_cast<size_t>(lesson_)] = true;
       return false;
     }
     s.run = true;
@@ -574,7 +761,43 @@ class Checker final : public CommandCheck {
   static constexpr int64_t kFanOutWarning = 1000000;
   int64_t stored_runs_ = 0;  // stored lines the lesson line being checked runs
   bool cut_ = false;         // the depth limit cut short what is being followed
+  Exit line_exit_;           // the first switch of the lesson line under check
 };
+
+// The stored lessons beside the sources of a course that the player plays from its folder
+// (one that holds stored lessons): each source needs its .x, no older than itself.
+void check_stored_lessons(const Course& course, CheckResult& result) {
+  bool played_here = std::any_of(course.entries.begin(), course.entries.end(), is_stored_name);
+  for (const Lesson& lesson : course.lessons) {
+    if (!lesson.is_source) continue;
+    std::string stored = course.find_file(lesson.name);
+    std::string pack = "; lectern-kit pack " + lesson.file + " makes it";
+    if (!is_stored_name(stored)) {
+      if (played_here) {
+        result.diagnostics.push_back({lesson.path,
+                                      {0, 0, false,
+                                       "no stored lesson " + lesson.name +
+                                           ".x beside it, so the player cannot open it" + pack}});
+      }
+      continue;
+    }
+    struct stat source_st, stored_st;
+    if (stat(lesson.path.c_str(), &source_st) != 0 ||
+        stat((course.dir + stored).c_str(), &stored_st) != 0) {
+      continue;
+    }
+    auto ns = [](const struct stat& st) {
+      return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    };
+    if (ns(stored_st) < ns(source_st)) {
+      result.diagnostics.push_back(
+          {lesson.path,
+           {0, 0, false,
+            stored + " is older than this source, so the player shows the old text" + pack +
+                " again"}});
+    }
+  }
+}
 
 }  // namespace
 
@@ -613,6 +836,9 @@ CheckResult check_course(const Course& course, bool whole_course) {
     for (const Diagnostic& d : lesson.diagnostics) result.diagnostics.push_back({lesson.path, d});
     checker.check_lesson(static_cast<int>(i));
   }
+
+  checker.check_across_lessons();
+  if (whole_course) check_stored_lessons(course, result);
 
   if (whole_course) {
     int first = course.find_lesson("first");

@@ -1,6 +1,7 @@
 // test_kit_check.cpp: lectern-kit check on small faulty courses, and the course graph.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -10,6 +11,7 @@
 #include "kit/cli.h"
 #include "kit/course.h"
 #include "kit/graph.h"
+#include "kit/lesson_source.h"
 #include "lessons/lesson_files.h"
 #include "test_kit_dir.h"
 
@@ -138,8 +140,13 @@ TEST(KitCheck, CourseFaults) {
   long_x += '\0';
   EXPECT_EQ(
       check_output({{"first.lesson", ",g Long\n"}, {"long.x", long_x}, {"alone.lesson", ",e\n"}}),
+      // A folder that holds stored lessons is played from: each source needs its own.
+      "alone.lesson: warning: no stored lesson alone.x beside it, so the player cannot open "
+      "it; lectern-kit pack alone.lesson makes it\n"
       "alone.lesson:1:1: warning: nothing reaches this lesson from first (by g or a "
       "timeout)\n"
+      "first.lesson: warning: no stored lesson first.x beside it, so the player cannot open "
+      "it; lectern-kit pack first.lesson makes it\n"
       "long.x:1:1: warning: the lesson can run off its end (\"unexpected end of file\"): no "
       "line of it always switches the lesson (g) or ends it (e)\n"
       "long.x:1:86: error: line too long: 90 bytes (at most 85)\n");
@@ -267,6 +274,114 @@ TEST(KitCheck, TheBundledCourseIsClean) {
   std::string found;
   for (const CourseDiagnostic& d : result.diagnostics) found += format_course_diagnostic(d) + "\n";
   EXPECT_EQ(found, "");
+}
+
+// What a learner would meet that the text shows: each faulty lesson is reported, and the
+// clean one beside it is not.
+TEST(KitCheck, FindsWhatALearnerWouldMeet) {
+  const std::string wide = "Wide\n" + std::string(81, 'w') + "\n,e\n";
+  const std::string full = std::string(80, 'w') + "\n" + std::string(78, 'w') + "^^x^G\n,e\n";
+  const CheckCase cases[] = {
+      // Text wider than the screen wraps; 80 columns do not, a caret escape taking one
+      // and a bell none.
+      {wide.c_str(),
+       "first.lesson:2:81: warning: the text is wider than the 80 columns of the screen: from "
+       "here it wraps onto the next row, mid-word\n"},
+      {full.c_str(), ""},
+      // An expected answer without its closing quote.
+      {",sa \"PARIS\n,ga\n,e\n",
+       "first.lesson:1:5: warning: the answer string has no closing quote: the rest of the "
+       "line is the expected answer\n"},
+      {",sa \"PARIS\" ga\n,e\n", ""},
+      // Characters after a complete position.
+      {",ps (3,0)x\n,pm (4,0)]] Hi\n,e\n",
+       "first.lesson:1:10: warning: characters after the position are ignored: x\n"
+       "first.lesson:2:10: warning: characters after the position are ignored: ]]\n"},
+      {",ps (3,0) pm (4,0) Hi\n,e\n", ""},
+      // The commonest slips in a position say what they are.
+      {",ps (3,0\n,e\n",
+       "first.lesson:1:5: error: no cursor position: the position lacks its closing \")\"\n"},
+      {",ps (3, 0)\n,e\n",
+       "first.lesson:1:5: error: no cursor position: a position holds no blanks, as in (3,0)\n"},
+      {",pm (3, 0) Hi\n,e\n",
+       "first.lesson:1:5: warning: not a position, so it is read as what follows: a position "
+       "holds no blanks, as in (3,0)\n"},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(check_output({{"first.lesson", c.first}}), c.expected);
+  }
+}
+
+TEST(KitCheck, FindsFaultsAcrossLessons) {
+  struct Case {
+    std::map<std::string, std::string> lessons;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // A lesson name with a slip of a letter suggests the nearest lesson; a far one does not.
+      {{{"first.lesson", ",g mixpu\n"}, {"mixup.lesson", ",e\n"}},
+       "first.lesson:1:4: error: can't open file mixpu.x (did you mean mixup?)\n"
+       "mixup.lesson:1:1: warning: nothing reaches this lesson from first (by g or a "
+       "timeout)\n"},
+      {{{"first.lesson", ",g zebra\n"}, {"mixup.lesson", ",e\n"}},
+       "first.lesson:1:4: error: can't open file zebra.x\n"
+       "mixup.lesson:1:1: warning: nothing reaches this lesson from first (by g or a "
+       "timeout)\n"},
+      // Lessons that lead round to one another without a question run for ever.
+      {{{"first.lesson", "Title\n,g intro\n"}, {"intro.lesson", "Intro\n,d g first\n"}},
+       "first.lesson:2:4: warning: the play runs forever here: no lesson of first -> intro -> "
+       "first asks a question, so nothing waits for a key, and each switches to the next\n"},
+      {{{"first.lesson", "Title\n,g intro\n"},
+        {"intro.lesson", "Go on?\n,i \"Y\" g first\n,sc map ga\n"}},
+       ""},
+      // A "d [n]" far below the delay count set before leaves the hints after it short.
+      {{{"first.lesson", ",sd [100]\nHello\n,d [2] g quiz\n"},
+        {"quiz.lesson", ",smn [1] pm (5,0) Hint\n,i \"A\" e\n,ga [1]\n"}},
+       "first.lesson:3:4: warning: d [2] also leaves the delay count at 2 for every later d "
+       "and hint: quiz shows its hints with it, where 100 was set; set it back with sd [100] "
+       "after the pause\n"},
+      {{{"first.lesson", ",sd [100]\nHello\n,d [2] sd [100] g quiz\n"},
+        {"quiz.lesson", ",smn [1] pm (5,0) Hint\n,i \"A\" e\n,ga [1]\n"}},
+       ""},
+      {{{"first.lesson", ",sd [100]\nHello\n,d [50] g quiz\n"},
+        {"quiz.lesson", ",smn [1] pm (5,0) Hint\n,i \"A\" e\n,ga [1]\n"}},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lessons.begin()->second);
+    EXPECT_EQ(check_output(c.lessons), c.expected);
+  }
+}
+
+// A folder the player plays from needs each source packed, and packed since it changed.
+TEST(KitCheck, FindsStoredLessonsMissingOrOlderThanTheirSources) {
+  ScratchDir dir;
+  dir.write("config.lsn", config_25_rows());
+  dir.write("first.lesson", ",g next\n");
+  dir.write("first.x", pack_lesson(",g next\n").output);
+  dir.write("next.lesson", ",e\n");
+  struct timespec old_times[2] = {{1000000, 0}, {1000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "first.x").c_str(), old_times, 0), 0);
+  std::ostringstream out, err;
+  kit_check({dir.path()}, out, err);
+  EXPECT_EQ(dir.relative(out.str()),
+            "first.lesson: warning: first.x is older than this source, so the player shows the "
+            "old text; lectern-kit pack first.lesson makes it again\n"
+            "next.lesson: warning: no stored lesson next.x beside it, so the player cannot open "
+            "it; lectern-kit pack next.lesson makes it\n"
+            "checked 2 lessons: 0 errors, 2 warnings\n");
+  // Packed again, both are quiet; a folder of sources alone is packed elsewhere.
+  dir.write("first.x", pack_lesson(",g next\n").output);
+  dir.write("next.x", pack_lesson(",e\n").output);
+  std::ostringstream again;
+  kit_check({dir.path()}, again, err);
+  EXPECT_EQ(again.str(), "checked 2 lessons: 0 errors, 0 warnings\n");
+  unlink((dir / "first.x").c_str());
+  unlink((dir / "next.x").c_str());
+  std::ostringstream sources;
+  kit_check({dir.path()}, sources, err);
+  EXPECT_EQ(sources.str(), "checked 2 lessons: 0 errors, 0 warnings\n");
 }
 
 }  // namespace
