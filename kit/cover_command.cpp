@@ -10,6 +10,7 @@
 #include "kit/key_script.h"
 #include "kit/kit_files.h"
 #include "kit/observers.h"
+#include "kit/options.h"
 #include "kit/play.h"
 #include "lessons/tokens.h"
 
@@ -133,23 +134,12 @@ std::string lcov_record(const LessonCover& c) {
 }  // namespace
 
 int kit_cover(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string dir = ".", lcov_file;
-  bool dir_given = false;
-  for (size_t i = 0; i < args.size(); i++) {
-    const std::string& a = args[i];
-    if (answer_help_or_version(a, kCoverHelp, out)) return kKitStatusOk;
-    if (a == "--lcov") {
-      if (i + 1 >= args.size()) return usage_error(err, "cover", "--lcov needs a value");
-      lcov_file = args[++i];
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usage_error(err, "cover", "unknown option " + a);
-    } else if (dir_given) {
-      return usage_error(err, "cover", "one course directory only");
-    } else {
-      dir = a;
-      dir_given = true;
-    }
-  }
+  KitArgs parsed;
+  int parsing = parse_kit_args(args, "cover", kCoverHelp, {{"--lcov", "a file"}}, parsed, out, err);
+  if (parsing != kKitGoOn) return parsing;
+  if (parsed.operands.size() > 1) return usage_error(err, "cover", "one course directory only");
+  const std::string dir = parsed.operands.empty() ? "." : parsed.operands[0];
+  const std::string lcov_file = parsed.value("--lcov");
   CourseFiles files;
   std::string error;
   std::vector<CourseTest> tests;

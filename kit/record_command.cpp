@@ -8,6 +8,7 @@
 #include "kit/cli.h"
 #include "kit/course_tests.h"
 #include "kit/kit_files.h"
+#include "kit/options.h"
 #include "kit/play.h"
 #include "kit/recording_console.h"
 #include "player/player.h"
@@ -44,25 +45,14 @@ static std::string stem_of(const std::string& keys_file) {
 }
 
 int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string dir = ".", keys_file;
-  bool dir_given = false, expect = false;
-  for (size_t i = 0; i < args.size(); i++) {
-    const std::string& a = args[i];
-    if (answer_help_or_version(a, kRecordHelp, out)) return kKitStatusOk;
-    if (a == "--keys") {
-      if (i + 1 >= args.size()) return usage_error(err, "record", "--keys needs a value");
-      keys_file = args[++i];
-    } else if (a == "--expect") {
-      expect = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usage_error(err, "record", "unknown option " + a);
-    } else if (dir_given) {
-      return usage_error(err, "record", "one course directory only");
-    } else {
-      dir = a;
-      dir_given = true;
-    }
-  }
+  KitArgs parsed;
+  int parsing = parse_kit_args(args, "record", kRecordHelp, {{"--keys", "a file"}, {"--expect"}},
+                               parsed, out, err);
+  if (parsing != kKitGoOn) return parsing;
+  if (parsed.operands.size() > 1) return usage_error(err, "record", "one course directory only");
+  const std::string dir = parsed.operands.empty() ? "." : parsed.operands[0];
+  const std::string keys_file = parsed.value("--keys");
+  const bool expect = parsed.has("--expect");
   if (keys_file.empty()) return usage_error(err, "record", "--keys FILE is needed");
   CourseFiles files;
   std::string error;

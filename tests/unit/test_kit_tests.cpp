@@ -80,6 +80,9 @@ TEST_F(CourseTests, RefusesWhatCannotBePlayed) {
             "written \\{)\n1 passed, 1 failed\n");
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(test(" --bogus").status, 2);
+  EXPECT_EQ(run_kit("cover " + dir_.path() + " --bogus").status, 2);
+  // Without a file for its keys, record refuses before it takes the terminal.
+  EXPECT_EQ(run_kit("record " + dir_.path()).status, 2);
   unlink((dir_ / "config.lsn").c_str());
   ran = test();
   EXPECT_EQ(ran.status, 1);
