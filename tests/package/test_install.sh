@@ -62,9 +62,12 @@ inside dpkg -i /tmp/lectern.deb >"$CACHE/install.log" 2>&1 || {
 rm "$ROOT/tmp/lectern.deb"
 cat "$CACHE/install.log"
 
+# Both programs run with the libraries of a plain Debian 12, and tell the package's version.
 upstream=${VERSION%-*}
-got=$(inside lectern-kit --version) || fail "lectern-kit --version failed"
-[ "$got" = "lectern-kit $upstream" ] || fail "lectern-kit --version says '$got'"
+for program in lectern lectern-kit; do
+  got=$(inside $program --version) || fail "$program --version failed"
+  [ "$got" = "$program $upstream" ] || fail "$program --version says '$got'"
+done
 got=$(inside lectern-kit check --strict /usr/share/lectern/courses/demo 2>&1) ||
   fail "lectern-kit check on the installed demo: $got"
 echo "lectern-kit check: $got"
