@@ -10,6 +10,12 @@ SESSION=t
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/lectern-e2e.XXXXXX") || exit 1
 export LANG=C.UTF-8
 unset LC_ALL LC_CTYPE TMUX
+# No leak check in the sanitizer build of the player here: it stops the process with a
+# SIGSTOP under ptrace, and a SIGCONT that the kernel sends the player's process group just
+# then (a hang-up, an orphaned process group) discards that SIGSTOP, so the check waits for
+# it for ever and the player spins at full speed. The unit tests check the same code for
+# leaks in-process.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 skip() {
   echo "SKIP: $*"
@@ -28,12 +34,43 @@ fail() {
 
 tm() { tmux -u -L "$SOCKET" -f /dev/null "$@"; }
 
+# Ends every process the test started that is still running: the players (and anything
+# else) whose working directory lies in WORK, whatever became of their terminal.
+end_leftovers() {
+  for proc in /proc/[0-9]*; do
+    case $(readlink "$proc/cwd" 2>/dev/null) in
+    "$WORK" | "$WORK"/*) kill -KILL "${proc#/proc/}" 2>/dev/null ;;
+    esac
+  done
+}
+
 cleanup() {
+  kill -TERM "$WATCHDOG" 2>/dev/null
   tm kill-server >/dev/null 2>&1
+  end_leftovers
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
+
+# A time limit, under ctest's: past E2E_LIMIT seconds (default 100) the test fails: what it
+# waits for is ended, and then its cleanup ends the rest. The watchdog looks each second
+# whether the test still runs, so it never outlives it by more than that.
+(
+  waited=0
+  while [ "$waited" -lt "${E2E_LIMIT:-100}" ]; do
+    sleep 1
+    kill -0 $$ 2>/dev/null || exit 0
+    waited=$((waited + 1))
+  done
+  echo "FAIL: the test ran past ${E2E_LIMIT:-100} s"
+  kill -TERM $$
+  self=$(sh -c 'echo $PPID')
+  for child in $(ps -o pid= --ppid $$); do
+    [ "$child" = "$self" ] || kill -TERM "$child" 2>/dev/null
+  done
+) &
+WATCHDOG=$!
 
 command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
 [ -x "$LECTERN" ] || fail "no player at $LECTERN"
