@@ -8,14 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace lectern {
+#include "kit/source_notation.h"
 
-static int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+namespace lectern {
 
 KeyScriptReader::KeyScriptReader(std::string_view script) : window_(script), at_end_(true) {}
 
@@ -69,8 +64,8 @@ bool KeyScriptReader::next(ScriptedKey& out) {
       static const char kFrom[] = "nbdet\\{";
       static const int kTo[] = {13, 8, 127, 27, 9, '\\', '{'};
       if (e == 'x') {
-        int hi = have(3) ? hex_digit(at(2)) : -1;
-        int lo = have(4) ? hex_digit(at(3)) : -1;
+        int hi = have(3) ? hex_value(at(2)) : -1;
+        int lo = have(4) ? hex_value(at(3)) : -1;
         if (hi < 0 || lo < 0) return fail(offset(), "\\x needs two hex digits");
         pos_ += 4;
         return key(hi * 16 + lo, out);

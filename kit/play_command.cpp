@@ -68,13 +68,11 @@ static std::string course_names(const std::string& dir) {
 }
 
 int kit_play(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string course;
-  for (const std::string& a : args) {
-    if (answer_help_or_version(a, kPlayHelp, out)) return kKitStatusOk;
-    if (a.size() > 1 && a[0] == '-') return usage_error(err, "play", "unknown option " + a);
-    if (!course.empty()) return usage_error(err, "play", "one course only");
-    course = a;
-  }
+  KitArgs parsed;
+  int parsing = parse_kit_args(args, "play", kPlayHelp, {}, parsed, out, err);
+  if (parsing != kKitGoOn) return parsing;
+  if (parsed.operands.size() > 1) return usage_error(err, "play", "one course only");
+  const std::string course = parsed.operands.empty() ? "" : parsed.operands[0];
   const std::string folder = own_folder();
   if (folder.empty()) {
     err << "lectern-kit play: cannot tell where lectern-kit is, so neither the player nor the "

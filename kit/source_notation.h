@@ -42,6 +42,10 @@ std::string write_lesson_source(const std::vector<LessonLine>& lines);
 // Appends `line` in the source notation to `out`, as write_lesson_source writes each.
 void append_source_line(std::string& out, const LessonLine& line);
 
+// The value of the hex digit `c` (either case), or -1: the HH of the "\xHH" escapes that
+// lesson source and key scripts share.
+int hex_value(char c);
+
 // How many times `c` occurs in `s`: a size to reserve for one line per occurrence.
 size_t count_byte(std::string_view s, char c);
 
