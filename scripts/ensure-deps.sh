@@ -9,7 +9,11 @@ command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 [ -f /usr/include/gmock/gmock.h ] || need="$need libgmock-dev"
 command -v tmux >/dev/null 2>&1 || need="$need tmux"
-command -v genhtml >/dev/null 2>&1 || need="$need lcov"
+# Tools that only some tests use: installed when root, else those tests skip.
+want=""
+command -v genhtml >/dev/null 2>&1 || want="$want lcov"
+command -v vim >/dev/null 2>&1 || want="$want vim"
+command -v npm >/dev/null 2>&1 || want="$want npm"
 for extra in "$@"; do
   case "$extra" in
     clang) command -v clang++ >/dev/null 2>&1 || need="$need clang" ;
@@ -25,12 +29,30 @@ for extra in "$@"; do
            command -v strace >/dev/null 2>&1 || need="$need strace" ;;
   esac
 done
-[ -z "$need" ] && exit 0
-if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+root=no
+[ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1 && root=yes
+if [ $root = yes ]; then
+  need="$need$want"
+elif [ -n "$want" ]; then
+  echo "some tests skip without these Debian packages:$want" >&2
+fi
+# The packages of the editor grammar's test, pinned in editors/package-lock.json.
+editor_packages() {
+  editors="$(dirname "$0")/../editors"
+  [ $root = yes ] && command -v npm >/dev/null 2>&1 || return 0
+  [ -d "$editors/node_modules/vscode-textmate" ] && [ -d "$editors/node_modules/vscode-oniguruma" ] && return 0
+  (cd "$editors" && npm ci --no-audit --no-fund --loglevel=error)
+}
+if [ -z "$need" ]; then
+  editor_packages
+  exit 0
+fi
+if [ $root = yes ]; then
   echo "installing:$need"
   DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null
   # shellcheck disable=SC2086
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q $need
+  editor_packages
 else
   echo "lectern needs these Debian packages; install them with:" >&2
   echo "  sudo apt-get install$need" >&2

@@ -25,6 +25,9 @@ TEST(Install, PlacesProgramsPagesAndTheCourseUnderAPrefix) {
       "share/lectern/courses/demo/config.lsn",
       "share/lectern/courses/demo/first.x",
       "share/lectern/courses/demo/first.lesson",
+      "share/vim/vimfiles/syntax/lesson.vim",
+      "share/vim/vimfiles/ftdetect/lesson.vim",
+      "share/lectern/editors/lesson.tmLanguage.json",
   };
   for (const char* file : installed) {
     EXPECT_EQ(access((prefix / file).c_str(), R_OK), 0) << file;
