@@ -1,6 +1,7 @@
-# test_contents.sh: the package holds the programs, the manual pages, the documents and the
-# packed demo course with its sources, all under /usr and owned by root, nothing of the
-# build, and its control fields name the project's version and the libraries linked.
+# test_contents.sh: the package holds the programs, the manual pages, the documents, the
+# packed demo course with its sources and the editor files, all under /usr and owned by root,
+# nothing of the build, and its control fields name the project's version and the libraries
+# linked.
 . "$(dirname "$0")/lib.sh"
 
 dpkg-deb -c "$DEB" >"$BUILD/contents.txt" || fail "dpkg-deb cannot list $DEB"
@@ -25,6 +26,11 @@ for source in "$SOURCE"/courses/*.lesson; do
   has "$demo/$name.lesson"
   has "$demo/$name.x"
 done
+
+# Lesson sources in editors: Vim finds its files in its system-wide folder.
+has usr/share/vim/vimfiles/syntax/lesson.vim
+has usr/share/vim/vimfiles/ftdetect/lesson.vim
+has usr/share/lectern/editors/lesson.tmLanguage.json
 
 bad=$(grep -v '^usr\(/\|$\)' "$BUILD/files.txt") && fail "outside /usr: $bad"
 bad=$(grep -v '^[^ ]* root/root ' "$BUILD/contents.txt") && fail "not owned by root: $bad"
