@@ -71,6 +71,8 @@ int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ost
   int played = write_outcome(outcome);
   write_fault_place(*ps, outcome);
 
+  // Without a terminal nothing was played, and there is no script to write.
+  if (!recorder.opened()) return played;
   std::string script = recorder.script();
   if (!replace_file(keys_file, script, error)) {
     err << keys_file << ": error: cannot write: " << error << "\n";

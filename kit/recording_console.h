@@ -22,7 +22,7 @@ class RecordingConsole : public Console {
   RecordingConsole(Console& inner, std::function<int64_t()> clock)
       : inner_(inner), clock_(std::move(clock)) {}
 
-  bool console_open(int rows) override { return inner_.console_open(rows); }
+  bool console_open(int rows) override { return opened_ = inner_.console_open(rows); }
   void console_restore() override { inner_.console_restore(); }
   void console_put_char(int c) override { inner_.console_put_char(c); }
   void console_put_run(const char* run, int n) override { inner_.console_put_run(run, n); }
@@ -35,6 +35,8 @@ class RecordingConsole : public Console {
   void console_sleep(int64_t micros) override;
 
   size_t key_count() const { return keys_.size(); }
+  // Whether the play got its console: without one nothing was played.
+  bool opened() const { return opened_; }
   // The keys as a key script that `lectern-kit run --keys` replays to the same end: {wait S}
   // in milliseconds where that keeps every key on its side of every deadline, finer where
   // it would not; a line break after each Enter.
@@ -55,6 +57,7 @@ class RecordingConsole : public Console {
   bool found_ = false;    // a wait or poll found the next key waiting
   int64_t found_by_ = 0;  // the deadline it was found by
   std::vector<Key> keys_;
+  bool opened_ = false;
 };
 
 }  // namespace lectern

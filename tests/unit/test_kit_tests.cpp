@@ -81,8 +81,13 @@ TEST_F(CourseTests, RefusesWhatCannotBePlayed) {
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(test(" --bogus").status, 2);
   EXPECT_EQ(run_kit("cover " + dir_.path() + " --bogus").status, 2);
-  // Without a file for its keys, record refuses before it takes the terminal.
+  // Without a file for its keys, record refuses before it takes the terminal; without a
+  // terminal it plays nothing and writes no script.
   EXPECT_EQ(run_kit("record " + dir_.path()).status, 2);
+  ran = run_kit_with_env("setsid ", "record " + dir_.path() + " --keys " + (dir_ / "k.keys"));
+  EXPECT_EQ(ran.out, "\ncan't open terminal\n");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_FALSE(dir_.exists("k.keys"));
   unlink((dir_ / "config.lsn").c_str());
   ran = test();
   EXPECT_EQ(ran.status, 1);
