@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/key_script.h"
+#include "kit/kit_files.h"
+
 namespace lectern {
 
 bool list_course_tests(const std::string& dir, std::vector<CourseTest>& tests, std::string& error) {
@@ -37,29 +40,34 @@ bool list_course_tests(const std::string& dir, std::vector<CourseTest>& tests, s
   return true;
 }
 
-static std::string notation(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else if (c >= 32 && c < 127) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
+bool load_course_tests(const std::string& dir, CourseFiles& files, std::vector<CourseTest>& tests,
+                       std::ostream& err) {
+  std::string error;
+  if (files.load(dir, error) && list_course_tests(dir, tests, error)) return true;
+  err << dir << ": error: " << error << "\n";
+  return false;
+}
+
+bool read_test_keys(const CourseTest& test, std::string& script, std::string& fault) {
+  std::string error;
+  if (!read_whole_file(test.keys_path, script, error)) {
+    fault = test.keys_path + ": error: cannot read: " + error;
+    return false;
   }
-  return out;
+  std::vector<ScriptedKey> keys;
+  Diagnostic d;
+  if (!parse_key_script(script, keys, d)) {
+    fault = format_diagnostic(test.keys_path, d);
+    return false;
+  }
+  return true;
 }
 
 std::string outcome_text(const PlayResult& result) {
-  std::string text =
-      "status " + std::to_string(result.status) + "\nmessage " + notation(result.message) + "\n";
+  std::string text = "status " + std::to_string(result.status) + "\nmessage " +
+                     escaped_text(result.message) + "\n";
   if (!result.place.empty())
-    text += "place " + notation(result.place.substr(0, result.place.size() - 1)) + "\n";
+    text += "place " + escaped_text(result.place.substr(0, result.place.size() - 1)) + "\n";
   return text;
 }
 

@@ -2,6 +2,7 @@
 // them), what a test expects, and the unified difference of two texts.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,15 @@ struct CourseTest {
 // The tests of the course in `dir`, by name; false with `error` when DIR/tests cannot be
 // listed (a course without the folder has no tests and no error).
 bool list_course_tests(const std::string& dir, std::vector<CourseTest>& tests, std::string& error);
+
+// Loads the course in `dir` for its tests and lists them; false with the reason written to
+// `err`.
+bool load_course_tests(const std::string& dir, CourseFiles& files, std::vector<CourseTest>& tests,
+                       std::ostream& err);
+
+// Reads the key script of `test` into `script` and checks it; false with what is wrong in
+// `fault`, in the form of a diagnostic.
+bool read_test_keys(const CourseTest& test, std::string& script, std::string& fault);
 
 // The outcome file of a play: "status N", then "message M" with the closing message in
 // the key script notation (\n a line break, \\ a backslash, \xHH any other byte that is

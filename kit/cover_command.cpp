@@ -141,26 +141,17 @@ int kit_cover(const std::vector<std::string>& args, std::ostream& out, std::ostr
   const std::string dir = parsed.operands.empty() ? "." : parsed.operands[0];
   const std::string lcov_file = parsed.value("--lcov");
   CourseFiles files;
-  std::string error;
   std::vector<CourseTest> tests;
-  if (!files.load(dir, error) || !list_course_tests(dir, tests, error)) {
-    err << dir << ": error: " << error << "\n";
-    return kKitStatusFailed;
-  }
+  if (!load_course_tests(dir, files, tests, err)) return kKitStatusFailed;
   CoverageObserver observer(files.course());
   int played = 0;
   for (const CourseTest& test : tests) {
-    std::string script;
-    std::vector<ScriptedKey> keys;
-    Diagnostic d;
-    if (!read_whole_file(test.keys_path, script, error)) {
-      err << test.keys_path << ": warning: cannot read: " << error << "\n";
-    } else if (!parse_key_script(script, keys, d)) {
-      d.is_error = false;
-      err << format_diagnostic(test.keys_path, d) << "\n";
-    } else {
+    std::string script, fault;
+    if (read_test_keys(test, script, fault)) {
       play_headless(files, script, &observer);
       played++;
+    } else {
+      err << fault << " (not played)\n";
     }
   }
 
@@ -198,6 +189,7 @@ int kit_cover(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::snprintf(rest, sizeof rest, " %6ld %9ld", wrong, timeouts);
   out << row("total", total, rest) << "\n"
       << "lessons reached: " << reached << " of " << covers.size() << "\n";
+  std::string error;
   if (!lcov_file.empty() && !replace_file(lcov_file, lcov, error)) {
     err << lcov_file << ": error: cannot write: " << error << "\n";
     return kKitStatusFailed;

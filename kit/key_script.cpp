@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -111,6 +112,26 @@ bool KeyScriptReader::next(ScriptedKey& out) {
   }
   stopped_ = true;
   return false;
+}
+
+std::string escaped_text(std::string_view text, std::string_view also) {
+  std::string out;
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\\' || also.find(ch) != std::string_view::npos) {
+      out += '\\';
+      out += ch;
+    } else if (c >= 32 && c < 127) {
+      out += ch;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
 }
 
 bool parse_key_script(const std::string& script, std::vector<ScriptedKey>& keys,

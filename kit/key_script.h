@@ -63,6 +63,11 @@ class KeyScriptReader {
   uint64_t line_start_ = 0;
 };
 
+// `text` written as the kit writes text in its own files and traces: a line feed as \n, a
+// backslash as \\, each character of `also` after a backslash, and every other byte that is
+// not printable ASCII as \xHH.
+std::string escaped_text(std::string_view text, std::string_view also = "");
+
 // Reads all of `script` into `keys`. On a malformed script returns false with the first
 // fault in `fault`.
 bool parse_key_script(const std::string& script, std::vector<ScriptedKey>& keys, Diagnostic& fault);

@@ -1,7 +1,7 @@
 // observers.cpp: the trace of a play, and adding up what plays reached.
 #include "kit/observers.h"
 
-#include <cstdio>
+#include "kit/key_script.h"
 
 namespace lectern {
 
@@ -18,25 +18,6 @@ static std::ostream& operator<<(std::ostream& out, const LinePlace& place) {
   return out << place.file << ":" << place.line;
 }
 
-// An answer as typed, quoted, with every byte that is not printable as \xHH.
-static std::string quoted(const char* text) {
-  std::string q = "\"";
-  for (const char* p = text; *p != '\0'; p++) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c == '"' || c == '\\') {
-      q += '\\';
-      q += static_cast<char>(c);
-    } else if (c >= 32 && c < 127) {
-      q += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      q += hex;
-    }
-  }
-  return q + "\"";
-}
-
 void TraceObserver::lesson_entered(const char* file) {
   out_ << "enter " << file << "\n";
 }
@@ -46,7 +27,7 @@ void TraceObserver::question_asked(bool sequence) {
 }
 
 void TraceObserver::answer_judged(const char* typed, int entry) {
-  out_ << here_ << ": answer " << quoted(typed) << ": ";
+  out_ << here_ << ": answer \"" << escaped_text(typed, "\"") << "\": ";
   if (entry == kAnswerWrong) {
     out_ << "wrong";
   } else if (entry == kAnswerExpected) {

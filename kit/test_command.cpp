@@ -20,24 +20,6 @@ static const char kTestHelp[] =
     "the last line is \"N passed, N failed\", and the status 1 when any failed.\n"
     "  --update   write the expectations from this run instead (new tests, intended changes)\n";
 
-// Plays one test; `fault` gets what keeps it from being played at all.
-static bool play_test(CourseFiles& files, const CourseTest& test, PlayResult& result,
-                      std::string& fault) {
-  std::string script, error;
-  if (!read_whole_file(test.keys_path, script, error)) {
-    fault = test.keys_path + ": error: cannot read: " + error;
-    return false;
-  }
-  std::vector<ScriptedKey> keys;
-  Diagnostic d;
-  if (!parse_key_script(script, keys, d)) {
-    fault = format_diagnostic(test.keys_path, d);
-    return false;
-  }
-  result = play_headless(files, script, nullptr);
-  return true;
-}
-
 // Writes `data` to `path` unless it holds that already; false with `error`.
 static bool update_file(const std::string& path, const std::string& data, std::string& error) {
   std::string old, ignored;
@@ -53,21 +35,18 @@ int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostr
   const std::string dir = parsed.operands.empty() ? "." : parsed.operands[0];
   const bool update = parsed.has("--update");
   CourseFiles files;
-  std::string error;
   std::vector<CourseTest> tests;
-  if (!files.load(dir, error) || !list_course_tests(dir, tests, error)) {
-    err << dir << ": error: " << error << "\n";
-    return kKitStatusFailed;
-  }
+  if (!load_course_tests(dir, files, tests, err)) return kKitStatusFailed;
+  std::string error;
   int passed = 0, failed = 0;
   for (const CourseTest& test : tests) {
-    PlayResult result;
-    std::string fault;
-    if (!play_test(files, test, result, fault)) {
+    std::string script, fault;
+    if (!read_test_keys(test, script, fault)) {
       out << "FAIL " << test.name << ": " << fault << "\n";
       failed++;
       continue;
     }
+    PlayResult result = play_headless(files, script, nullptr);
     std::string outcome = outcome_text(result);
     if (update) {
       if (!update_file(test.screen_path, result.screen, error) ||

@@ -119,8 +119,8 @@ TEST(Cover, ReportsWhatTheTestsReachByLessonSourceLines) {
             "total               9/11  81.8%       1/2  50.0%      1         1\n"
             "lessons reached: 2 of 3\n");
   EXPECT_EQ(dir.relative(ran.err),
-            "tests/broken.keys:1:1: warning: unknown escape \\q (the escapes are \\n \\b \\d \\e "
-            "\\t \\\\ \\{ \\xHH)\n");
+            "tests/broken.keys:1:1: error: unknown escape \\q (the escapes are \\n \\b \\d \\e "
+            "\\t \\\\ \\{ \\xHH) (not played)\n");
   EXPECT_EQ(dir.relative(dir.read("cover.info")),
             "TN:\nSF:first.lesson\nDA:2,2\nDA:3,2\nDA:4,2\nDA:5,2\nDA:6,2\nDA:7,2\nDA:8,1\n"
             "BRDA:4,0,0,1\nBRDA:5,0,0,0\nBRF:2\nBRH:1\nLF:7\nLH:7\nend_of_record\n"
