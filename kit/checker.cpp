@@ -558,12 +558,12 @@ class Checker final : public CommandCheck {
 
   // --- stored texts followed once per state ----------------------------------------
 
-  // What following a stored text in one state found: whether it always leaves, the errors
-  // it counted, the stored lines it ran, and the state it left; and the depth it was
+  // What following a stored text in one state found: whether it always leaves, whether it
+  // met an error, the stored lines it ran, and the state it left; and the depth it was
   // followed from, when the depth limit cut it short.
   struct Followed {
     bool leaves;
-    int errors;
+    bool errors;
     int64_t runs;
     LessonState after;
     bool cut;
@@ -632,7 +632,7 @@ class Checker final : public CommandCheck {
         state_.slots[n].run |= marks[n].run;
         state_.slots[n].shown |= marks[n].shown;
       }
-      errors_ += f.errors;
+      if (f.errors) errors_++;  // that errors were met is what counts, not how often
       stored_runs_ = std::min(stored_runs_ + f.runs, kManyRuns);
       return f.leaves;
     }
@@ -642,7 +642,7 @@ class Checker final : public CommandCheck {
     cut_ = false;
     stored_runs_ = std::min(stored_runs_ + 1, kManyRuns);
     bool leaves = run();
-    followed_.emplace(std::move(key), Followed{leaves, errors_ - errors_before,
+    followed_.emplace(std::move(key), Followed{leaves, errors_ > errors_before,
                                                stored_runs_ - runs_before, state_, cut_, depth_});
     cut_ = cut_ || cut_before;
     return leaves;
