@@ -13,7 +13,9 @@ namespace lectern {
 using CommandFn = int16_t (*)(PlayerState& ps, const char* line, int16_t index);
 
 // A row of the command table: the whole description of a command. `run` carries it out;
-// `check` follows it without running it, for lectern-kit check.
+// `check` follows it without running it, for lectern-kit check. A new command is one row,
+// its run function in dispatch.cpp (or stored_lines.cpp) and its check in command_check.cpp;
+// the faults that both report are worded once, in base/messages.h.
 struct CommandEntry {
   const char* keyword;
   CommandFn run;
