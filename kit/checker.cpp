@@ -771,7 +771,9 @@ void check_stored_lessons(const Course& course, CheckResult& result) {
   for (const Lesson& lesson : course.lessons) {
     if (!lesson.is_source) continue;
     std::string stored = course.find_file(lesson.name);
-    std::string pack = "; lectern-kit pack " + lesson.file + " makes it";
+    std::string pack = "; lectern-kit pack ";
+    pack += lesson.file;
+    pack += " makes it";
     if (!is_stored_name(stored)) {
       if (played_here) {
         result.diagnostics.push_back({lesson.path,
@@ -790,11 +792,11 @@ void check_stored_lessons(const Course& course, CheckResult& result) {
       return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     };
     if (ns(stored_st) < ns(source_st)) {
-      result.diagnostics.push_back(
-          {lesson.path,
-           {0, 0, false,
-            stored + " is older than this source, so the player shows the old text" + pack +
-                " again"}});
+      std::string message = stored;
+      message += " is older than this source, so the player shows the old text";
+      message += pack;
+      message += " again";
+      result.diagnostics.push_back({lesson.path, {0, 0, false, message}});
     }
   }
 }

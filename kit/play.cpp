@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "base/shown_text.h"
 #include "kit/key_script.h"
 #include "kit/kit_files.h"
 #include "kit/lesson_source.h"
@@ -25,7 +24,7 @@ bool CourseFiles::load(const std::string& dir, std::string& error) {
   std::string data;
   for (const Lesson& lesson : course_.lessons) {
     if (!read_whole_file(lesson.path, data, error)) {
-      error = lesson.path + ": " + error;
+      error.insert(0, lesson.path + ": ");
       return false;
     }
     if (!lesson.is_source) {
@@ -80,7 +79,7 @@ PlayResult play_headless(LessonFiles& files, std::string_view script, PlayerObse
   PlayResult result;
   result.status = outcome.status;
   result.message = outcome.message;
-  char place[2 * kShownTextSize + sizeof outcome.message + 16];
+  char place[kFaultPlaceSize];
   if (format_fault_place(*ps, outcome, place, sizeof place)) result.place = place;
   result.screen = screen_text(console->screen());
   return result;

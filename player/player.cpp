@@ -118,8 +118,9 @@ bool format_fault_place(const PlayerState& ps, const FatalError& outcome, char* 
 }
 
 void write_fault_place(const PlayerState& ps, const FatalError& outcome) {
-  char place[2 * kShownTextSize + sizeof outcome.message + 16];
-  if (format_fault_place(ps, outcome, place, sizeof place)) std::fputs(place, stderr);
+  char place[kFaultPlaceSize];
+  // A failed write to standard error has nowhere left to be told.
+  if (format_fault_place(ps, outcome, place, sizeof place)) (void)std::fputs(place, stderr);
 }
 
 }  // namespace lectern

@@ -4,7 +4,9 @@
 #include <cstddef>
 
 #include "base/fatal.h"
+#include "base/limits.h"
 #include "base/player_state.h"
+#include "base/shown_text.h"
 
 namespace lectern {
 
@@ -24,6 +26,8 @@ int write_outcome(const FatalError& outcome, const char* program = "lectern");
 // line; not after the end command, a signal or a lost terminal.
 // Standard output is left alone.
 void write_fault_place(const PlayerState& ps, const FatalError& outcome);
+// Room for that line: a lesson file name and the message, both in shown form.
+constexpr size_t kFaultPlaceSize = 2 * size_t{kShownTextSize} + kFaultMessageSize + 16;
 // The same line into `out` (capacity `size`); false, with `out` empty, when there is none.
 bool format_fault_place(const PlayerState& ps, const FatalError& outcome, char* out, size_t size);
 
