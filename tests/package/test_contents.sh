@@ -16,7 +16,7 @@ has usr/bin/lectern
 has usr/bin/lectern-kit
 has usr/share/man/man1/lectern.1.gz
 has usr/share/man/man1/lectern-kit.1.gz
-for doc in copyright changelog.Debian.gz README.md lesson-language.md lesson-source.md; do
+for doc in copyright changelog.Debian.gz README.md lesson-language.md lesson-source.md tutorial.md; do
   has "usr/share/doc/lectern/$doc"
 done
 demo=usr/share/lectern/courses/demo
