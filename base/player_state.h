@@ -18,6 +18,8 @@ struct PlayerState {
   char config_strings[kConfigStrings][kConfigStringSize];
   int16_t config_reserved_1;
   int16_t config_reserved_2;
+  int16_t config_bytes_read;  // bytes of config.lsn read at start-up
+  int16_t config_incomplete;  // config.lsn ended before all of its fields
   int16_t screen_last_row;
   int16_t delay_unit;
   char lesson_name[kNameSize];

@@ -50,6 +50,10 @@ int kit_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
     courses.push_back(std::move(course));
   } else {
     for (const std::string& p : paths) {
+      if (is_directory(p)) {
+        return usage_error(err, "check",
+                           p + " is a directory: check takes one directory, or lesson files");
+      }
       if (!is_source_name(p) && !is_stored_name(p)) {
         return usage_error(err, "check", p + " is neither a directory nor a .lesson or .x file");
       }
@@ -116,16 +120,27 @@ int kit_graph(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << dir << ": error: cannot read: " << error << "\n";
     return kKitStatusFailed;
   }
-  std::string dot_text = course_dot(course, check_course(course, true));
+  CheckResult checked = check_course(course, true);
+  // A lesson that cannot be read has no edges to draw: the graph is not the whole course.
+  int status = kKitStatusOk;
+  for (const Lesson& lesson : course.lessons) {
+    for (const Diagnostic& d : lesson.diagnostics) {
+      if (d.line == 0) err << format_course_diagnostic({lesson.path, d}) << "\n";
+    }
+    if (lesson.readable) continue;
+    err << lesson.path << ": error: cannot read: " << lesson.read_error << "\n";
+    status = kKitStatusFailed;
+  }
+  std::string dot_text = course_dot(course, checked);
   if (svg.empty()) {
     out << dot_text;
-    return kKitStatusOk;
+    return status;
   }
   if (!render_svg(dot_text, svg, error)) {
     err << "lectern-kit graph: error: " << error << "\n";
     return kKitStatusFailed;
   }
-  return kKitStatusOk;
+  return status;
 }
 
 }  // namespace lectern

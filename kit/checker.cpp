@@ -18,9 +18,9 @@
 #include "base/limits.h"
 #include "base/messages.h"
 #include "base/player_state.h"
-#include "base/shown_text.h"
 #include "commands/dispatch.h"
 #include "kit/graph.h"
+#include "kit/key_script.h"
 #include "lessons/tokens.h"
 
 namespace lectern {
@@ -39,13 +39,6 @@ struct TextRef {
   TextRef at(int i) const { return {lesson, line, offset + static_cast<size_t>(i)}; }
   int column(int i) const { return line.column(offset + static_cast<size_t>(i)); }
 };
-
-// Lesson text for a message, in the player's shown form.
-std::string shown(const char* s) {
-  char out[kShownTextSize];
-  shown_text(out, sizeof out, s);
-  return out;
-}
 
 // `format` (a message of messages.h) with its one argument.
 template <typename T>

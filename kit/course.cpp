@@ -119,6 +119,7 @@ bool load_course_dir(const std::string& dir, Course& course, std::string& error)
   course = Course{};
   course.dir = with_slash(dir == "." ? "" : dir);
   if (!list_dir(dir, course.entries, error)) return false;
+  std::map<std::string, Lesson> stood_in;  // stored lessons a source stands in for, by name
   for (const std::string& e : course.entries) {
     bool source = is_source_name(e);
     if (!source && !is_stored_name(e)) continue;
@@ -130,14 +131,28 @@ bool load_course_dir(const std::string& dir, Course& course, std::string& error)
     auto same = std::find_if(course.lessons.begin(), course.lessons.end(),
                              [&](const Lesson& l) { return l.name == lesson.name; });
     if (same != course.lessons.end()) {
-      if (same->is_source) continue;  // the source stands in for its stored lesson
-      *same = lesson;
+      // The source stands in for its stored lesson.
+      stood_in.emplace(lesson.name, same->is_source ? lesson : *same);
+      if (!same->is_source) *same = lesson;
     } else {
       course.lessons.push_back(lesson);
     }
   }
   std::string data;
-  for (Lesson& lesson : course.lessons) read_lesson(lesson, data);
+  for (Lesson& lesson : course.lessons) {
+    read_lesson(lesson, data);
+    // A source that cannot be read leaves its stored lesson, which the player plays.
+    auto stored = stood_in.find(lesson.name);
+    if (lesson.readable || !lesson.is_source || stored == stood_in.end()) continue;
+    Lesson& instead = stored->second;
+    read_lesson(instead, data);
+    if (!instead.readable) continue;
+    instead.diagnostics.insert(instead.diagnostics.begin(),
+                               {0, 0, false,
+                                "the source " + lesson.file + " cannot be read (" +
+                                    lesson.read_error + "); this stored lesson stands in for it"});
+    lesson = std::move(instead);
+  }
   read_config_of(course);
   return true;
 }

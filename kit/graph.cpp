@@ -3,24 +3,19 @@
 
 #include <set>
 
+#include "kit/key_script.h"
+
 namespace lectern {
 
-// A DOT string literal.
-static std::string quoted(const std::string& s) {
+// A DOT string literal of lesson text in its shown form, and `more` (text of the kit's
+// own) on a line of its own after it.
+static std::string quoted(const std::string& s, const char* more = "") {
   std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '\n') {
-      out += "\\n";  // a line break inside a label
-    } else if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 32 || c == 127) {
-      out += '^';
-      out += static_cast<char>(c == 127 ? '?' : c + 64);
-    } else {
-      out += static_cast<char>(c);
-    }
+  for (char c : shown(s)) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
   }
+  if (*more != '\0') out += std::string("\\n") + more;
   return out + "\"";
 }
 
@@ -37,7 +32,7 @@ std::string course_dot(const Course& course, const CheckResult& checked) {
     if (e.to < 0 && missing.insert(e.target).second) {
       out += "  " + quoted(e.target) +
              (e.exists ? " [style=dashed]"
-                       : " [label=" + quoted(e.target + "\n(missing)") +
+                       : " [label=" + quoted(e.target, "(missing)") +
                              ", style=dashed, color=red, fontcolor=red]") +
              ";\n";
     }

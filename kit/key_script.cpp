@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/shown_text.h"
 #include "kit/source_notation.h"
 
 namespace lectern {
@@ -131,6 +132,12 @@ std::string escaped_text(std::string_view text, std::string_view also) {
       out += hex;
     }
   }
+  return out;
+}
+
+std::string shown(std::string_view text) {
+  std::string out(4 * text.size() + 1, '\0');
+  out.resize(shown_text(out.data(), out.size(), text.data(), text.size()));
   return out;
 }
 

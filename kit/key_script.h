@@ -68,6 +68,10 @@ class KeyScriptReader {
 // not printable ASCII as \xHH.
 std::string escaped_text(std::string_view text, std::string_view also = "");
 
+// Lesson text (a lesson name, a token) in the form the player's closing messages show it:
+// a control byte as ^X, a byte from 128 up as \xhh (shown_text).
+std::string shown(std::string_view text);
+
 // Reads all of `script` into `keys`. On a malformed script returns false with the first
 // fault in `fault`.
 bool parse_key_script(const std::string& script, std::vector<ScriptedKey>& keys, Diagnostic& fault);

@@ -15,11 +15,11 @@ void PlaceObserver::entry_stored(int index) {
 }
 
 static std::ostream& operator<<(std::ostream& out, const LinePlace& place) {
-  return out << place.file << ":" << place.line;
+  return out << shown(place.file) << ":" << place.line;
 }
 
 void TraceObserver::lesson_entered(const char* file) {
-  out_ << "enter " << file << "\n";
+  out_ << "enter " << shown(file) << "\n";
 }
 
 void TraceObserver::question_asked(bool sequence) {
@@ -43,7 +43,7 @@ void TraceObserver::wrong_message_shown(int slot) {
 }
 
 void TraceObserver::timeout_fired(const char* lesson) {
-  out_ << here_ << ": timeout, on to " << lesson << "\n";
+  out_ << here_ << ": timeout, on to " << shown(lesson) << "\n";
 }
 
 int CoverageObserver::lesson_of(const std::string& file) {

@@ -68,7 +68,8 @@ int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ost
   ps->files = &files;
   FatalError outcome = run_player(*ps);
   out.flush();
-  int played = write_outcome(outcome);
+  write_configuration_note(*ps, "lectern-kit");
+  int played = write_outcome(outcome, "lectern-kit");
   write_fault_place(*ps, outcome);
 
   // Without a terminal nothing was played, and there is no script to write.

@@ -53,9 +53,12 @@ int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (parsed.has("--max-lines")) {
     const std::string v = parsed.value("--max-lines");
     char* end = nullptr;
+    errno = 0;
     max_lines = std::strtoll(v.c_str(), &end, 10);
-    if (v.empty() || *end != '\0' || max_lines < 1) {
-      return usage_error(err, "run", "--max-lines needs a whole number above 0");
+    if (v.empty() || *end != '\0' || max_lines < 1 || errno == ERANGE) {
+      return usage_error(
+          err, "run",
+          "--max-lines needs a whole number from 1 to 9223372036854775807, not '" + v + "'");
     }
   }
 
@@ -139,6 +142,7 @@ int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   // The player's message goes out on standard output exactly as the player writes it.
   out.flush();
   std::cout.flush();
+  write_configuration_note(*ps, "lectern-kit");
   int played = write_outcome(outcome, "lectern-kit");
   write_fault_place(*ps, outcome);
   return status != kKitStatusOk ? status : played;

@@ -9,10 +9,22 @@ namespace lectern {
 
 namespace {
 
+// One byte of the configuration, or -1 when it is missing; counted, so that a file too
+// short for its fields can be told apart from one whose bytes say -1.
+int config_byte(PlayerState& ps, TextStream& stream) {
+  int b = stream_get(stream);
+  if (b < 0) {
+    ps.config_incomplete = 1;
+  } else {
+    ps.config_bytes_read++;
+  }
+  return b;
+}
+
 // Two bytes, low first, as a signed 16-bit value; -1 when either is missing.
-int16_t read_word(TextStream& stream) {
-  int low = stream_get(stream);
-  int high = stream_get(stream);
+int16_t read_word(PlayerState& ps, TextStream& stream) {
+  int low = config_byte(ps, stream);
+  int high = config_byte(ps, stream);
   if (low < 0 || high < 0) return -1;
   return i16(low + 256 * high);
 }
@@ -24,18 +36,18 @@ void read_configuration(PlayerState& ps) {
   if (!ps.files->open("config.lsn", config)) {
     fault(kMsgCantOpenConfig);
   }
-  ps.screen_last_row = i16(stream_get(config) - 1);
-  ps.config_reserved_1 = i16(stream_get(config));
-  ps.config_reserved_2 = i16(stream_get(config));
-  ps.delay_unit = i16(read_word(config) * 4);
+  ps.screen_last_row = i16(config_byte(ps, config) - 1);
+  ps.config_reserved_1 = i16(config_byte(ps, config));
+  ps.config_reserved_2 = i16(config_byte(ps, config));
+  ps.delay_unit = i16(read_word(ps, config) * 4);
   for (char* slot : ps.config_strings) {
-    int length = stream_get(config);
+    int length = config_byte(ps, config);
     slot[0] = static_cast<char>(length);
     int kept = 0;
     // Every byte of the string is read, so the next one starts in its place; only the
     // first 14 are kept.
     for (int i = 0; i < length; i++) {
-      int b = stream_get(config);
+      int b = config_byte(ps, config);
       if (b < 0) break;
       if (kept < kConfigStringMax) slot[1 + kept++] = static_cast<char>(b);
     }

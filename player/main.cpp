@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   ps.console = &console;
   ps.files = &files;
   lectern::FatalError outcome = lectern::run_player(ps);
+  lectern::write_configuration_note(ps);
   int status = lectern::write_outcome(outcome);
   lectern::write_fault_place(ps, outcome);
   return status;

@@ -99,6 +99,18 @@ int write_outcome(const FatalError& outcome, const char* program) {
   return kStatusFault;
 }
 
+void write_configuration_note(const PlayerState& ps, const char* program) {
+  if (!ps.config_incomplete) return;
+  if (ps.config_bytes_read == 0) {
+    std::fprintf(stderr, "%s: config.lsn is empty: each of its fields counts as -1\n", program);
+  } else {
+    std::fprintf(stderr,
+                 "%s: config.lsn is too short: it ends after %d bytes, before all of its "
+                 "fields (those missing count as -1)\n",
+                 program, ps.config_bytes_read);
+  }
+}
+
 bool format_fault_place(const PlayerState& ps, const FatalError& outcome, char* out, size_t size) {
   if (size > 0) out[0] = '\0';
   // Signals and a lost terminal end the play wherever it stands: no place of a fault.

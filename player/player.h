@@ -20,6 +20,10 @@ FatalError run_player(PlayerState& ps);
 // When the message cannot be written, says why on standard error as PROGRAM and returns 1.
 int write_outcome(const FatalError& outcome, const char* program = "lectern");
 
+// When config.lsn ended before all of its fields (its missing bytes count as -1, so an
+// empty file gives "line number too large: 0"), says so on standard error as PROGRAM.
+void write_configuration_note(const PlayerState& ps, const char* program = "lectern");
+
 // Writes where a play that ended with a fault stood to standard error, as
 // "FILE.x:LINE: MESSAGE" (the message on one line), so that editors and terminals can take
 // the author there. Only for a fault, a spent budget or keys that ran out, met at a lesson

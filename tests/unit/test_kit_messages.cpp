@@ -1,0 +1,119 @@
+// test_kit_messages.cpp: what the kit says of odd command lines and courses, and lesson text
+// in everything it prints only ever in its shown form.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+
+#include "kit/cli.h"
+#include "kit/lesson_source.h"
+#include "test_kit_dir.h"
+
+namespace lectern::kit_test {
+namespace {
+
+TEST(KitMessages, SayWhatIsWrongWithTheCommandLine) {
+  ScratchDir dir;
+  dir.write("config.lsn", config_25_rows());
+  dir.write("first.lesson", ",e\n");
+  mkdir((dir / "other").c_str(), 0755);
+  struct Case {
+    std::string args;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"check " + dir.path() + " " + (dir / "other"),
+       "lectern-kit check: " + dir.path() +
+           " is a directory: check takes one directory, or lesson files\n"},
+      {"run " + dir.path() + " --max-lines 99999999999999999999",
+       "lectern-kit run: --max-lines needs a whole number from 1 to 9223372036854775807, not "
+       "'99999999999999999999'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Ran ran = run_kit(c.args);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err.substr(0, ran.err.find("Try ")), c.said);
+  }
+}
+
+TEST(KitMessages, AnUnreadableSourceLeavesItsStoredLessonInItsPlace) {
+  ScratchDir dir;
+  dir.write("config.lsn", config_25_rows());
+  dir.write("first.x", pack_lesson("Hello\n,g other\n").output);
+  dir.write("other.lesson", ",e\n");
+  dir.write("other.x", pack_lesson(",e\n").output);
+  ASSERT_EQ(symlink("/dev/zero", (dir / "first.lesson").c_str()), 0);  // no regular file
+  std::ostringstream out, err;
+  EXPECT_EQ(kit_graph({dir.path()}, out, err), 0);
+  EXPECT_NE(out.str().find("\"first\" -> \"other\";"), std::string::npos) << out.str();
+  const std::string stands_in =
+      "first.x: warning: the source first.lesson cannot be read (not a regular file); this "
+      "stored lesson stands in for it\n";
+  EXPECT_EQ(dir.relative(err.str()), stands_in);
+  Ran checked = run_kit("check " + dir.path());
+  EXPECT_EQ(dir.relative(checked.out), stands_in + "checked 2 lessons: 0 errors, 1 warning\n");
+
+  // With no stored lesson to stand in, graph says the lesson cannot be read.
+  unlink((dir / "first.x").c_str());
+  std::ostringstream out2, err2;
+  EXPECT_EQ(kit_graph({dir.path()}, out2, err2), 1);
+  EXPECT_EQ(dir.relative(err2.str()), "first.lesson: error: cannot read: not a regular file\n");
+}
+
+TEST(KitMessages, AConfigurationTooShortIsNamedBesideThePlayersMessage) {
+  ScratchDir dir;
+  dir.write("first.x", pack_lesson(",e\n").output);
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "lectern-kit: config.lsn is empty: each of its fields counts as -1\n"},
+      {std::string("\x19\0\0", 3),
+       "lectern-kit: config.lsn is too short: it ends after 3 bytes, before all of its fields "
+       "(those missing count as -1)\n"},
+      {config_25_rows(), ""},
+  };
+  for (const auto& [config, note] : cases) {
+    SCOPED_TRACE(note);
+    dir.write("config.lsn", config);
+    Ran ran = run_kit("run " + dir.path());
+    EXPECT_EQ(ran.err, note);
+    EXPECT_EQ(ran.out, config.empty() ? "\nline number too large: 0\n" : "\nend of display\n");
+  }
+}
+
+TEST(KitMessages, LessonTextIsShownNeverObeyed) {
+  // Lesson names and an answer that hold an escape sequence, a bell and UTF-8.
+  ScratchDir dir;
+  dir.write("config.lsn", config_25_rows());
+  dir.write("first.lesson",
+            ",i \"A\" g caf\\xC3\\xA9\\x07\n,i \"\\x1B]2;T\\x07\" g m\\x1B[2J\n,ga\n,e\n");
+  dir.write("caf\xC3\xA9\x07.x", pack_lesson(",e\n").output);
+  dir.write("keys", "A\\n");
+  std::ostringstream packed;
+  ASSERT_EQ(kit_pack({dir / "first.lesson"}, packed, packed), 0) << packed.str();
+  std::ostringstream graph, err;
+  kit_graph({dir.path()}, graph, err);
+  Ran checked = run_kit("check " + dir.path());
+  Ran ran = run_kit("run " + dir.path() + " --trace --keys " + (dir / "keys"));
+  const std::string said[] = {graph.str(), checked.out, ran.out, ran.err};
+  const std::pair<int, std::string> shown[] = {
+      {0, "\"first\" -> \"caf\\\\xc3\\\\xa9^G\" [label=\"A\"];"},
+      {0, "\"first\" -> \"m^[[2J\" [label=\"^[]2;T^G\"];"},
+      {0, "\"caf\\\\xc3\\\\xa9^G\";"},
+      {1, "error: can't open file m^[[2J.x"},
+      {2, "\nend of display\n"},
+      {3, "enter caf\\xc3\\xa9^G.x"},
+  };
+  for (const auto& [in, text] : shown) {
+    EXPECT_NE(said[in].find(text), std::string::npos) << text << " not in " << said[in];
+  }
+  for (const std::string& s : said) {
+    for (unsigned char c : s) {
+      EXPECT_TRUE(c == '\n' || (c >= 32 && c < 127)) << "byte " << int{c} << " in " << s;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lectern::kit_test
