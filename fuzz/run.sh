@@ -10,6 +10,8 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-fuzz}
+# Absolute, since each target runs from a folder of its own below it.
+mkdir -p "$out" && out=$(cd "$out" && pwd)
 [ $# -gt 0 ] && shift
 seconds=${FUZZ_SECONDS:-60}
 parallel=""
