@@ -2,6 +2,7 @@
 #include "player/player.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -45,7 +46,10 @@ void start_up(PlayerState& ps) {
     long length = read_lesson_line(line, sizeof line, ps.lesson_file);
     // The name is taken at a file's first line: a switch lets its own line run to the end.
     if (ps.lesson_lines_read == 0) std::memcpy(ps.line_file, ps.lesson_name, sizeof ps.line_file);
-    ps.line_number = ++ps.lesson_lines_read;  // past the end: the line after the last
+    // Past the end: the line after the last. A file of more lines than the count holds
+    // (two thousand million) keeps its last number.
+    if (ps.lesson_lines_read < INT32_MAX) ps.lesson_lines_read++;
+    ps.line_number = ps.lesson_lines_read;
     if (length < 0) fault(kMsgUnexpectedEnd);
     // The line ends at its first 0, as every line does; a damaged file may hold one early.
     length = static_cast<long>(std::strlen(line));
