@@ -16,7 +16,8 @@ static const char kTestHelp[] =
     "DIR/tests/NAME.keys (as `run --keys` reads it) with its expectations beside it:\n"
     "NAME.screen, the final screen as `run --screen` writes it, and NAME.outcome, the\n"
     "status, the closing message and where a fault happened. Lesson sources stand in for\n"
-    "their stored lessons. Each failure is one line, then the difference of the screen;\n"
+    "their stored lessons. Each failure is one line, then a unified difference of what\n"
+    "differs (the outcome, the screen);\n"
     "the last line is \"N passed, N failed\", and the status 1 when any failed.\n"
     "  --update   write the expectations from this run instead (new tests, intended changes)\n";
 
