@@ -250,5 +250,28 @@ TEST(PlayerOutput, ALostClosingMessageIsReported) {
   EXPECT_EQ(dir.read("err"), "lectern: standard output: No space left on device\n");
 }
 
+TEST(PlayerOutput, ThePlayerSaysWhyItsMessageIsLost) {
+  // Without a terminal the player ends at once with a message, which cannot be written.
+  ScratchDir dir;
+  dir.write("config.lsn", config_25_rows());
+  const std::pair<const char*, const char*> outputs[] = {
+      {">/dev/full", "No space left on device"},
+      {">&-", "Bad file descriptor"},
+  };
+  for (const auto& [to, reason] : outputs) {
+    SCOPED_TRACE(to);
+    std::string command = "cd '" + dir.path() + "' && setsid -w '" + LECTERN_BINARY_DIR +
+                          "/lectern' </dev/null 2>&1 " + to;
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string said;
+    char buf[256];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) said.append(buf, n);
+    int status = pclose(p);
+    EXPECT_EQ(said, std::string("lectern: standard output: ") + reason + "\n");
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  }
+}
+
 }  // namespace
 }  // namespace lectern::kit_test
