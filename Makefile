@@ -5,7 +5,7 @@ UB_BUILD   ?= build-ubsan
 DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure run test bench fuzz tidy clean format deb test-package
+.PHONY: all deps configure run test web bench fuzz tidy clean format deb test-package
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -23,14 +23,16 @@ run: configure
 
 # The unit and kit tests run a second time built by clang with its UndefinedBehaviorSanitizer,
 # in build-ubsan/, which sees what GCC's does not (a double converted out of an int's range).
+# The browser tests need the browser build; without its tools (not root) they are skipped.
 test: deps
 	@sh scripts/ensure-deps.sh clang
+	@if sh scripts/ensure-deps.sh web; then $(MAKE) --no-print-directory web; else echo "make test: the browser tests will be skipped"; fi
 	@[ -f $(TEST_BUILD)/CMakeCache.txt ] || cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLECTERN_SANITIZE=ON
 	@[ -f $(UB_BUILD)/CMakeCache.txt ] || CXX=clang++ cmake -S . -B $(UB_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLECTERN_UBSAN=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cmake --build $(UB_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(UB_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^e2e[.]'
+	cd $(UB_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^(e2e|web)[.]'
 
 # The Debian package, lectern_VERSION_ARCH.deb in $(DEB_BUILD)/: a build of its own with
 # Debian's hardening flags, packed by CPack (packaging/deb.cmake).
@@ -49,6 +51,14 @@ deb:
 test-package: deb
 	@sh scripts/ensure-deps.sh package
 	cd $(DEB_BUILD) && ctest --output-on-failure
+
+# The browser build (Emscripten) in build-web/: the module and the site files that
+# lectern-kit web copies, in build-web/site/.
+WEB_BUILD ?= build-web
+web:
+	@sh scripts/ensure-deps.sh web
+	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel -DLECTERN_TESTS=OFF
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) --target site
 
 # The benchmarks: an optimized build in build-bench/, one table, docs/performance.md.
 bench:
@@ -69,4 +79,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(UB_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(UB_BUILD) $(DEB_BUILD) $(WEB_BUILD)

@@ -50,6 +50,10 @@ static int raw_get(TextStream& s) {
   return s.buffer[s.buffer_pos++];
 }
 
+bool stream_unread(const TextStream& s) {
+  return s.is_open && !s.ended && s.pending < 0 && s.memory_pos == 0 && s.buffer_len == 0;
+}
+
 int stream_get(TextStream& s) {
   if (!s.is_open || s.ended) return -1;
   int b;

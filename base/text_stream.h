@@ -36,6 +36,8 @@ size_t stream_plain_run(TextStream& stream, unsigned char stop, const unsigned c
                         bool* stopped);
 // Takes `n` bytes, at most as many as stream_plain_run offered (and its stop byte), as read.
 void stream_skip(TextStream& stream, size_t n);
+// True when the stream is open and nothing has been read from it yet.
+bool stream_unread(const TextStream& stream);
 // Closes the stream (and its descriptor); closing a closed stream does nothing.
 void stream_close(TextStream& stream);
 

@@ -29,5 +29,6 @@ int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ost
 // Replaces the kit with the player beside it, started in the course folder that the
 // arguments name; returns only when that cannot be done.
 int kit_play(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace lectern

@@ -28,6 +28,7 @@ const Subcommand kSubcommands[] = {
     {"cover", lectern::kit_cover, "show which lesson lines and branch entries the tests reach"},
     {"play", lectern::kit_play, "play a course on this terminal: an installed one, or a folder"},
     {"record", lectern::kit_record, "play a course on this terminal, writing the keys as a script"},
+    {"web", lectern::kit_web, "write a course as a static site that plays in a browser"},
 };
 
 void print_help(std::ostream& out) {

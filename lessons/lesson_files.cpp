@@ -22,7 +22,7 @@ const char* lesson_lookup_name(const char* name) {
   return name;
 }
 
-static bool refused_name(const char* name) {
+bool refused_name(const char* name) {
   return name[0] == '\0' || std::strchr(name, '/') != nullptr ||
          std::strchr(name, '\\') != nullptr || std::strcmp(name, ".") == 0 ||
          std::strcmp(name, "..") == 0;

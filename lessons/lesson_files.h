@@ -38,6 +38,9 @@ class MemoryFiles : public LessonFiles {
   int count_ = 0;
 };
 
+// True for a name that is never opened: empty, "." or "..", or holding "/" or "\".
+bool refused_name(const char* name);
+
 // Strips a leading drive letter and colon; the part of `name` that is looked up.
 const char* lesson_lookup_name(const char* name);
 

@@ -21,11 +21,15 @@ namespace lectern {
 
 namespace {
 
-void start_up(PlayerState& ps) {
-  read_configuration(ps);
+void open_console(PlayerState& ps) {
   int rows = ps.screen_last_row + 1;
   if (rows < 0) rows = 0;
   if (!ps.console->console_open(rows)) fault(kMsgCantOpenTerminal);
+}
+
+void start_up(PlayerState& ps) {
+  read_configuration(ps);
+  open_console(ps);
   std::strcpy(ps.lesson_name, "first");
   clear_screen(ps);
   open_lesson(ps);
@@ -39,7 +43,7 @@ void start_up(PlayerState& ps) {
   ps.sequence_count = 0;
 }
 
-[[noreturn]] void lesson_loop(PlayerState& ps) {
+[[noreturn]] void lesson_loop(PlayerState& ps, const LessonSwitchWatch* watch) {
   char line[kLineBufferSize];
   bool after_command = true;
   for (;;) {
@@ -60,6 +64,8 @@ void start_up(PlayerState& ps) {
     if (line[0] == ',') {
       run_command_line(ps, line);
       after_command = true;
+      // Only a switch leaves the lesson file unread after a command line.
+      if (watch != nullptr && stream_unread(ps.lesson_file)) watch->switched(ps, watch->context);
       continue;
     }
     if (after_command) {
@@ -77,19 +83,38 @@ void start_up(PlayerState& ps) {
   }
 }
 
-}  // namespace
+// Opens the console and the lesson file of a kept state, as they stood after its switch.
+void reopen(PlayerState& ps) {
+  open_console(ps);
+  // lesson_name holds the name with the ".x" that open_lesson adds to it.
+  size_t n = std::strlen(ps.lesson_name);
+  if (n >= 2) ps.lesson_name[n - 2] = '\0';
+  open_lesson(ps);
+}
 
-FatalError run_player(PlayerState& ps) {
+// Starts a play with `begin`, then runs the lesson loop until the play ends; every end
+// arrives as a FatalError.
+FatalError play(PlayerState& ps, void (*begin)(PlayerState&), const LessonSwitchWatch* watch) {
   FatalError outcome{};
   try {
-    start_up(ps);
-    lesson_loop(ps);
+    begin(ps);
+    lesson_loop(ps, watch);
   } catch (const FatalError& error) {
     outcome = error;
   }
   ps.console->console_restore();
   stream_close(ps.lesson_file);
   return outcome;
+}
+
+}  // namespace
+
+FatalError run_player(PlayerState& ps, const LessonSwitchWatch* watch) {
+  return play(ps, start_up, watch);
+}
+
+FatalError resume_player(PlayerState& ps, const LessonSwitchWatch* watch) {
+  return play(ps, reopen, watch);
 }
 
 int write_outcome(const FatalError& outcome, const char* program) {

@@ -10,11 +10,26 @@
 
 namespace lectern {
 
+// Told by the lesson loop after a command line that switched lessons ("g" or a timeout)
+// has run to its end, before the new lesson's first line is read. Nothing of the play is
+// on the stack then: the player state and the screen are all there is of it, so a browser
+// keeps them as a bookmark to resume from.
+struct LessonSwitchWatch {
+  void (*switched)(PlayerState& ps, void* context);
+  void* context;
+};
+
 // Runs the player on `ps` (zeroed, with console and files set) until it ends: reads
 // config.lsn, opens the console, clears the screen, opens "first" and runs the lesson
 // loop. Every end arrives as a FatalError; the console is restored and the lesson file
 // closed before it is returned. Nothing is written to standard output here.
-FatalError run_player(PlayerState& ps);
+FatalError run_player(PlayerState& ps, const LessonSwitchWatch* watch = nullptr);
+
+// Goes on with a play from a state kept by a LessonSwitchWatch: `ps` holds that state, with
+// console and files set and lesson_file closed. Opens the console (which shows the kept
+// screen) and the lesson file lesson_name anew, then runs the lesson loop from its first
+// line, exactly as the play went on from the switch. Ends as run_player does.
+FatalError resume_player(PlayerState& ps, const LessonSwitchWatch* watch = nullptr);
 
 // Writes the closing message to standard output and flushes it; returns the exit status.
 // When the message cannot be written, says why on standard error as PROGRAM and returns 1.

@@ -27,6 +27,10 @@ for extra in "$@"; do
              [ "$(id -u)" != 0 ] || command -v debootstrap >/dev/null 2>&1 || need="$need debootstrap" ;;
     bench) [ -f /usr/include/benchmark/benchmark.h ] || need="$need libbenchmark-dev" ;
            command -v strace >/dev/null 2>&1 || need="$need strace" ;;
+    web) command -v emcc >/dev/null 2>&1 || need="$need emscripten" ;
+         command -v chromium >/dev/null 2>&1 || need="$need chromium" ;
+         command -v node >/dev/null 2>&1 || need="$need nodejs" ;
+         command -v npm >/dev/null 2>&1 || need="$need npm" ;;
   esac
 done
 root=no
@@ -43,8 +47,23 @@ editor_packages() {
   [ -d "$editors/node_modules/vscode-textmate" ] && [ -d "$editors/node_modules/vscode-oniguruma" ] && return 0
   (cd "$editors" && npm ci --no-audit --no-fund --loglevel=error)
 }
+# The browser build's npm packages (the terminal widget, the browser tests' client), as
+# pinned in web/package-lock.json; asked for by `web`.
+web_packages() {
+  case " $* " in *" web "*) ;; *) return 0 ;; esac
+  web="$(dirname "$0")/../web"
+  [ "$web/node_modules/.package-lock.json" -nt "$web/package-lock.json" ] && return 0
+  if [ $root = yes ]; then
+    (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+  else
+    echo "the browser build needs its npm packages; install them with:" >&2
+    echo "  (cd web && npm ci)" >&2
+    return 1
+  fi
+}
 if [ -z "$need" ]; then
   editor_packages
+  web_packages "$@"
   exit 0
 fi
 if [ $root = yes ]; then
@@ -53,6 +72,7 @@ if [ $root = yes ]; then
   # shellcheck disable=SC2086
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q $need
   editor_packages
+  web_packages "$@"
 else
   echo "lectern needs these Debian packages; install them with:" >&2
   echo "  sudo apt-get install$need" >&2

@@ -1,0 +1,50 @@
+// course_files.cpp: looking up a course's files in their packed block.
+#include "web/course_files.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "lessons/lesson_files.h"
+
+namespace lectern {
+
+bool CourseFiles::load(const unsigned char* block, size_t size) {
+  count_ = 0;
+  size_t pos = 0;
+  while (pos < size) {
+    if (count_ >= kMaxCourseFiles || size - pos < 2) return false;
+    size_t name_length = block[pos] | size_t{block[pos + 1]} << 8;
+    pos += 2;
+    if (name_length >= kNameSize || size - pos < name_length + 4) return false;
+    Entry& e = entries_[count_];
+    std::memcpy(e.name, block + pos, name_length);
+    e.name[name_length] = '\0';
+    pos += name_length;
+    e.size = block[pos] | size_t{block[pos + 1]} << 8 | size_t{block[pos + 2]} << 16 |
+             size_t{block[pos + 3]} << 24;
+    pos += 4;
+    if (size - pos < e.size) return false;
+    e.data = block + pos;
+    pos += e.size;
+    count_++;
+  }
+  return true;
+}
+
+bool CourseFiles::open(const char* name, TextStream& stream) {
+  name = lesson_lookup_name(name);
+  if (refused_name(name)) return false;
+  const Entry* found = nullptr;
+  for (int i = 0; i < count_ && found == nullptr; i++) {
+    if (std::strcmp(entries_[i].name, name) == 0) found = &entries_[i];
+  }
+  for (int i = 0; i < count_ && found == nullptr; i++) {
+    if (strcasecmp(entries_[i].name, name) == 0) found = &entries_[i];
+  }
+  if (found == nullptr) return false;
+  stream_open_memory(stream, found->data, found->size);
+  return true;
+}
+
+}  // namespace lectern

@@ -1,0 +1,87 @@
+// main.cpp: the browser build's entry, the player on the page's console and course.
+#include <emscripten.h>
+
+#include <cstdlib>
+
+#include "base/player_state.h"
+#include "player/player.h"
+#include "web/bookmark.h"
+#include "web/browser_console.h"
+#include "web/course_files.h"
+
+// The page's side of the host (the page script's lecternHost object).
+EM_JS(void, js_open, (int rows), { Module.lecternHost.open(rows); });
+EM_JS(void, js_write, (const char* text, int n),
+      { Module.lecternHost.write(HEAPU8.subarray(text, text + n)); });
+EM_JS(int, js_read_byte, (), { return Module.lecternHost.readByte(); });
+EM_JS(double, js_now, (), { return performance.now() * 1000; });
+EM_JS(void, js_wait, (double micros, int wake_on_input), {
+  return Asyncify.handleSleep(
+      function(wake_up) { Module.lecternHost.wait(micros, wake_on_input != 0, wake_up); });
+});
+EM_JS(int, js_data_size, (int which), { return Module.lecternHost.data(which).length; });
+EM_JS(void, js_data_copy, (int which, unsigned char* to),
+      { HEAPU8.set(Module.lecternHost.data(which), to); });
+EM_JS(void, js_bookmark, (const unsigned char* bytes, int n),
+      { Module.lecternHost.bookmark(HEAPU8.slice(bytes, bytes + n)); });
+EM_JS(void, js_outcome, (int status, const char* message),
+      { Module.lecternHost.outcome(status, UTF8ToString(message)); });
+
+namespace {
+
+class PageHost : public lectern::WebHost {
+ public:
+  void host_open(int rows) override { js_open(rows); }
+  void host_write(const char* text, size_t n) override { js_write(text, static_cast<int>(n)); }
+  int host_read_byte() override { return js_read_byte(); }
+  int64_t host_now() override { return static_cast<int64_t>(js_now()); }
+  void host_wait(int64_t micros, bool wake_on_input) override {
+    js_wait(static_cast<double>(micros), wake_on_input ? 1 : 0);
+  }
+};
+
+enum Data { kCourse = 0, kBookmark = 1 };
+
+// The page's data `which`, copied into memory that lives as long as the page.
+unsigned char* take_data(int which, size_t* size) {
+  *size = static_cast<size_t>(js_data_size(which));
+  auto* bytes = static_cast<unsigned char*>(std::malloc(*size + 1));
+  if (bytes != nullptr) js_data_copy(which, bytes);
+  return bytes;
+}
+
+PageHost host;
+lectern::BrowserConsole console(host);
+lectern::CourseFiles files;
+lectern::PlayerState ps;
+lectern::ScreenRecord kept;
+unsigned char bookmark[lectern::kBookmarkSize];
+
+void keep_bookmark(lectern::PlayerState& state, void*) {
+  size_t n = lectern::bookmark_write(state, console.screen(), bookmark);
+  js_bookmark(bookmark, static_cast<int>(n));
+}
+
+}  // namespace
+
+int main() {
+  size_t course_size = 0, bookmark_size = 0;
+  unsigned char* course = take_data(kCourse, &course_size);
+  unsigned char* saved = take_data(kBookmark, &bookmark_size);
+  ps.console = &console;
+  ps.files = &files;
+  lectern::FatalError outcome{};
+  const lectern::LessonSwitchWatch watch{keep_bookmark, nullptr};
+  if (course == nullptr || !files.load(course, course_size)) {
+    outcome = {lectern::kStatusFault, "\nthe course's files are damaged\n"};
+  } else if (saved != nullptr && bookmark_size > 0 &&
+             lectern::bookmark_read(saved, bookmark_size, ps, kept)) {
+    console.keep_screen(kept);
+    outcome = lectern::resume_player(ps, &watch);
+  } else {
+    outcome = lectern::run_player(ps, &watch);
+  }
+  std::free(saved);
+  js_outcome(outcome.status, outcome.message);
+  return 0;
+}

@@ -1,0 +1,187 @@
+// lectern.js: the page of a course: the lesson screen, the player's module, bookmarks.
+'use strict';
+(function () {
+  const course = window.lecternCourse;
+  const kEventEnd = 256;
+  const kPreferredFontSize = 24;
+  const bookmarkKey = 'lectern:' + location.pathname;
+  const readerKey = 'lectern:screen-reader';
+  const $ = (id) => document.getElementById(id);
+
+  // The widget writes its styles into <style> elements, which the page's policy (styles
+  // from the site's own files only) refuses; their text goes into constructed style
+  // sheets instead, which only the site's own scripts can make.
+  const sheets = new WeakMap();
+  function putStyle(css) {
+    let sheet = sheets.get(this);
+    if (!sheet) {
+      sheet = new CSSStyleSheet();
+      sheets.set(this, sheet);
+      document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+    }
+    sheet.replaceSync(String(css));
+  }
+  for (const name of ['textContent', 'innerText']) {
+    Object.defineProperty(HTMLStyleElement.prototype, name,
+                          { set: putStyle, get() { return ''; }, configurable: true });
+  }
+
+  const term = new Terminal({
+    cols: 80, rows: 25, scrollback: 0, cursorBlink: false, fontFamily: 'monospace',
+    fontSize: 16, allowProposedApi: false, screenReaderMode: localStorage.getItem(readerKey) === '1',
+  });
+  term.open($('screen'));
+
+  let input = [];        // typed bytes and event ends, not yet taken by the player
+  let waker = null;      // wakes the player from a wait that input ends
+  let waiting = null;    // 'key' (untimed), 'timed' or null while the player runs
+  let writes = 0;        // writes the widget has not yet drawn
+  let outcome = null;
+  let playing = false;
+
+  // The screen fills the window, no larger than the preferred size, so that zooming in
+  // enlarges it until it fills the window.
+  function fit() {
+    const box = term.element.querySelector('.xterm-screen');
+    if (!box || !box.offsetWidth) return;
+    const size = term.options.fontSize;
+    const room = Math.min((window.innerWidth - 16) / box.offsetWidth,
+                          (window.innerHeight - 96) / box.offsetHeight);
+    const next = Math.max(6, Math.min(kPreferredFontSize, Math.floor(size * room)));
+    if (next !== size) term.options.fontSize = next;
+  }
+  window.addEventListener('resize', fit);
+
+  term.onData((data) => {
+    for (const byte of new TextEncoder().encode(data)) input.push(byte);
+    input.push(kEventEnd);
+    if (waker) waker();
+  });
+
+  const host = {
+    open(rows) { term.resize(80, Math.max(rows, 1)); fit(); },
+    write(bytes) {
+      writes++;
+      term.write(bytes.slice(), () => { writes--; });
+    },
+    readByte() { return input.length ? input.shift() : -1; },
+    // Yields until `micros` pass (input ends it when wakeOnInput); no timer runs for an
+    // untimed wait, so a page that waits for a key uses no processor.
+    wait(micros, wakeOnInput, wakeUp) {
+      if (wakeOnInput && input.length) { wakeUp(); return; }
+      let timer = null;
+      const done = () => {
+        if (timer !== null) clearTimeout(timer);
+        waker = null;
+        waiting = null;
+        wakeUp();
+      };
+      if (micros >= 0) timer = setTimeout(done, Math.ceil(micros / 1000));
+      if (wakeOnInput) {
+        waker = done;
+        waiting = micros < 0 ? 'key' : 'timed';
+      }
+    },
+    data(which) { return which === 0 ? decode(course.files) : this.saved; },
+    saved: new Uint8Array(0),
+    bookmark(bytes) {
+      try {
+        localStorage.setItem(bookmarkKey, JSON.stringify(
+          { fingerprint: course.fingerprint, state: encode(bytes) }));
+      } catch (e) { /* storage full or refused: the course plays on without one */ }
+    },
+    outcome(status, message) {
+      playing = false;
+      outcome = { status: status, message: message };
+      localStorage.removeItem(bookmarkKey);
+      $('message').textContent = message;
+      $('closing').hidden = false;
+      $('again').focus();
+    },
+  };
+
+  function decode(text) {
+    const raw = atob(text);
+    const bytes = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+    return bytes;
+  }
+  function encode(bytes) {
+    let raw = '';
+    for (let i = 0; i < bytes.length; i += 8192) {
+      raw += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    }
+    return btoa(raw);
+  }
+
+  // Starts the player, from the bookmark's state when one is given.
+  function play(saved) {
+    $('closing').hidden = true;
+    $('bookmark').hidden = true;
+    input = [];
+    outcome = null;
+    playing = true;
+    host.saved = saved || new Uint8Array(0);
+    term.reset();
+    term.focus();
+    // The loader would fetch the module from its own data: address, which the page's
+    // policy refuses before the loader falls back to decoding it; without fetch it decodes
+    // at once. The loader looks for fetch only while it starts, within this call.
+    const fetch = window.fetch;
+    window.fetch = undefined;
+    try {
+      createLecternCore({
+        lecternHost: host,
+        onAbort: (what) => host.outcome(1, '\nthe player stopped: ' + what + '\n'),
+      });
+    } finally {
+      window.fetch = fetch;
+    }
+  }
+
+  function savedBookmark() {
+    try {
+      const kept = JSON.parse(localStorage.getItem(bookmarkKey));
+      if (kept && kept.fingerprint === course.fingerprint) return decode(kept.state);
+    } catch (e) { /* a damaged bookmark is none */ }
+    localStorage.removeItem(bookmarkKey);
+    return null;
+  }
+
+  $('again').addEventListener('click', () => play(null));
+  $('restart').addEventListener('click', () => { localStorage.removeItem(bookmarkKey); play(null); });
+  $('resume').addEventListener('click', () => play(savedBookmark()));
+  const reader = $('reader');
+  reader.checked = term.options.screenReaderMode;
+  reader.addEventListener('change', () => {
+    term.options.screenReaderMode = reader.checked;
+    localStorage.setItem(readerKey, reader.checked ? '1' : '0');
+  });
+
+  // For automation and authors' tests: the screen as the terminal console shows it.
+  window.lectern = {
+    screen() {
+      const buffer = term.buffer.active;
+      const rows = [];
+      for (let y = 0; y < term.rows; y++) {
+        const line = buffer.getLine(buffer.viewportY + y);
+        rows.push(line ? line.translateToString().replace(/ +$/, '') : '');
+      }
+      return rows;
+    },
+    cursor() { return [term.buffer.active.cursorY, term.buffer.active.cursorX]; },
+    outcome() { return outcome; },
+    // What the player waits for once the widget has drawn everything: 'key', 'timed'
+    // (a key or a timeout), or null while it runs, sleeps or has ended.
+    waiting() { return playing && writes === 0 ? waiting : null; },
+  };
+
+  document.title = course.title;
+  fit();
+  if (savedBookmark()) {
+    $('bookmark').hidden = false;
+    $('resume').focus();
+  } else {
+    play(null);
+  }
+})();
