@@ -31,6 +31,9 @@
     fontSize: 16, allowProposedApi: false, screenReaderMode: localStorage.getItem(readerKey) === '1',
   });
   term.open($('screen'));
+  // Tab moves the focus on to the page's controls, as everywhere on the web, so that the
+  // keyboard can leave the screen; Control-I still types the Tab key.
+  term.attachCustomKeyEventHandler((e) => e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey);
 
   let input = [];        // typed bytes and event ends, not yet taken by the player
   let waker = null;      // wakes the player from a wait that input ends

@@ -1,0 +1,42 @@
+// test_fault.mjs: lesson text full of terminal controls shows as the console's glyphs and
+// never acts on the widget, and a course that ends with a fault shows its message under
+// the screen, the screen staying as it was.
+import * as t from './lib.mjs';
+
+// Escape sequences that would clear the screen, move the cursor, set the title and change
+// colours, a bell, a shift-out, and bytes from 128 up.
+const course = t.makeCourse('hostile', {
+  first: '& first: hostile text, then a switch to a missing lesson.\n' +
+    ',n\n' +
+    'A\\x1B[2JB\\x1B[5;5HC\\x1B]0;owned\\x07D\\x1B[31mE\\x0EF\\x9B1mG\\xFFH\\x7FI\n' +
+    '\\x01\\x02\\x03\\x04\\x05\\x06\\x0B\\x0C\\x0E\\x0F\\x10\\x11\\x12\\x13\\x14\\x15\\x16\\x17\\x18\\x19\\x1A\\x1C\\x1D\\x1E\\x1F end\n' +
+    ',g nowhere\n',
+});
+const address = t.makeSite(course, 'hostile-site');
+const want = t.kitRun(course, [], 0);
+
+await t.withBrowser(async (browser) => {
+  const page = await t.open(browser, address);
+  const got = await t.settle(page);
+  t.check(t.sameScreen(got.screen, want.screen), 'the screen shows glyphs only',
+          `page:\n${got.screen.join('\n')}\nkit:\n${want.screen.join('\n')}`);
+  t.check(got.cursor.join() === want.cursor.join(), 'the cursor', `${got.cursor} ${want.cursor}`);
+  t.check(got.outcome && got.outcome.status === 1 && got.outcome.message === want.message &&
+          /can't open file nowhere/.test(want.message), 'the outcome', JSON.stringify(got.outcome));
+  const shown = await page.evaluate(() => ({
+    message: document.getElementById('message').textContent,
+    visible: !document.getElementById('closing').hidden,
+    focused: document.activeElement.id,
+    title: document.title,
+  }));
+  t.check(shown.visible && shown.message === want.message, 'the message under the screen',
+          JSON.stringify(shown));
+  t.check(shown.focused === 'again' && shown.title === 'hostile-site'.replace('-site', ''),
+          'Play again has the focus; the title is the course folder', JSON.stringify(shown));
+  // Play again starts the course anew: the same screen and the same end.
+  await page.keyboard.press('Enter');
+  const again = await t.settle(page);
+  t.check(t.sameScreen(again.screen, want.screen) && again.outcome.message === want.message,
+          'Play again plays the course again');
+});
+t.finish();
