@@ -31,6 +31,12 @@ void BrowserConsole::console_put_char(int c) {
   if (screen_.scrolls != scrolls) mark_all();
 }
 
+void BrowserConsole::console_step_cursor() {
+  long scrolls = screen_.scrolls;
+  screen_.step();
+  if (screen_.scrolls != scrolls) mark_all();
+}
+
 void BrowserConsole::console_clear() {
   screen_.clear();
   mark_all();

@@ -49,6 +49,7 @@ class BrowserConsole : public Console {
   void console_put_char(int c) override;
   int console_get_key() override;
   int console_key_waiting() override;
+  void console_step_cursor() override;
   void console_set_cursor(int row, int col) override { screen_.set_cursor(row, col); }
   void console_clear() override;
   bool console_wait_key(int64_t micros) override;

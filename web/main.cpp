@@ -7,7 +7,7 @@
 #include "player/player.h"
 #include "web/bookmark.h"
 #include "web/browser_console.h"
-#include "web/course_files.h"
+#include "web/packed_files.h"
 
 // The page's side of the host (the page script's lecternHost object).
 EM_JS(void, js_open, (int rows), { Module.lecternHost.open(rows); });
@@ -52,7 +52,7 @@ unsigned char* take_data(int which, size_t* size) {
 
 PageHost host;
 lectern::BrowserConsole console(host);
-lectern::CourseFiles files;
+lectern::PackedFiles files;
 lectern::PlayerState ps;
 lectern::ScreenRecord kept;
 unsigned char bookmark[lectern::kBookmarkSize];

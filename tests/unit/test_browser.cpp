@@ -12,7 +12,7 @@
 #include "course_fixture.h"
 #include "web/bookmark.h"
 #include "web/browser_console.h"
-#include "web/course_files.h"
+#include "web/packed_files.h"
 
 namespace lectern {
 namespace {
@@ -148,9 +148,9 @@ std::string pack(const std::vector<std::pair<std::string, std::string>>& files) 
   return block;
 }
 
-TEST(CourseFiles, LooksNamesUpAsTheDirectoryOfACourseDoes) {
+TEST(PackedFiles, LooksNamesUpAsTheDirectoryOfACourseDoes) {
   std::string block = pack({{"FIRST.X", "upper"}, {"first.x", "lower"}, {"Next.x", "next"}});
-  auto files = std::make_unique<CourseFiles>();
+  auto files = std::make_unique<PackedFiles>();
   ASSERT_TRUE(files->load(reinterpret_cast<const unsigned char*>(block.data()), block.size()));
   struct Case {
     const char* name;
@@ -179,7 +179,7 @@ struct Play {
       {"first.x", scramble(",n\nTitle\n,i \"Y\" g second\n,ga (5,0)\n")},
       {"second.x", scramble("Second\n,i \"ok\" pm (4,0) right\n,ga (3,0)\n,d e\n")},
   });
-  std::unique_ptr<CourseFiles> files = std::make_unique<CourseFiles>();
+  std::unique_ptr<PackedFiles> files = std::make_unique<PackedFiles>();
   std::unique_ptr<PlayerState> ps = std::make_unique<PlayerState>();
   FakePage page;
   BrowserConsole console{page};

@@ -3,7 +3,7 @@
 import { join } from 'node:path';
 import * as t from './lib.mjs';
 
-const address = t.makeSite(join(t.build, 'course'), 'access-site');
+const address = t.makeSite(join(t.build, 'courses/demo'), 'access-site');
 
 async function treeText(page) {
   const session = await page.createCDPSession();

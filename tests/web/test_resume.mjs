@@ -5,9 +5,9 @@ import { cpSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import * as t from './lib.mjs';
 
-const course = join(t.build, 'course');
+const course = join(t.build, 'courses/demo');
 const address = t.makeSite(course, 'resume-site');
-const keys = t.readKeys(join(t.source, 'tests/kit/demo.keys'));
+const keys = t.readKeys(join(t.source, 'courses/tests/tour.keys'));
 const bookmark = (page) => page.evaluate(() =>
   localStorage.getItem('lectern:' + location.pathname));
 

@@ -1,4 +1,4 @@
-// course_files.h: a course's stored files, handed to the browser build as one packed block.
+// packed_files.h: a course's stored files, handed to the browser build as one packed block.
 #pragma once
 
 #include <cstddef>
@@ -9,16 +9,16 @@
 
 namespace lectern {
 
-constexpr int kMaxCourseFiles = 1024;
+constexpr int kMaxPackedFiles = 1024;
 
 // The files of one packed block, which lectern-kit web writes: for each file, its name's
 // length (2 bytes, little-endian), the name, its size (4 bytes) and its bytes. Names are
 // looked up as in a course directory: exactly, then without regard to case; a leading
 // drive letter is ignored and a name holding "/" or "\" is never opened.
-class CourseFiles : public LessonFiles {
+class PackedFiles : public LessonFiles {
  public:
   // Takes the block, which must outlive every stream opened on it; false when it is not a
-  // whole packed block or holds more than kMaxCourseFiles files.
+  // whole packed block or holds more than kMaxPackedFiles files.
   bool load(const unsigned char* block, size_t size);
   bool open(const char* name, TextStream& stream) override;
 
@@ -28,7 +28,7 @@ class CourseFiles : public LessonFiles {
     const unsigned char* data;
     size_t size;
   };
-  Entry entries_[kMaxCourseFiles] = {};
+  Entry entries_[kMaxPackedFiles] = {};
   int count_ = 0;
 };
 

@@ -1,5 +1,5 @@
-// course_files.cpp: looking up a course's files in their packed block.
-#include "web/course_files.h"
+// packed_files.cpp: looking up a course's files in their packed block.
+#include "web/packed_files.h"
 
 #include <strings.h>
 
@@ -9,11 +9,11 @@
 
 namespace lectern {
 
-bool CourseFiles::load(const unsigned char* block, size_t size) {
+bool PackedFiles::load(const unsigned char* block, size_t size) {
   count_ = 0;
   size_t pos = 0;
   while (pos < size) {
-    if (count_ >= kMaxCourseFiles || size - pos < 2) return false;
+    if (count_ >= kMaxPackedFiles || size - pos < 2) return false;
     size_t name_length = block[pos] | size_t{block[pos + 1]} << 8;
     pos += 2;
     if (name_length >= kNameSize || size - pos < name_length + 4) return false;
@@ -32,7 +32,7 @@ bool CourseFiles::load(const unsigned char* block, size_t size) {
   return true;
 }
 
-bool CourseFiles::open(const char* name, TextStream& stream) {
+bool PackedFiles::open(const char* name, TextStream& stream) {
   name = lesson_lookup_name(name);
   if (refused_name(name)) return false;
   const Entry* found = nullptr;
