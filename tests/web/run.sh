@@ -1,5 +1,5 @@
 #!/bin/sh
-# run.sh: runs one browser test (tests/web/NAME.mjs) against the build folder BUILD, in
+# run.sh: runs one browser test (tests/web/NAME.mjs, given ARGS) against the build folder BUILD, in
 # headless Chromium; skips (77) when the browser build or its tools are missing, except
 # as root (CI), where ensure-deps has installed them and a missing one is a failure.
 set -u
@@ -17,4 +17,5 @@ if [ -n "$missing" ]; then
   echo "SKIP: install them with: sudo sh scripts/ensure-deps.sh web && make web"
   exit 77
 fi
-LECTERN_SOURCE_DIR=$root LECTERN_BUILD_DIR=$build exec timeout 240 node "$root/tests/web/$name.mjs"
+shift 2
+LECTERN_SOURCE_DIR=$root LECTERN_BUILD_DIR=$build exec timeout 240 node "$root/tests/web/$name.mjs" "$@"

@@ -1,5 +1,6 @@
 // test_access.mjs: the screen reader switch, worked from the keyboard, puts the lesson text
-// into the page's accessibility tree, and the switch is kept for the next visit.
+// into the page's accessibility tree, and the switch is kept for the next visit; a
+// screenshot of the title page (web-tests/title-page.png).
 import { join } from 'node:path';
 import * as t from './lib.mjs';
 
@@ -15,6 +16,7 @@ async function treeText(page) {
 await t.withBrowser(async (browser) => {
   const page = await t.open(browser, address);
   await t.settle(page);
+  await page.screenshot({ path: join(t.work, 'title-page.png') });
   t.check(await page.evaluate(() => document.activeElement.closest('#screen') !== null),
           'the screen has the keyboard focus at the start');
   t.check(!/W O R L D/.test(await treeText(page)), 'without the switch the text is not read');

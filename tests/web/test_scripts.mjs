@@ -1,13 +1,12 @@
-// test_scripts.mjs: the demo course's key scripts typed into the page give, at every
-// question that waits for a key and at the end, the screen and cursor of lectern-kit run;
-// and a screenshot of the title page.
-import { readdirSync } from 'node:fs';
+// test_scripts.mjs: one of the demo course's key scripts (its name the argument) typed
+// into the page gives, at every question that waits for a key and at the end, the screen,
+// cursor and closing message of lectern-kit run.
 import { join } from 'node:path';
 import * as t from './lib.mjs';
 
 const course = join(t.build, 'courses/demo');
-const address = t.makeSite(course, 'demo-site', ['--title', 'World geography']);
-const scripts = readdirSync(join(t.source, 'courses/tests')).filter((f) => f.endsWith('.keys'));
+const scripts = [process.argv[2]];
+const address = t.makeSite(course, 'site-' + scripts[0], ['--title', 'World geography']);
 
 function compare(got, want, where) {
   t.check(t.sameScreen(got.screen, want.screen), `${where}: the screen`,
@@ -28,9 +27,6 @@ await t.withBrowser(async (browser) => {
       if (got.waiting === 'key' || got.outcome !== null) {
         compare(got, t.kitRun(course, keys, k), `${name} before key ${k}`);
         compared++;
-      }
-      if (k === 0 && name === scripts[0]) {
-        await page.screenshot({ path: join(t.work, 'title-page.png') });
       }
       if (got.outcome !== null || k === keys.length) break;
       await t.typeKey(page, keys[k]);
