@@ -424,6 +424,10 @@ class Checker final : public CommandCheck {
   // A text line shown from column 0: a character past the 80th goes to the next row.
   void check_width(const TextRef& ref) {
     const LineView& t = ref.line;
+    // Every byte moves the cursor at most one column right, so a line of no more bytes
+    // than columns always fits, and most lines need no walk.
+    size_t shown = t.size > 0 && t.text[t.size - 1] == '\n' ? t.size - 1 : t.size;
+    if (shown <= static_cast<size_t>(kScreenCols)) return;
     int col = 0;
     for (size_t i = 0; i < t.size; i++) {
       unsigned char c = static_cast<unsigned char>(t.text[i]);
