@@ -35,8 +35,9 @@ test: deps
 	cd $(UB_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^(e2e|web)[.]'
 
 # The Debian package, lectern_VERSION_ARCH.deb in $(DEB_BUILD)/: a build of its own with
-# Debian's hardening flags, packed by CPack (packaging/deb.cmake).
-deb:
+# Debian's hardening flags, packed by CPack (packaging/deb.cmake), with the browser build's
+# site files that lectern-kit web copies.
+deb: web
 	@sh scripts/ensure-deps.sh deb
 	@[ -f $(DEB_BUILD)/CMakeCache.txt ] || { export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
 	  cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

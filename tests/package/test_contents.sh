@@ -1,7 +1,7 @@
 # test_contents.sh: the package holds the programs, the manual pages, the documents, the
-# packed demo course with its sources and the editor files, all under /usr and owned by root,
-# nothing of the build, and its control fields name the project's version and the libraries
-# linked.
+# packed demo course with its sources, the editor files and the browser build's site files,
+# all under /usr and owned by root, nothing of the build, and its control fields name the
+# project's version and the libraries linked.
 . "$(dirname "$0")/lib.sh"
 
 dpkg-deb -c "$DEB" >"$BUILD/contents.txt" || fail "dpkg-deb cannot list $DEB"
@@ -31,6 +31,10 @@ done
 has usr/share/vim/vimfiles/syntax/lesson.vim
 has usr/share/vim/vimfiles/ftdetect/lesson.vim
 has usr/share/lectern/editors/lesson.tmLanguage.json
+# What lectern-kit web copies into a site beside the course.
+for file in index.html lectern.js lectern.css lectern-core.js xterm.js xterm.css; do
+  has "usr/share/lectern/web/$file"
+done
 
 bad=$(grep -v '^usr\(/\|$\)' "$BUILD/files.txt") && fail "outside /usr: $bad"
 bad=$(grep -v '^[^ ]* root/root ' "$BUILD/contents.txt") && fail "not owned by root: $bad"

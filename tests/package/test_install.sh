@@ -71,6 +71,13 @@ done
 got=$(inside lectern-kit check --strict /usr/share/lectern/courses/demo 2>&1) ||
   fail "lectern-kit check on the installed demo: $got"
 echo "lectern-kit check: $got"
+# The installed kit makes a browser site of the installed demo from the installed site files.
+got=$(inside lectern-kit web /usr/share/lectern/courses/demo --out /tmp/site 2>&1) ||
+  fail "lectern-kit web on the installed demo: $got"
+for file in index.html lectern-core.js xterm.js course.js; do
+  [ -s "$ROOT/tmp/site/$file" ] || fail "lectern-kit web made no $file: $got"
+done
+rm -r "$ROOT/tmp/site"
 
 # The installed kit finds the demo by name and starts the installed player there: its title
 # page shows, N leaves it, and the player's closing message follows.
