@@ -54,7 +54,15 @@ static int config_new(const KitArgs& parsed, std::ostream& out, std::ostream& er
       ok = parse_decimal(v, millis) && millis >= 0;
       wanted = "a number of milliseconds, 0 or more";
     }
-    if (!ok) return usage_error(err, "config", a + " needs " + wanted + ", not '" + v + "'");
+    if (!ok) {
+      std::string why = a;
+      why += " needs ";
+      why += wanted;
+      why += ", not '";
+      why += v;
+      why += "'";
+      return usage_error(err, "config", why);
+    }
   }
   if ((millis < 0) == (calibration < 0)) {
     return usage_error(err, "config", "give one of --delay-ms and --calibration");

@@ -108,7 +108,7 @@ extern "C" void remove_temp_and_die(int sig) {
 // removes it too. A signal the program ignores stays ignored.
 class TempFile {
  public:
-  explicit TempFile(std::string templ) {
+  explicit TempFile(const std::string& templ) {
     if (templ.size() >= sizeof temp_path) {
       errno = ENAMETOOLONG;
       return;
