@@ -288,6 +288,17 @@ for b in next_token dispatch get_answer_branches get_answer_letters; do
   ratio_row 7 "$label" "%.0f ns" "$ours" "%.0f ns checksum" "$ref" "%.2f" "regression guard" -
 done
 
+# ---- 8. The browser build ----
+echo "bench: 8. the browser build"
+if sh "$ROOT/scripts/ensure-deps.sh" web && make -C "$ROOT" --no-print-directory web >/dev/null
+then
+  cmake --build "$BUILD" --target course >/dev/null
+  node "$ROOT/bench/web.mjs" "$W" "$KIT" "$BUILD/courses/demo" "$W/wait_key" "$W/wait_d" \
+    "$RUNS" >>"$TABLE"
+else
+  row 8 "the browser build" "not measured: make web failed or its tools are missing" - - - -
+fi
+
 # ---- the report ----
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 machine="$(nproc) CPUs, ${cpu:-unknown CPU}, $(uname -sr)"

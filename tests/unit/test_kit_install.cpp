@@ -33,6 +33,10 @@ TEST(Install, PlacesProgramsPagesAndTheCourseUnderAPrefix) {
     EXPECT_EQ(access((prefix / file).c_str(), R_OK), 0) << file;
   }
   EXPECT_EQ(access((prefix / "bin/lectern-kit").c_str(), X_OK), 0);
+  // The browser build's site files go along when `make web` has made them.
+  if (access(LECTERN_SOURCE_DIR "/build-web/site/lectern-core.js", R_OK) == 0) {
+    EXPECT_EQ(access((prefix / "share/lectern/web/lectern-core.js").c_str(), R_OK), 0);
+  }
   // The installed course is the one the player plays.
   Ran ran = run_kit("check --strict '" + (prefix / "share/lectern/courses/demo") + "'");
   EXPECT_EQ(ran.status, 0) << ran.all();

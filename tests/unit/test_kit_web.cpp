@@ -1,0 +1,77 @@
+// test_kit_web.cpp: lectern-kit web writes the site of a course: the player's files beside
+// the course's own stored files, the title as text, and a plain word when the module is
+// missing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_kit_dir.h"
+
+namespace lectern::kit_test {
+namespace {
+
+// The site files of `make web`, stood in for by small ones.
+void fake_site_files(const ScratchDir& from) {
+  for (const char* file :
+       {"lectern.js", "lectern.css", "lectern-core.js", "xterm.js", "xterm.css"}) {
+    from.write(file, std::string("/* ") + file + " */\n");
+  }
+  from.write("index.html", "<title>@TITLE@</title>\n");
+}
+
+std::string unbase64(const std::string& in) {
+  std::string out;
+  int bits = 0, value = 0;
+  for (char c : in) {
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    size_t d = digits.find(c);
+    if (d == std::string::npos) break;
+    value = value << 6 | static_cast<int>(d);
+    if ((bits += 6) >= 8) out += static_cast<char>(value >> (bits -= 8) & 0xFF);
+  }
+  return out;
+}
+
+TEST(KitWeb, WritesThePlayersFilesAndTheCoursesStoredFiles) {
+  ScratchDir from, course, site;
+  fake_site_files(from);
+  course.write("CONFIG.LSN", config_25_rows());
+  course.write("first.x", "stored first");
+  course.write("Second.X", "stored second");
+  course.write("first.lesson", "a source");
+  course.write("notes.txt", "notes");
+  Ran ran = run_kit_with_env(
+      "LECTERN_WEB_DIR=" + from.path() + " ",
+      "web '" + course.path() + "' --out '" + site.path() + "/out' --title 'Rivers & <b>seas</b>'");
+  ASSERT_EQ(ran.status, 0) << ran.all();
+  EXPECT_EQ(site.read("out/index.html"), "<title>Rivers &amp; &lt;b&gt;seas&lt;/b&gt;</title>\n");
+  EXPECT_EQ(site.read("out/xterm.js"), "/* xterm.js */\n");
+  std::string script = site.read("out/course.js");
+  EXPECT_NE(script.find("title: \"Rivers \\u0026 \\u003cb\\u003eseas\\u003c/b\\u003e\""),
+            std::string::npos)
+      << script;
+  size_t at = script.find("files: \"") + 8;
+  std::string block = unbase64(script.substr(at, script.find('"', at) - at));
+  std::string want;
+  // In the directory's order of names; the source and the notes stay out.
+  const std::pair<std::string, std::string> files[] = {
+      {"CONFIG.LSN", config_25_rows()}, {"Second.X", "stored second"}, {"first.x", "stored first"}};
+  for (const auto& [name, data] : files) {
+    want += std::string(1, static_cast<char>(name.size())) + '\0' + name;
+    want += std::string(1, static_cast<char>(data.size())) + std::string(3, '\0') + data;
+  }
+  EXPECT_EQ(block, want);
+}
+
+TEST(KitWeb, SaysHowToBuildTheModuleWhenItIsMissing) {
+  ScratchDir empty, course;
+  Ran ran = run_kit_with_env("LECTERN_WEB_DIR=" + empty.path() + " ",
+                             "web '" + course.path() + "' --out '" + course.path() + "/site'");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(ran.err.find("build it with `make web`"), std::string::npos) << ran.all();
+  EXPECT_FALSE(course.exists("site"));
+  EXPECT_EQ(run_kit("web '" + course.path() + "'").status, 2);  // no --out
+}
+
+}  // namespace
+}  // namespace lectern::kit_test
