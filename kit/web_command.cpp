@@ -69,6 +69,8 @@ static std::string base64(const std::string& in) {
   return out;
 }
 
+static const char kHexDigits[] = "0123456789abcdef";
+
 // A string as a JavaScript literal that holds nothing but printable ASCII.
 static std::string js_string(const std::string& s) {
   std::string out = "\"";
@@ -76,9 +78,9 @@ static std::string js_string(const std::string& s) {
     if (c >= 32 && c < 127 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&') {
       out += static_cast<char>(c);
     } else {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c);
-      out += esc;
+      out += "\\u00";
+      out += kHexDigits[c >> 4];
+      out += kHexDigits[c & 15];
     }
   }
   return out + "\"";
@@ -169,8 +171,8 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   uint64_t fingerprint = 14695981039346656037ull;  // FNV-1a: a bookmark's course
   for (unsigned char c : block) fingerprint = (fingerprint ^ c) * 1099511628211ull;
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fingerprint));
+  std::string hex;
+  for (int shift = 60; shift >= 0; shift -= 4) hex += kHexDigits[fingerprint >> shift & 15];
 
   if (mkdir(site_dir.c_str(), 0777) != 0 && errno != EEXIST) {
     err << site_dir << ": error: cannot make the directory: " << std::strerror(errno) << "\n";

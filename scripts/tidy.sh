@@ -11,7 +11,9 @@ cd "$root"
 report=$(mktemp)
 trap 'rm -f "$report" "$report.all"' EXIT
 
-files=$(for floor in $(sh scripts/floors.sh names); do git ls-files "$floor/*.cpp"; done)
+# web/main.cpp is built by Emscripten alone (make web), so it has no native compile command.
+files=$(for floor in $(sh scripts/floors.sh names); do git ls-files "$floor/*.cpp"; done |
+  grep -vx 'web/main.cpp')
 # shellcheck disable=SC2086
 printf '%s\n' $files | xargs -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet \
   --config-file="$root/scripts/tidy.clang-tidy" 2>/dev/null |

@@ -74,7 +74,7 @@ void BrowserConsole::take_input() {
     if (b < 0) return;
     int key = b == WebHost::kEventEnd ? decoder_.expire() : decoder_.feed(static_cast<uint8_t>(b));
     if (key < 0) continue;
-    keys_[(key_head_ + key_count_) % sizeof keys_] = static_cast<char>(key);
+    keys_[(key_head_ + key_count_) % sizeof keys_] = static_cast<unsigned char>(key);
     key_count_++;
   }
 }

@@ -65,9 +65,9 @@ class BrowserConsole : public Console {
   const ScreenRecord* kept_ = nullptr;
   KeyDecoder decoder_;
   int dirty_from_ = 0, dirty_to_ = 0;  // the rows to redraw: [from, to)
-  char keys_[64];                      // decoded keys not yet read, a ring
+  unsigned char keys_[64] = {};        // decoded keys not yet read, a ring
   int key_head_ = 0, key_count_ = 0;
-  char out_[16384];
+  char out_[16384] = {};
   size_t out_len_ = 0;
 };
 
