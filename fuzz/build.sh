@@ -9,7 +9,8 @@ mkdir -p "$out/obj"
 cxx=${CXX_FUZZ:-clang++}
 flags="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined"
 flags="$flags -fno-sanitize-recover=undefined -Wall -Wextra -I$root -DLECTERN_VERSION=\"fuzz\""
-flags="$flags -DLECTERN_COURSES_FROM_BIN=\"../share/lectern/courses\""
+# The kit's installed paths, which CMake hands it; no fuzz target reaches them.
+flags="$flags -DLECTERN_COURSES_FROM_BIN=\"../share/lectern/courses\" -DLECTERN_WEB_SITE=\"\""
 
 # The player's core and the kit's library, compiled once for every target (all of it each
 # time: it takes seconds, and no header change can be missed).
