@@ -72,7 +72,9 @@ int main() {
   ps.files = &files;
   lectern::FatalError outcome{};
   const lectern::LessonSwitchWatch watch{keep_bookmark, nullptr};
-  if (course == nullptr || !files.load(course, course_size)) {
+  if (course == nullptr) {
+    outcome = {lectern::kStatusFault, "\nno memory for the course's files\n"};
+  } else if (!files.load(course, course_size)) {
     outcome = {lectern::kStatusFault, "\nthe course's files are damaged\n"};
   } else if (saved != nullptr && bookmark_size > 0 &&
              lectern::bookmark_read(saved, bookmark_size, ps, kept)) {

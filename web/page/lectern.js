@@ -3,7 +3,6 @@
 (function () {
   const course = window.lecternCourse;
   const kEventEnd = 256;
-  const kPreferredFontSize = 24;
   const bookmarkKey = 'lectern:' + location.pathname;
   const readerKey = 'lectern:screen-reader';
   const $ = (id) => document.getElementById(id);
@@ -42,15 +41,16 @@
   let outcome = null;
   let playing = false;
 
-  // The screen fills the window, no larger than the preferred size, so that zooming in
-  // enlarges it until it fills the window.
+  // The screen fills the window as it is at 100% zoom, so that zooming in enlarges it as it
+  // does any text of a page (the window's outer width does not change with the zoom).
   function fit() {
     const box = term.element.querySelector('.xterm-screen');
     if (!box || !box.offsetWidth) return;
+    const zoom = window.outerWidth > 0 ? window.outerWidth / window.innerWidth : 1;
     const size = term.options.fontSize;
-    const room = Math.min((window.innerWidth - 16) / box.offsetWidth,
-                          (window.innerHeight - 96) / box.offsetHeight);
-    const next = Math.max(6, Math.min(kPreferredFontSize, Math.floor(size * room)));
+    const room = zoom * Math.min((window.innerWidth - 16) / box.offsetWidth,
+                                 (window.innerHeight - 96) / box.offsetHeight);
+    const next = Math.max(6, Math.floor(size * room));
     if (next !== size) term.options.fontSize = next;
   }
   window.addEventListener('resize', fit);
