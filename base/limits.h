@@ -33,6 +33,7 @@ constexpr int kOutputBufferSize = 65536;
 constexpr int kKeyQueueSize = 4096;  // keys read from the terminal ahead of the player
 
 // The keys the player treats apart from the others.
+constexpr int kKeyInterrupt = 3;  // Ctrl-C: on a terminal a signal, in the browser this key
 constexpr int kKeyBackspace = 8;  // rubs out the last key typed, as DEL does
 constexpr int kKeyReturn = 13;    // read as a line feed
 constexpr int kKeyDelete = 127;   // rubs out; "^@" in screen text and answers stands for it
@@ -48,9 +49,10 @@ constexpr int64_t kMaxInputBytes = int64_t{64} << 20;
 constexpr int64_t kMaxScriptMicros = int64_t{1000000000} * 1000000;
 
 // Exit statuses.
-constexpr int kStatusEnd = 0;      // "e"
-constexpr int kStatusFault = 1;    // every fault message
-constexpr int kStatusKeysOut = 2;  // a scripted keyboard ran dry (headless runs only)
-constexpr int kStatusBudget = 3;   // a headless run spent its budget
+constexpr int kStatusEnd = 0;            // "e"
+constexpr int kStatusFault = 1;          // every fault message
+constexpr int kStatusKeysOut = 2;        // a scripted keyboard ran dry (headless runs only)
+constexpr int kStatusBudget = 3;         // a headless run spent its budget
+constexpr int kStatusInterrupted = 130;  // Ctrl-C, as a shell counts SIGINT (128 + 2)
 
 }  // namespace lectern

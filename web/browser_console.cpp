@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/fatal.h"
+
 namespace lectern {
 
 void BrowserConsole::keep_screen(const ScreenRecord& kept) {
@@ -74,6 +76,8 @@ void BrowserConsole::take_input() {
     if (b < 0) return;
     int key = b == WebHost::kEventEnd ? decoder_.expire() : decoder_.feed(static_cast<uint8_t>(b));
     if (key < 0) continue;
+    // The page has no signals: Ctrl-C leaves the play here, as it does on a terminal.
+    if (key == kKeyInterrupt) fatal_error(kStatusInterrupted, "\ninterrupted\n");
     keys_[(key_head_ + key_count_) % sizeof keys_] = static_cast<unsigned char>(key);
     key_count_++;
   }

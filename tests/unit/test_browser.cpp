@@ -123,6 +123,22 @@ TEST(BrowserConsole, KeysGoThroughTheKeyDecoderOneInputEventAtATime) {
   }
 }
 
+// As a signal would, Ctrl-C acts as soon as the page has it, before keys typed ahead of it.
+TEST(BrowserConsole, CtrlCLeavesThePlayAsOnATerminal) {
+  FakePage page;
+  BrowserConsole console(page);
+  console.console_open(25);
+  page.events.push_back({0, "a"});
+  page.events.push_back({0, "\x03"});
+  try {
+    console.console_get_key();
+    FAIL() << "Ctrl-C was read as a key";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.status, kStatusInterrupted);
+    EXPECT_STREQ(e.message, "\ninterrupted\n");
+  }
+}
+
 TEST(BrowserConsole, WaitsEndAtTheirDeadlineOrWithAKey) {
   FakePage page;
   BrowserConsole console(page);

@@ -96,7 +96,8 @@
     outcome(status, message) {
       playing = false;
       outcome = { status: status, message: message };
-      localStorage.removeItem(bookmarkKey);
+      // A play left with Ctrl-C keeps its bookmark, to be resumed on the next visit.
+      if (status !== 130) localStorage.removeItem(bookmarkKey);
       $('message').textContent = message;
       $('closing').hidden = false;
       $('again').focus();
