@@ -23,15 +23,15 @@ int parse_kit_args(const std::vector<std::string>& args, const std::string& comm
         continue;
       }
       if (a.size() > 1 && a[0] == '-') {
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* known = nullptr;
         for (const OptionSpec& o : options) {
-          if (a == o.name) spec = &o;
+          if (a == o.name) known = &o;
         }
-        if (spec == nullptr) return usage_error(err, command, "unknown option " + a);
-        if (spec->value == nullptr) {
+        if (known == nullptr) return usage_error(err, command, "unknown option " + a);
+        if (known->value == nullptr) {
           parsed.options[a] = "";
         } else if (i + 1 >= args.size()) {
-          return usage_error(err, command, a + " needs " + spec->value);
+          return usage_error(err, command, a + " needs " + known->value);
         } else {
           parsed.options[a] = args[++i];
         }
