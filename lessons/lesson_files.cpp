@@ -71,23 +71,30 @@ bool DirectoryFiles::open(const char* name, TextStream& stream) {
 
 bool MemoryFiles::add(const char* name, const unsigned char* data, size_t size) {
   if (count_ >= kMaxFiles || std::strlen(name) >= sizeof entries_[0].name) return false;
-  Entry& e = entries_[count_++];
+  MemoryFile& e = entries_[count_++];
   std::strcpy(e.name, name);
   e.data = data;
   e.size = size;
   return true;
 }
 
-bool MemoryFiles::open(const char* name, TextStream& stream) {
+const MemoryFile* find_memory_file(const MemoryFile* files, int count, const char* name) {
   name = lesson_lookup_name(name);
-  if (refused_name(name)) return false;
-  for (int i = 0; i < count_; i++) {
-    if (strcasecmp(entries_[i].name, name) == 0) {
-      stream_open_memory(stream, entries_[i].data, entries_[i].size);
-      return true;
-    }
+  if (refused_name(name)) return nullptr;
+  for (int i = 0; i < count; i++) {
+    if (std::strcmp(files[i].name, name) == 0) return &files[i];
   }
-  return false;
+  for (int i = 0; i < count; i++) {
+    if (strcasecmp(files[i].name, name) == 0) return &files[i];
+  }
+  return nullptr;
+}
+
+bool MemoryFiles::open(const char* name, TextStream& stream) {
+  const MemoryFile* found = find_memory_file(entries_, count_, name);
+  if (found == nullptr) return false;
+  stream_open_memory(stream, found->data, found->size);
+  return true;
 }
 
 void open_lesson(PlayerState& ps) {

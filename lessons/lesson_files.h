@@ -20,7 +20,20 @@ class DirectoryFiles : public LessonFiles {
   int dir_fd_;
 };
 
-// Files held in memory, for tests and fuzzing; names match without regard to case.
+// A file held in memory: its name and its bytes, which must outlive every stream opened
+// on them.
+struct MemoryFile {
+  char name[kNameSize];
+  const unsigned char* data;
+  size_t size;
+};
+
+// The file among the first `count` of `files` that a lesson name opens, looked up as in a
+// directory: a leading drive letter ignored, refused names never found, the exact name
+// first, then without regard to case; nullptr when there is none.
+const MemoryFile* find_memory_file(const MemoryFile* files, int count, const char* name);
+
+// Files held in memory, for tests and fuzzing.
 class MemoryFiles : public LessonFiles {
  public:
   static constexpr int kMaxFiles = 8;
@@ -29,12 +42,7 @@ class MemoryFiles : public LessonFiles {
   bool open(const char* name, TextStream& stream) override;
 
  private:
-  struct Entry {
-    char name[kNameSize];
-    const unsigned char* data;
-    size_t size;
-  };
-  Entry entries_[kMaxFiles] = {};
+  MemoryFile entries_[kMaxFiles] = {};
   int count_ = 0;
 };
 

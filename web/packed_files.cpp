@@ -1,11 +1,7 @@
 // packed_files.cpp: looking up a course's files in their packed block.
 #include "web/packed_files.h"
 
-#include <strings.h>
-
 #include <cstring>
-
-#include "lessons/lesson_files.h"
 
 namespace lectern {
 
@@ -17,7 +13,7 @@ bool PackedFiles::load(const unsigned char* block, size_t size) {
     size_t name_length = block[pos] | size_t{block[pos + 1]} << 8;
     pos += 2;
     if (name_length >= kNameSize || size - pos < name_length + 4) return false;
-    Entry& e = entries_[count_];
+    MemoryFile& e = entries_[count_];
     std::memcpy(e.name, block + pos, name_length);
     e.name[name_length] = '\0';
     pos += name_length;
@@ -33,15 +29,7 @@ bool PackedFiles::load(const unsigned char* block, size_t size) {
 }
 
 bool PackedFiles::open(const char* name, TextStream& stream) {
-  name = lesson_lookup_name(name);
-  if (refused_name(name)) return false;
-  const Entry* found = nullptr;
-  for (int i = 0; i < count_ && found == nullptr; i++) {
-    if (std::strcmp(entries_[i].name, name) == 0) found = &entries_[i];
-  }
-  for (int i = 0; i < count_ && found == nullptr; i++) {
-    if (strcasecmp(entries_[i].name, name) == 0) found = &entries_[i];
-  }
+  const MemoryFile* found = find_memory_file(entries_, count_, name);
   if (found == nullptr) return false;
   stream_open_memory(stream, found->data, found->size);
   return true;

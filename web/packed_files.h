@@ -6,6 +6,7 @@
 
 #include "base/files.h"
 #include "base/limits.h"
+#include "lessons/lesson_files.h"
 
 namespace lectern {
 
@@ -23,12 +24,7 @@ class PackedFiles : public LessonFiles {
   bool open(const char* name, TextStream& stream) override;
 
  private:
-  struct Entry {
-    char name[kNameSize];
-    const unsigned char* data;
-    size_t size;
-  };
-  Entry entries_[kMaxPackedFiles] = {};
+  MemoryFile entries_[kMaxPackedFiles] = {};
   int count_ = 0;
 };
 
