@@ -170,8 +170,41 @@ class TempFile {
   sigset_t old_mask_;
 };
 
+// Writes `data` straight into the file open for writing as `fd`, closing it.
+static bool write_all_and_close(int fd, const std::string& data, std::string& error) {
+  bool ok = true;
+  for (size_t done = 0; ok && done < data.size();) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  int saved = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    error = std::strerror(saved);
+    errno = saved;
+  }
+  return ok;
+}
+
 bool write_file(const std::string& path, const std::string& data, Overwrite overwrite,
                 std::string& error) {
+  // A device or a pipe (such as /dev/null, /dev/stdout or a FIFO) is written into, as the
+  // shell's ">" would: a rename would put a regular file in its place.
+  struct stat existing;
+  if (overwrite != Overwrite::kNever && stat(path.c_str(), &existing) == 0 &&
+      !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
+    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    return write_all_and_close(fd, data, error);
+  }
   // In place, a symbolic link is followed and the file it names is the one replaced.
   std::string target = path;
   mode_t mode = 0666 & ~current_umask();

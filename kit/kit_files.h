@@ -29,7 +29,8 @@ enum class Overwrite {
 
 // Writes `data` to `path` through a temporary file in the same directory that is renamed
 // (or, for Overwrite::kNever, linked) into place, so that `path` holds either its old
-// contents or all of the new ones. A new file gets the usual permissions. On failure
+// contents or all of the new ones; a device or a pipe already at `path` is written into
+// instead, and stays what it is. A new file gets the usual permissions. On failure
 // returns false, sets `error` and errno (EEXIST: kNever met a file) and removes the
 // temporary file; so does an interrupt, hang-up
 // or termination signal that arrives meanwhile, before it ends the program as it would.

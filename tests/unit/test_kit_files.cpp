@@ -229,6 +229,39 @@ TEST(KitOutput, AFailedWriteOfStandardOutputIsReported) {
   EXPECT_TRUE(dir.exists("new.lsn")) << "the file itself is written";
 }
 
+TEST(KitOutput, APipeNamedAsTheOutputIsWrittenIntoAndStaysAPipe) {
+  // Renaming a new file into place would put a regular file where the pipe was, as it
+  // would where a device is (as root, /dev/null itself).
+  ScratchDir dir;
+  dir.write("config.lsn", config_25_rows());
+  dir.write("first.lesson", "Hello\n,e\n");
+  std::ostringstream out, err;
+  ASSERT_EQ(kit_pack({dir / "first.lesson"}, out, err), 0);
+  dir.write("keys", "");
+  ASSERT_EQ(mkfifo((dir / "out.fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("out.fifo", (dir / "link").c_str()), 0);
+  const std::string d = dir.path();
+  const std::pair<std::string, std::string> cases[] = {
+      {"run " + d + " --keys " + d + "/keys --screen " + d + "/out.fifo", "Hello\n"},
+      {"config new --delay-ms 10 --out " + d + "/link", config_25_rows()},
+  };
+  for (const auto& [args, wrote] : cases) {
+    SCOPED_TRACE(args);
+    dir.write("got", "");
+    Ran ran =
+        run_command("timeout 10 cat " + d + "/out.fifo >" + d + "/got & " + LECTERN_BINARY_DIR +
+                    "/lectern-kit " + args + " >/dev/null; s=$?; wait; exit $s");
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(dir.read("got").substr(0, wrote.size()), wrote);
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "out.fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(lstat((dir / "link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+  }
+  EXPECT_EQ(listing(dir), "config.lsn\nfirst.lesson\nfirst.x\ngot\nkeys\nlink\nout.fifo\n");
+}
+
 TEST(PlayerOutput, ALostClosingMessageIsReported) {
   // The player's closing message into a full disk: said on standard error, status 1.
   FatalError end{0, "\nend of display\n"};
