@@ -9,6 +9,7 @@
 #include "kit/cli.h"
 #include "kit/course.h"
 #include "kit/graph.h"
+#include "kit/key_script.h"
 #include "kit/kit_files.h"
 
 namespace lectern {
@@ -128,7 +129,7 @@ int kit_graph(const std::vector<std::string>& args, std::ostream& out, std::ostr
       if (d.line == 0) err << format_course_diagnostic({lesson.path, d}) << "\n";
     }
     if (lesson.readable) continue;
-    err << lesson.path << ": error: cannot read: " << lesson.read_error << "\n";
+    err << shown(lesson.path) << ": error: cannot read: " << lesson.read_error << "\n";
     status = kKitStatusFailed;
   }
   std::string dot_text = course_dot(course, checked);

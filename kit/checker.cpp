@@ -172,7 +172,7 @@ class Checker final : public CommandCheck {
       std::string message =
           formatted(kMsgCantOpenFile, shown((std::string(name) + ".x").c_str()).c_str());
       std::string near = nearest_lesson(name);
-      if (!near.empty()) message += " (did you mean " + near + "?)";
+      if (!near.empty()) message += " (did you mean " + shown(near) + "?)";
       report(at, true, message.c_str());
     }
     if (collecting_) return exists;
@@ -769,13 +769,13 @@ void check_stored_lessons(const Course& course, CheckResult& result) {
     if (!lesson.is_source) continue;
     std::string stored = course.find_file(lesson.name);
     std::string pack = "; lectern-kit pack ";
-    pack += lesson.file;
+    pack += shown(lesson.file);
     pack += " makes it";
     if (!is_stored_name(stored)) {
       if (played_here) {
         result.diagnostics.push_back({lesson.path,
                                       {0, 0, false,
-                                       "no stored lesson " + lesson.name +
+                                       "no stored lesson " + shown(lesson.name) +
                                            ".x beside it, so the player cannot open it" + pack}});
       }
       continue;
@@ -789,7 +789,7 @@ void check_stored_lessons(const Course& course, CheckResult& result) {
       return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     };
     if (ns(stored_st) < ns(source_st)) {
-      std::string message = stored;
+      std::string message = shown(stored);
       message += " is older than this source, so the player shows the old text";
       message += pack;
       message += " again";
@@ -885,7 +885,7 @@ CheckResult check_course(const Course& course, bool whole_course) {
 
 std::string format_course_diagnostic(const CourseDiagnostic& d) {
   if (d.d.line <= 0) {
-    return d.file + (d.d.is_error ? ": error: " : ": warning: ") + d.d.message;
+    return shown(d.file) + (d.d.is_error ? ": error: " : ": warning: ") + d.d.message;
   }
   return format_diagnostic(d.file, d.d);
 }

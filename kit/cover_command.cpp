@@ -182,7 +182,7 @@ int kit_cover(const std::vector<std::string>& args, std::ostream& out, std::ostr
     char rest[64];
     std::snprintf(rest, sizeof rest, " %6ld %9ld%s", c.wrong, c.timeouts,
                   c.entered > 0 ? "" : "  never reached");
-    out << row(c.lesson->name, t, rest) << "\n";
+    out << row(shown(c.lesson->name), t, rest) << "\n";
     lcov += lcov_record(c);
   }
   char rest[64];

@@ -1,10 +1,13 @@
 // diagnostic.cpp: writing a diagnostic as FILE:LINE:COLUMN: error: MESSAGE.
 #include "kit/diagnostic.h"
 
+#include "kit/key_script.h"
+
 namespace lectern {
 
 std::string format_diagnostic(std::string_view file, const Diagnostic& d) {
-  return std::string(file) + ":" + std::to_string(d.line) + ":" + std::to_string(d.column) +
+  // A file name comes from a directory listing as often as from the author: shown safe.
+  return shown(file) + ":" + std::to_string(d.line) + ":" + std::to_string(d.column) +
          (d.is_error ? ": error: " : ": warning: ") + d.message;
 }
 

@@ -41,9 +41,10 @@ int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::string error;
   int passed = 0, failed = 0;
   for (const CourseTest& test : tests) {
+    const std::string name = shown(test.name);  // a file's name, which may hold anything
     std::string script, fault;
     if (!read_test_keys(test, script, fault)) {
-      out << "FAIL " << test.name << ": " << fault << "\n";
+      out << "FAIL " << name << ": " << fault << "\n";
       failed++;
       continue;
     }
@@ -52,7 +53,7 @@ int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (update) {
       if (!update_file(test.screen_path, result.screen, error) ||
           !update_file(test.outcome_path, outcome, error)) {
-        err << test.name << ": error: cannot write: " << error << "\n";
+        err << name << ": error: cannot write: " << error << "\n";
         return kKitStatusFailed;
       }
       passed++;
@@ -61,7 +62,7 @@ int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::string want_screen, want_outcome, missing;
     if (!read_whole_file(test.outcome_path, want_outcome, missing) ||
         !read_whole_file(test.screen_path, want_screen, missing)) {
-      out << "FAIL " << test.name << ": no expectation (" << missing
+      out << "FAIL " << name << ": no expectation (" << missing
           << "); lectern-kit test --update writes it\n";
       failed++;
       continue;
@@ -71,14 +72,14 @@ int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostr
       continue;
     }
     failed++;
-    out << "FAIL " << test.name << ":";
+    out << "FAIL " << name << ":";
     if (want_outcome != outcome) {
       out << " the outcome differs\n"
-          << unified_diff(want_outcome, outcome, test.outcome_path, "this run");
+          << unified_diff(want_outcome, outcome, shown(test.outcome_path), "this run");
     }
     if (want_screen != result.screen) {
       out << (want_outcome != outcome ? "" : " the screen differs\n")
-          << unified_diff(want_screen, result.screen, test.screen_path, "this run");
+          << unified_diff(want_screen, result.screen, shown(test.screen_path), "this run");
     }
   }
   if (update) {

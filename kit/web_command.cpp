@@ -10,6 +10,7 @@
 
 #include "kit/cli.h"
 #include "kit/course.h"
+#include "kit/key_script.h"
 #include "kit/kit_files.h"
 
 namespace lectern {
@@ -157,11 +158,11 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (stat((course.dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     std::string data;
     if (!read_whole_file(course.dir + name, data, error)) {
-      err << course.dir << name << ": error: cannot read: " << error << "\n";
+      err << shown(course.dir + name) << ": error: cannot read: " << error << "\n";
       return kKitStatusFailed;
     }
     if (data.size() > UINT32_MAX) {
-      err << course.dir << name << ": error: too large\n";
+      err << shown(course.dir + name) << ": error: too large\n";
       return kKitStatusFailed;
     }
     put_le(block, name.size(), 2);

@@ -90,13 +90,21 @@ TEST(KitMessages, LessonTextIsShownNeverObeyed) {
             ",i \"A\" g caf\\xC3\\xA9\\x07\n,i \"\\x1B]2;T\\x07\" g m\\x1B[2J\n,ga\n,e\n");
   dir.write("caf\xC3\xA9\x07.x", pack_lesson(",e\n").output);
   dir.write("keys", "A\\n");
+  // File names too: a course's files and its tests are named by whoever made them.
+  dir.write("b\x1b[31mad\n.lesson", "Never reached\n,pss\n");
+  ASSERT_EQ(mkdir((dir / "tests").c_str(), 0755), 0);
+  dir.write("tests/e\x1b[1mvil.keys", "A\\n");
+  dir.write("tests/e\x1b[1mvil.outcome", "status 0\n");
+  dir.write("tests/e\x1b[1mvil.screen", "");
+  Ran tested = run_kit("test " + dir.path());
+  Ran covered = run_kit("cover " + dir.path());
   std::ostringstream packed;
   ASSERT_EQ(kit_pack({dir / "first.lesson"}, packed, packed), 0) << packed.str();
   std::ostringstream graph, err;
   kit_graph({dir.path()}, graph, err);
   Ran checked = run_kit("check " + dir.path());
   Ran ran = run_kit("run " + dir.path() + " --trace --keys " + (dir / "keys"));
-  const std::string said[] = {graph.str(), checked.out, ran.out, ran.err};
+  const std::string said[] = {graph.str(), checked.out, ran.out, ran.err, tested.out, covered.out};
   const std::pair<int, std::string> shown[] = {
       {0, "\"first\" -> \"caf\\\\xc3\\\\xa9^G\" [label=\"A\"];"},
       {0, "\"first\" -> \"m^[[2J\" [label=\"^[]2;T^G\"];"},
@@ -104,6 +112,10 @@ TEST(KitMessages, LessonTextIsShownNeverObeyed) {
       {1, "error: can't open file m^[[2J.x"},
       {2, "\nend of display\n"},
       {3, "enter caf\\xc3\\xa9^G.x"},
+      {1, "b^[[31mad^J.lesson:2:2: error: invalid command: pss"},
+      {4, "FAIL e^[[1mvil: the outcome differs"},
+      {4, "/tests/e^[[1mvil.outcome\n+++ this run"},
+      {5, "b^[[31mad^J "},
   };
   for (const auto& [in, text] : shown) {
     EXPECT_NE(said[in].find(text), std::string::npos) << text << " not in " << said[in];
