@@ -83,9 +83,39 @@ static std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
+static size_t count_lines(const std::string& text) {
+  size_t n = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  return n + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+// `text`'s lines, each after `mark`, as the lines of a hunk.
+static void add_marked_lines(std::string& out, char mark, const std::string& text) {
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    out += mark;
+    out.append(text, at, end - at);
+    out += '\n';
+    at = end + 1;
+  }
+}
+
 std::string unified_diff(const std::string& expected, const std::string& got,
                          const std::string& expected_name, const std::string& got_name) {
   if (expected == got) return "";
+  // The line-by-line comparison takes a cell for each pair of lines. Screens take a few
+  // thousand; an expectation file far longer than any screen is shown as one hunk that
+  // takes every line of the one and adds every line of the other.
+  const size_t kMaxCells = size_t{1} << 22;
+  const size_t lines_a = count_lines(expected), lines_b = count_lines(got);
+  if (lines_a > kMaxCells / (lines_b + 1)) {
+    std::string out = "--- " + expected_name + "\n+++ " + got_name + "\n@@ -" +
+                      std::to_string(lines_a > 0 ? 1 : 0) + "," + std::to_string(lines_a) + " +" +
+                      std::to_string(lines_b > 0 ? 1 : 0) + "," + std::to_string(lines_b) + " @@\n";
+    add_marked_lines(out, '-', expected);
+    add_marked_lines(out, '+', got);
+    return out;
+  }
   std::vector<std::string> a = split_lines(expected), b = split_lines(got);
   size_t n = a.size(), m = b.size();
   // The longest common subsequence, from the ends: screens are a few hundred lines at most.

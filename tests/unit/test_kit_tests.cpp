@@ -22,6 +22,17 @@ TEST(UnifiedDiff, ShowsChangedLinesWithTheirContext) {
   EXPECT_EQ(unified_diff(lines, changed, "w", "g"),
             "--- w\n+++ g\n@@ -1,5 +1,5 @@\n 1\n-2\n+two\n 3\n 4\n 5\n"
             "@@ -15,6 +15,5 @@\n 15\n 16\n 17\n-18\n 19\n 20\n");
+  // An expectation far longer than any screen (a file gone wrong) is not compared line by
+  // line, which would take a cell for every pair of lines: its lines go, the screen's come.
+  std::string huge, gone;
+  for (int i = 0; i < 3000000; i++) {
+    huge += "x\n";
+    gone += "-x\n";
+  }
+  EXPECT_EQ(unified_diff(huge, "a\nb", "w", "g"),
+            "--- w\n+++ g\n@@ -1,3000000 +1,2 @@\n" + gone + "+a\n+b\n");
+  EXPECT_EQ(unified_diff("", huge.substr(0, 4), "w", "g"),
+            "--- w\n+++ g\n@@ -0,0 +1,2 @@\n+x\n+x\n");
 }
 
 // A course of one question, with tests/ for its key scripts.
