@@ -1,7 +1,10 @@
 // record_command.cpp: lectern-kit record, a play on the terminal written down as a key script.
 #include <time.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -54,6 +57,15 @@ int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ost
   const std::string keys_file = parsed.value("--keys");
   const bool expect = parsed.has("--expect");
   if (keys_file.empty()) return usage_error(err, "record", "--keys FILE is needed");
+  // A play can take long: one whose keys could not be written is refused before it starts.
+  const std::string folder = dir_part(keys_file) + ".";  // "a/b/." or "."
+  int unwritable = is_directory(keys_file)                    ? EISDIR
+                   : access(folder.c_str(), W_OK | X_OK) != 0 ? errno
+                                                              : 0;
+  if (unwritable != 0) {
+    err << keys_file << ": error: cannot write: " << std::strerror(unwritable) << "\n";
+    return kKitStatusFailed;
+  }
   CourseFiles files;
   std::string error;
   if (!files.load(dir, error)) {

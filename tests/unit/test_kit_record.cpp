@@ -76,5 +76,24 @@ TEST(Record, KeysReplayToTheSameEndOnEachSideOfTheDeadline) {
   }
 }
 
+TEST(Record, AScriptThatCouldNotBeWrittenIsRefusedBeforeThePlay) {
+  // Else the author plays the whole course and then loses every key typed.
+  ScratchDir dir;
+  dir.write("config.lsn", config_25_rows());
+  dir.write("first.lesson", "Hello\n,e\n");
+  dir.write("file", "");
+  const std::pair<std::string, std::string> cases[] = {
+      {"tests/k.keys", "No such file or directory"},
+      {"file/k.keys", "Not a directory"},
+      {".", "Is a directory"},
+  };
+  for (const auto& [keys, reason] : cases) {
+    SCOPED_TRACE(keys);
+    Ran ran = run_kit("record " + dir.path() + " --keys " + (dir / keys) + " </dev/null");
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(dir.relative(ran.err), keys + ": error: cannot write: " + reason + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace lectern::kit_test
