@@ -341,8 +341,8 @@ class Checker final : public CommandCheck {
         auto from = std::find(walk.begin(), walk.end(), at);
         std::string path;
         for (auto k = from; k != walk.end(); ++k)
-          path += course_.lessons[static_cast<size_t>(*k)].name + " -> ";
-        path += course_.lessons[static_cast<size_t>(at)].name;
+          path += shown(course_.lessons[static_cast<size_t>(*k)].name) + " -> ";
+        path += shown(course_.lessons[static_cast<size_t>(at)].name);
         const Exit& e = exits_[static_cast<size_t>(*std::min_element(from, walk.end()))];
         add(e.ref, e.at, false,
             "the play runs forever here: no lesson of " + path +
@@ -361,8 +361,8 @@ class Checker final : public CommandCheck {
       warned.insert(edge.from);
       add(f.ref, f.at, false,
           "d [" + std::to_string(f.count) + "] also leaves the delay count at " +
-              std::to_string(f.count) +
-              " for every later d and hint: " + course_.lessons[static_cast<size_t>(edge.to)].name +
+              std::to_string(f.count) + " for every later d and hint: " +
+              shown(course_.lessons[static_cast<size_t>(edge.to)].name) +
               " shows its hints with it, where " + std::to_string(set_before) +
               " was set; set it back with sd [" + std::to_string(set_before) + "] after the pause");
     }

@@ -92,6 +92,7 @@ TEST(KitMessages, LessonTextIsShownNeverObeyed) {
   dir.write("keys", "A\\n");
   // File names too: a course's files and its tests are named by whoever made them.
   dir.write("b\x1b[31mad\n.lesson", "Never reached\n,pss\n");
+  dir.write("c\x1b[7m.lesson", "Round and round\n,g c\\x1B[7m\n");
   ASSERT_EQ(mkdir((dir / "tests").c_str(), 0755), 0);
   dir.write("tests/e\x1b[1mvil.keys", "A\\n");
   dir.write("tests/e\x1b[1mvil.outcome", "status 0\n");
@@ -113,6 +114,7 @@ TEST(KitMessages, LessonTextIsShownNeverObeyed) {
       {2, "\nend of display\n"},
       {3, "enter caf\\xc3\\xa9^G.x"},
       {1, "b^[[31mad^J.lesson:2:2: error: invalid command: pss"},
+      {1, "no lesson of c^[[7m -> c^[[7m asks a question"},
       {4, "FAIL e^[[1mvil: the outcome differs"},
       {4, "/tests/e^[[1mvil.outcome\n+++ this run"},
       {5, "b^[[31mad^J "},
