@@ -21,11 +21,12 @@ static const char kTestHelp[] =
     "the last line is \"N passed, N failed\", and the status 1 when any failed.\n"
     "  --update   write the expectations from this run instead (new tests, intended changes)\n";
 
-// Writes `data` to `path` unless it holds that already; false with `error`.
+// Writes `data` to `path` unless it holds that already; false with `error`. An expectation
+// is the author's file: one that is a link is written where it points.
 static bool update_file(const std::string& path, const std::string& data, std::string& error) {
   std::string old, ignored;
   if (read_whole_file(path, old, ignored) && old == data) return true;
-  return replace_file(path, data, error);
+  return write_file(path, data, Overwrite::kInPlace, error);
 }
 
 int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

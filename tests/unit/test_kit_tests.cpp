@@ -1,6 +1,7 @@
 // test_kit_tests.cpp: lectern-kit test, a course's key scripts against their expectations.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "kit/course_tests.h"
 #include "kit/lesson_source.h"
@@ -58,6 +59,17 @@ TEST_F(CourseTests, UpdateWritesWhatTheNextRunExpects) {
   ran = test();
   EXPECT_EQ(ran.out, "1 passed, 0 failed\n");
   EXPECT_EQ(ran.status, 0);
+
+  // An expectation that is a link to a file kept elsewhere stays a link, and that file
+  // is the one updated.
+  dir_.write("kept.screen", "old\n");
+  ASSERT_EQ(unlink((dir_ / "tests/right.screen").c_str()), 0);
+  ASSERT_EQ(symlink("../kept.screen", (dir_ / "tests/right.screen").c_str()), 0);
+  EXPECT_EQ(test(" --update").status, 0);
+  struct stat st;
+  ASSERT_EQ(lstat((dir_ / "tests/right.screen").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(dir_.read("kept.screen").rfind("Capital?\n", 0), 0u);
 }
 
 TEST_F(CourseTests, AFailureShowsTheDifference) {
