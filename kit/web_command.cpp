@@ -143,6 +143,18 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << course_dir << ": error: cannot list the course directory: " << error << "\n";
     return kKitStatusFailed;
   }
+  // The player starts with config.lsn and the stored lesson first.x: a site without them
+  // would play nothing but a fault message.
+  const std::string first = course.find_file("first");
+  if (!course.has_config || !is_stored_name(first)) {
+    err << course_dir << ": error: no " << (course.has_config ? "first.x" : "config.lsn")
+        << ", with which the player starts";
+    if (course.has_config && !first.empty()) {
+      err << "; lectern-kit pack makes it from " << shown(first);
+    }
+    err << "\n";
+    return kKitStatusFailed;
+  }
   if (!titled) {
     std::string dir = course_dir;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();

@@ -73,5 +73,25 @@ TEST(KitWeb, SaysHowToBuildTheModuleWhenItIsMissing) {
   EXPECT_EQ(run_kit("web '" + course.path() + "'").status, 2);  // no --out
 }
 
+TEST(KitWeb, RefusesAFolderThePlayerCannotStartIn) {
+  // Such as the folder of the sources, before they are packed.
+  ScratchDir from, course;
+  fake_site_files(from);
+  course.write("first.lesson", "Hello\n,e\n");
+  const std::pair<const char*, std::string> cases[] = {
+      {nullptr, "no config.lsn, with which the player starts\n"},
+      {"config.lsn",
+       "no first.x, with which the player starts; lectern-kit pack makes it from first.lesson\n"},
+  };
+  for (const auto& [write, said] : cases) {
+    if (write != nullptr) course.write(write, config_25_rows());
+    Ran ran = run_kit_with_env("LECTERN_WEB_DIR=" + from.path() + " ",
+                               "web '" + course.path() + "' --out '" + course.path() + "/site'");
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, course.path() + ": error: " + said);
+    EXPECT_FALSE(course.exists("site"));
+  }
+}
+
 }  // namespace
 }  // namespace lectern::kit_test
