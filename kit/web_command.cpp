@@ -72,16 +72,46 @@ static std::string base64(const std::string& in) {
 
 static const char kHexDigits[] = "0123456789abcdef";
 
-// A string as a JavaScript literal that holds nothing but printable ASCII.
+// A string as a JavaScript literal that holds nothing but printable ASCII. The title is
+// UTF-8: each character becomes one \uXXXX escape (two, a surrogate pair, past U+FFFF),
+// so that the page shows it as written; a byte that is not UTF-8 becomes U+FFFD.
 static std::string js_string(const std::string& s) {
   std::string out = "\"";
-  for (unsigned char c : s) {
+  auto put_unit = [&out](uint32_t unit) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[unit >> shift & 15];
+  };
+  for (size_t i = 0; i < s.size(); i++) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
     if (c >= 32 && c < 127 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&') {
       out += static_cast<char>(c);
+      continue;
+    }
+    // The bytes that follow a lead byte, and the least character a sequence that long holds
+    // (a longer form of a smaller one is no UTF-8).
+    int more = c >= 0xC2 && c < 0xE0   ? 1
+               : c >= 0xE0 && c < 0xF0 ? 2
+               : c >= 0xF0 && c < 0xF5 ? 3
+                                       : 0;
+    static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    uint32_t code = c & (0x3F >> more);
+    int k = 1;
+    for (; k <= more && i + k < s.size() && (s[i + k] & 0xC0) == 0x80; k++) {
+      code = code << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
+    if (c < 0x80) {
+      code = c;
+    } else if (more > 0 && k > more && code >= kLeast[more] && code <= 0x10FFFF &&
+               (code < 0xD800 || code > 0xDFFF)) {
+      i += static_cast<size_t>(more);
     } else {
-      out += "\\u00";
-      out += kHexDigits[c >> 4];
-      out += kHexDigits[c & 15];
+      code = 0xFFFD;
+    }
+    if (code > 0xFFFF) {
+      put_unit(0xD800 + ((code - 0x10000) >> 10));
+      put_unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      put_unit(code);
     }
   }
   return out + "\"";

@@ -63,6 +63,36 @@ TEST(KitWeb, WritesThePlayersFilesAndTheCoursesStoredFiles) {
   EXPECT_EQ(block, want);
 }
 
+// The page takes its title from course.js, so a title beyond ASCII reaches it whole: one
+// \u escape per character (a pair past U+FFFF), U+FFFD for a byte that is not UTF-8.
+TEST(KitWeb, TitleKeepsItsCharacters) {
+  const struct {
+    const char* title;
+    const char* literal;
+  } cases[] = {
+      {"G\xc3\xa9ographie", "\"G\\u00e9ographie\""},
+      {"\xe5\x9c\xb0\xe7\x90\x86", "\"\\u5730\\u7406\""},
+      {"\xf0\x9f\x8c\x8d x", "\"\\ud83c\\udf0d x\""},
+      {"a\xff"
+       "b\xc3",
+       "\"a\\ufffdb\\ufffd\""},
+      {"\xc0\xaf\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\""},
+  };
+  ScratchDir from, course, site;
+  fake_site_files(from);
+  course.write("CONFIG.LSN", config_25_rows());
+  for (const auto& c : cases) {
+    Ran ran = run_kit_with_env(
+        "LECTERN_WEB_DIR=" + from.path() + " ",
+        "web '" + course.path() + "' --out '" + site.path() + "/out' --title '" + c.title + "'");
+    ASSERT_EQ(ran.status, 0) << ran.all();
+    std::string script = site.read("out/course.js");
+    EXPECT_NE(script.find(std::string("title: ") + c.literal + ","), std::string::npos)
+        << c.literal << "\n"
+        << script;
+  }
+}
+
 TEST(KitWeb, SaysHowToBuildTheModuleWhenItIsMissing) {
   ScratchDir empty, course;
   Ran ran = run_kit_with_env("LECTERN_WEB_DIR=" + empty.path() + " ",
