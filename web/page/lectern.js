@@ -6,6 +6,14 @@
   const bookmarkKey = 'lectern:' + location.pathname;
   const readerKey = 'lectern:screen-reader';
   const $ = (id) => document.getElementById(id);
+  // The browser's local storage, which a browser may refuse a page (site data blocked, a
+  // private window) by throwing at every use: the course then plays without bookmarks and
+  // without remembering the screen reader switch.
+  const storage = {
+    get(key) { try { return localStorage.getItem(key); } catch (e) { return null; } },
+    set(key, value) { try { localStorage.setItem(key, value); } catch (e) { /* full or refused */ } },
+    remove(key) { try { localStorage.removeItem(key); } catch (e) { /* refused */ } },
+  };
 
   // The widget writes its styles into <style> elements, which the page's policy (styles
   // from the site's own files only) refuses; their text goes into constructed style
@@ -27,7 +35,7 @@
 
   const term = new Terminal({
     cols: 80, rows: 25, scrollback: 0, cursorBlink: false, fontFamily: 'monospace',
-    fontSize: 16, allowProposedApi: false, screenReaderMode: localStorage.getItem(readerKey) === '1',
+    fontSize: 16, allowProposedApi: false, screenReaderMode: storage.get(readerKey) === '1',
   });
   term.open($('screen'));
   // Tab moves the focus on to the page's controls, as everywhere on the web, so that the
@@ -88,16 +96,15 @@
     data(which) { return which === 0 ? decode(course.files) : this.saved; },
     saved: new Uint8Array(0),
     bookmark(bytes) {
-      try {
-        localStorage.setItem(bookmarkKey, JSON.stringify(
-          { fingerprint: course.fingerprint, state: encode(bytes) }));
-      } catch (e) { /* storage full or refused: the course plays on without one */ }
+      // Storage full or refused: the course plays on without one.
+      storage.set(bookmarkKey,
+                  JSON.stringify({ fingerprint: course.fingerprint, state: encode(bytes) }));
     },
     outcome(status, message) {
       playing = false;
       outcome = { status: status, message: message };
       // A play left with Ctrl-C keeps its bookmark, to be resumed on the next visit.
-      if (status !== 130) localStorage.removeItem(bookmarkKey);
+      if (status !== 130) storage.remove(bookmarkKey);
       $('message').textContent = message;
       $('closing').hidden = false;
       $('again').focus();
@@ -145,21 +152,21 @@
 
   function savedBookmark() {
     try {
-      const kept = JSON.parse(localStorage.getItem(bookmarkKey));
+      const kept = JSON.parse(storage.get(bookmarkKey));
       if (kept && kept.fingerprint === course.fingerprint) return decode(kept.state);
     } catch (e) { /* a damaged bookmark is none */ }
-    localStorage.removeItem(bookmarkKey);
+    storage.remove(bookmarkKey);
     return null;
   }
 
   $('again').addEventListener('click', () => play(null));
-  $('restart').addEventListener('click', () => { localStorage.removeItem(bookmarkKey); play(null); });
+  $('restart').addEventListener('click', () => { storage.remove(bookmarkKey); play(null); });
   $('resume').addEventListener('click', () => play(savedBookmark()));
   const reader = $('reader');
   reader.checked = term.options.screenReaderMode;
   reader.addEventListener('change', () => {
     term.options.screenReaderMode = reader.checked;
-    localStorage.setItem(readerKey, reader.checked ? '1' : '0');
+    storage.set(readerKey, reader.checked ? '1' : '0');
   });
 
   // For automation and authors' tests: the screen as the terminal console shows it.
