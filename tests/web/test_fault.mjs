@@ -39,4 +39,35 @@ await t.withBrowser(async (browser) => {
   t.check(t.sameScreen(again.screen, want.screen) && again.outcome.message === want.message,
           'Play again plays the course again');
 });
+
+// The closing message shows only once the widget has drawn the last screen: the screen is
+// read at the very moment the message shows, on the first play and after Play again.
+const busy = t.makeCourse('busy', {
+  first: '& first: a screen of text, then a fault.\n,n\n' +
+    Array.from({ length: 30 }, (_, i) => `line ${i} `.padEnd(79, '*') + '\n').join('') +
+    ',g nowhere\n',
+});
+const busyAddress = t.makeSite(busy, 'busy-site');
+const busyWant = t.kitRun(busy, [], 0);
+await t.withBrowser(async (browser) => {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.shownScreens = [];
+    new MutationObserver((changes) => {
+      for (const c of changes) {
+        if (c.target.id === 'closing' && !c.target.hidden) {
+          window.shownScreens.push(window.lectern.screen());
+        }
+      }
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ['hidden'] });
+  });
+  await page.goto(busyAddress);
+  for (let run = 0; run < 2; run++) {
+    if (run > 0) await page.keyboard.press('Enter');  // Play again
+    await page.waitForFunction((n) => window.shownScreens.length > n, { timeout: 30000 }, run);
+    const shown = await page.evaluate((n) => window.shownScreens[n], run);
+    t.check(t.sameScreen(shown, busyWant.screen), `play ${run + 1}: the last screen is drawn`,
+            `page:\n${shown.join('\n')}\nkit:\n${busyWant.screen.join('\n')}`);
+  }
+});
 t.finish();

@@ -46,6 +46,7 @@
   let waker = null;      // wakes the player from a wait that input ends
   let waiting = null;    // 'key' (untimed), 'timed' or null while the player runs
   let writes = 0;        // writes the widget has not yet drawn
+  let closing = null;    // the closing message, shown once the widget has drawn them all
   let outcome = null;
   let playing = false;
 
@@ -73,7 +74,9 @@
     open(rows) { term.resize(80, Math.max(rows, 1)); fit(); },
     write(bytes) {
       writes++;
-      term.write(bytes.slice(), () => { writes--; });
+      term.write(bytes.slice(), () => {
+        if (--writes === 0 && closing) closing();
+      });
     },
     readByte() { return input.length ? input.shift() : -1; },
     // Yields until `micros` pass (input ends it when wakeOnInput); no timer runs for an
@@ -100,14 +103,20 @@
       storage.set(bookmarkKey,
                   JSON.stringify({ fingerprint: course.fingerprint, state: encode(bytes) }));
     },
+    // The outcome is told (and shown) only once the widget has drawn the last screen, so
+    // that whoever reads outcome() finds that screen in screen().
     outcome(status, message) {
       playing = false;
-      outcome = { status: status, message: message };
-      // A play left with Ctrl-C keeps its bookmark, to be resumed on the next visit.
-      if (status !== 130) storage.remove(bookmarkKey);
-      $('message').textContent = message;
-      $('closing').hidden = false;
-      $('again').focus();
+      closing = () => {
+        closing = null;
+        outcome = { status: status, message: message };
+        // A play left with Ctrl-C keeps its bookmark, to be resumed on the next visit.
+        if (status !== 130) storage.remove(bookmarkKey);
+        $('message').textContent = message;
+        $('closing').hidden = false;
+        $('again').focus();
+      };
+      if (writes === 0) closing();
     },
   };
 
@@ -131,6 +140,7 @@
     $('bookmark').hidden = true;
     input = [];
     outcome = null;
+    closing = null;
     playing = true;
     host.saved = saved || new Uint8Array(0);
     term.reset();
