@@ -43,6 +43,8 @@ constexpr int64_t kMicrosPerPass = 10;
 constexpr int kPollsPerPeriod = 45;  // keyboard polls per timeout period, per delay unit pass
 // The largest file lectern-kit reads (a lesson, config.lsn, a key script): far above any
 // real course, and small enough that reading one whole never exhausts memory.
+// The stored files a course in the browser may hold (lectern-kit web packs them).
+constexpr int kMaxPackedFiles = 1024;
 constexpr int64_t kMaxInputBytes = int64_t{64} << 20;
 // The latest a key of a lectern-kit run's script may arrive: 10^9 seconds (about 31
 // years) after the start, so that no sum of waits overflows.

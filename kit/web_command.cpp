@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/limits.h"
 #include "kit/cli.h"
 #include "kit/course.h"
 #include "kit/key_script.h"
@@ -193,9 +194,13 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
   // The packed block that the browser build's course files read.
   std::string block;
+  int packed = 0;
   for (const std::string& name : course.entries) {
     bool config = course.has_config && course.dir + name == course.config_path;
     if (!config && !is_stored_name(name)) continue;
+    // A name longer than any lesson name is never opened, as in the directory; the page
+    // would take the block for a damaged one.
+    if (name.size() >= kNameSize) continue;
     struct stat st;
     if (stat((course.dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     std::string data;
@@ -205,6 +210,11 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     if (data.size() > UINT32_MAX) {
       err << shown(course.dir + name) << ": error: too large\n";
+      return kKitStatusFailed;
+    }
+    if (++packed > kMaxPackedFiles) {
+      err << course_dir << ": error: more than " << kMaxPackedFiles
+          << " stored files, which is more than the browser's player holds\n";
       return kKitStatusFailed;
     }
     put_le(block, name.size(), 2);

@@ -10,8 +10,6 @@
 
 namespace lectern {
 
-constexpr int kMaxPackedFiles = 1024;
-
 // The files of one packed block, which lectern-kit web writes: for each file, its name's
 // length (2 bytes, little-endian), the name, its size (4 bytes) and its bytes. Names are
 // looked up as in a course directory: exactly, then without regard to case; a leading

@@ -93,6 +93,30 @@ TEST(KitWeb, TitleKeepsItsCharacters) {
   }
 }
 
+// The page refuses a block it cannot hold whole: a name no lesson can open stays out, as
+// it is never found in the directory either, and a course of more stored files than the
+// page holds is refused here rather than shown as damaged there.
+TEST(KitWeb, PacksOnlyWhatThePageCanHold) {
+  ScratchDir from, course, site;
+  fake_site_files(from);
+  course.write("config.lsn", config_25_rows());
+  course.write("first.x", "stored first");
+  course.write(std::string(140, 'n') + ".x", "never opened");
+  std::string web = "web '" + course.path() + "' --out '" + site.path() + "/out'";
+  Ran ran = run_kit_with_env("LECTERN_WEB_DIR=" + from.path() + " ", web);
+  ASSERT_EQ(ran.status, 0) << ran.all();
+  std::string script = site.read("out/course.js");
+  size_t at = script.find("files: \"") + 8;
+  std::string block = unbase64(script.substr(at, script.find('"', at) - at));
+  EXPECT_EQ(block.find("never opened"), std::string::npos);
+  EXPECT_NE(block.find("stored first"), std::string::npos);
+
+  for (int i = 0; i < 1024; i++) course.write("l" + std::to_string(i) + ".x", "x");
+  ran = run_kit_with_env("LECTERN_WEB_DIR=" + from.path() + " ", web);
+  EXPECT_NE(ran.status, 0);
+  EXPECT_NE(ran.all().find("more than 1024 stored files"), std::string::npos) << ran.all();
+}
+
 TEST(KitWeb, SaysHowToBuildTheModuleWhenItIsMissing) {
   ScratchDir empty, course;
   Ran ran = run_kit_with_env("LECTERN_WEB_DIR=" + empty.path() + " ",
