@@ -81,6 +81,7 @@ TEST(KitWeb, TitleKeepsItsCharacters) {
   ScratchDir from, course, site;
   fake_site_files(from);
   course.write("CONFIG.LSN", config_25_rows());
+  course.write("first.x", "stored first");
   for (const auto& c : cases) {
     Ran ran = run_kit_with_env(
         "LECTERN_WEB_DIR=" + from.path() + " ",
