@@ -27,6 +27,7 @@ static const char kRecordHelp[] =
     "timeouts included. Lesson sources stand in for their stored lessons. The closing\n"
     "message goes to standard output as the player writes it; then the script is replayed\n"
     "headless, and a replay that ends otherwise than the play is reported (status 1).\n"
+    "Each key is written as it comes, so a play left with Ctrl-C keeps the keys typed.\n"
     "  --keys FILE  where the key script goes (for a test of the course: DIR/tests/NAME.keys)\n"
     "  --expect     also write the expectations of `lectern-kit test` beside FILE\n"
     "               (NAME.screen and NAME.outcome)\n";
@@ -76,6 +77,7 @@ int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ost
   auto ps = std::make_unique<PlayerState>();
   auto terminal = std::make_unique<TerminalConsole>();
   RecordingConsole recorder(*terminal, monotonic_micros);
+  recorder.stream_to(keys_file);
   ps->console = &recorder;
   ps->files = &files;
   FatalError outcome = run_player(*ps);
@@ -96,9 +98,8 @@ int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ost
   // The replay must end as the play did: with its message and on its screen.
   PlayResult replay = play_headless(files, script, nullptr);
   std::string real_screen = screen_text(terminal->screen());
-  bool interrupted = outcome.status > kStatusBudget;  // a signal: the replay runs out of keys
   int status = played;
-  if (replay.screen != real_screen || (!interrupted && replay.message != outcome.message)) {
+  if (replay.screen != real_screen || replay.message != outcome.message) {
     err << keys_file << ": error: the replay ends otherwise than the play"
         << (replay.message != outcome.message ? ", with: " + replay.message : std::string()) << "\n"
         << unified_diff(real_screen, replay.screen, "the play", "the replay");

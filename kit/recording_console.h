@@ -22,7 +22,11 @@ class RecordingConsole : public Console {
   RecordingConsole(Console& inner, std::function<int64_t()> clock)
       : inner_(inner), clock_(std::move(clock)) {}
 
-  bool console_open(int rows) override { return opened_ = inner_.console_open(rows); }
+  ~RecordingConsole() override;
+  RecordingConsole(const RecordingConsole&) = delete;
+  RecordingConsole& operator=(const RecordingConsole&) = delete;
+
+  bool console_open(int rows) override;
   void console_restore() override { inner_.console_restore(); }
   void console_put_char(int c) override { inner_.console_put_char(c); }
   void console_put_run(const char* run, int n) override { inner_.console_put_run(run, n); }
@@ -33,6 +37,10 @@ class RecordingConsole : public Console {
   int console_key_waiting() override;
   bool console_wait_key(int64_t micros) override;
   void console_sleep(int64_t micros) override;
+
+  // Once the console is open, writes each key to the file at `path` as it comes, as the
+  // script has it so far, so that a play cut short by a signal keeps the keys typed.
+  void stream_to(const std::string& path) { stream_path_ = path; }
 
   size_t key_count() const { return keys_.size(); }
   // Whether the play got its console: without one nothing was played.
@@ -50,6 +58,10 @@ class RecordingConsole : public Console {
     int64_t by;     // and no later than this (the deadline of the wait that took it)
   };
 
+  // The script's text of key `k`, after the keys before it: `last` is the time the script
+  // has reached and `last_at` the time the key before came; both move on to this key.
+  static std::string entry(const Key& k, int64_t& last, int64_t& last_at);
+
   Console& inner_;
   std::function<int64_t()> clock_;
   int64_t now_ = 0;
@@ -58,6 +70,10 @@ class RecordingConsole : public Console {
   int64_t found_by_ = 0;  // the deadline it was found by
   std::vector<Key> keys_;
   bool opened_ = false;
+  std::string stream_path_;
+  int stream_fd_ = -1;
+  int64_t stream_last_ = 0;
+  int64_t stream_last_at_ = 0;
 };
 
 }  // namespace lectern

@@ -58,6 +58,26 @@ cmp -s "$WORK/replay.rows" "$WORK/pane.rows" ||
 grep -q '^Too slow. Type A.$' "$WORK/replay.rows" || fail "the replay missed the timeout"
 [ "$(rows 14 14)" = "" ] || fail "an answer to the timed question: $(rows 14 14)"
 
+# A recording left with Ctrl-C ends as the player does, and keeps the keys typed so far.
+cat >"$WORK/cut.sh" <<EOF_RUN
+trap : INT
+cd '$WORK/c' || exit 1
+'$KIT' record --keys '$WORK/cut.keys' >'$WORK/cut.out' 2>'$WORK/cut.err'
+echo \$? >'$WORK/cut.status'
+EOF_RUN
+type_line "clear; sh '$WORK/cut.sh'"
+wait_screen "What is the capital of France?"
+keys -l london
+keys Enter
+wait_until screen_lacks london || fail "the wrong answer was not blanked"
+keys -l par
+wait_screen par
+keys C-c
+wait_until test -f "$WORK/cut.status" || fail "record did not end on Ctrl-C"
+[ "$(cat "$WORK/cut.status")" = 130 ] || fail "record ended with $(cat "$WORK/cut.status")"
+[ "$(sed 's/{wait [^}]*}//g' "$WORK/cut.keys" | tr '\n' '|')" = 'london\n|par' ] ||
+  fail "the keys typed before Ctrl-C: $(cat "$WORK/cut.keys")"
+
 # The expectation written beside the script makes a test of the course that passes.
 "$KIT" test "$WORK/c" >"$WORK/test.out" || fail "lectern-kit test: $(cat "$WORK/test.out")"
 grep -q '^1 passed, 0 failed$' "$WORK/test.out" || fail "lectern-kit test: $(cat "$WORK/test.out")"
