@@ -114,10 +114,14 @@ bool BrowserConsole::console_wait_key(int64_t micros) {
 }
 
 void BrowserConsole::console_sleep(int64_t micros) {
+  // A delay takes no key, but Ctrl-C ends it as a signal would on a terminal: the typed
+  // keys are looked at every tenth of a second, which costs the page next to nothing.
+  constexpr int64_t kLookEvery = 100000;
   flush();
   int64_t deadline = host_.host_now() + micros;
   for (int64_t left = micros; left > 0; left = deadline - host_.host_now()) {
-    host_.host_wait(left, false);
+    host_.host_wait(left < kLookEvery ? left : kLookEvery, false);
+    take_input();
   }
 }
 

@@ -139,6 +139,22 @@ TEST(BrowserConsole, CtrlCLeavesThePlayAsOnATerminal) {
   }
 }
 
+// A delay is no key wait, yet Ctrl-C typed in it ends the play at once, as a terminal's
+// signal does, rather than at the next key wait (or never, when the course ends first).
+TEST(BrowserConsole, CtrlCEndsADelayAtOnce) {
+  FakePage page;
+  BrowserConsole console(page);
+  console.console_open(25);
+  page.events.push_back({500000, "\x03"});
+  try {
+    console.console_sleep(2000000);
+    FAIL() << "Ctrl-C waited for the end of the delay";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.status, kStatusInterrupted);
+    EXPECT_LE(page.now, 600000);
+  }
+}
+
 TEST(BrowserConsole, WaitsEndAtTheirDeadlineOrWithAKey) {
   FakePage page;
   BrowserConsole console(page);
