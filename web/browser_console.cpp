@@ -115,8 +115,9 @@ bool BrowserConsole::console_wait_key(int64_t micros) {
 
 void BrowserConsole::console_sleep(int64_t micros) {
   // A delay takes no key, but Ctrl-C ends it as a signal would on a terminal: the typed
-  // keys are looked at every tenth of a second, which costs the page next to nothing.
-  constexpr int64_t kLookEvery = 100000;
+  // keys are looked at every half second, which keeps the page's processor time in
+  // a delay well under its bound.
+  constexpr int64_t kLookEvery = 500000;
   flush();
   int64_t deadline = host_.host_now() + micros;
   for (int64_t left = micros; left > 0; left = deadline - host_.host_now()) {

@@ -151,7 +151,7 @@ TEST(BrowserConsole, CtrlCEndsADelayAtOnce) {
     FAIL() << "Ctrl-C waited for the end of the delay";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.status, kStatusInterrupted);
-    EXPECT_LE(page.now, 600000);
+    EXPECT_LE(page.now, 1000000);
   }
 }
 
