@@ -126,4 +126,14 @@ void BrowserConsole::console_sleep(int64_t micros) {
   }
 }
 
+void BrowserConsole::let_page_run() {
+  constexpr int64_t kRunEvery = 100000;
+  int64_t now = host_.host_now();
+  if (now - page_ran_at_ < kRunEvery) return;
+  flush();
+  host_.host_wait(0, false);
+  page_ran_at_ = host_.host_now();
+  take_input();
+}
+
 }  // namespace lectern

@@ -54,6 +54,10 @@ class BrowserConsole : public Console {
   void console_clear() override;
   bool console_wait_key(int64_t micros) override;
   void console_sleep(int64_t micros) override;
+  // Called at every lesson switch: once a tenth of a second has passed since the page last
+  // ran, draws and yields to it, so that a course going round lessons without ever waiting
+  // cannot freeze the page, and Ctrl-C still ends it.
+  void let_page_run();
 
  private:
   void take_input();  // decodes what has been typed into the key queue
@@ -69,6 +73,7 @@ class BrowserConsole : public Console {
   int key_head_ = 0, key_count_ = 0;
   char out_[16384] = {};
   size_t out_len_ = 0;
+  int64_t page_ran_at_ = 0;  // when the page last had the processor (a wait or a yield)
 };
 
 }  // namespace lectern

@@ -60,6 +60,7 @@ unsigned char bookmark[lectern::kBookmarkSize];
 void keep_bookmark(lectern::PlayerState& state, void*) {
   size_t n = lectern::bookmark_write(state, console.screen(), bookmark);
   js_bookmark(bookmark, static_cast<int>(n));
+  console.let_page_run();
 }
 
 }  // namespace

@@ -155,6 +155,25 @@ TEST(BrowserConsole, CtrlCEndsADelayAtOnce) {
   }
 }
 
+// A course that goes round its lessons without waiting still lets the page run at its
+// switches, a tenth of a second apart, and Ctrl-C ends it there.
+TEST(BrowserConsole, LessonSwitchesThatNeverWaitLetThePageRun) {
+  FakePage page;
+  BrowserConsole console(page);
+  console.console_open(25);
+  page.events.push_back({0, "\x03"});
+  page.now = 50000;
+  console.let_page_run();  // too soon: the page is not asked, the key not read
+  EXPECT_EQ(page.delivered, 0);
+  page.now = 150000;
+  try {
+    console.let_page_run();
+    FAIL() << "Ctrl-C did not end a play that never waits";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.status, kStatusInterrupted);
+  }
+}
+
 TEST(BrowserConsole, WaitsEndAtTheirDeadlineOrWithAKey) {
   FakePage page;
   BrowserConsole console(page);
