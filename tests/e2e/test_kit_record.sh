@@ -66,6 +66,8 @@ cd '$WORK/c' || exit 1
 echo \$? >'$WORK/cut.status'
 EOF_RUN
 type_line "clear; sh '$WORK/cut.sh'"
+# The first play's screen must be gone before its question counts as the second's.
+wait_until screen_lacks "Too slow. Type A." || fail "the second recording did not start"
 wait_screen "What is the capital of France?"
 keys -l london
 keys Enter
