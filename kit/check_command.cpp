@@ -112,8 +112,9 @@ int kit_graph(const std::vector<std::string>& args, std::ostream& out, std::ostr
   KitArgs parsed;
   int parsing = parse_kit_args(args, "graph", kGraphHelp, {{"--svg", "a file"}}, parsed, out, err);
   if (parsing != kKitGoOn) return parsing;
-  if (parsed.operands.size() > 1) return usage_error(err, "graph", "one course directory only");
-  const std::string dir = parsed.operands.empty() ? "." : parsed.operands[0];
+  std::string dir;
+  int operand = course_dir_operand(parsed, "graph", err, dir);
+  if (operand != kKitGoOn) return operand;
   const std::string svg = parsed.value("--svg");
   Course course;
   std::string error;

@@ -137,8 +137,9 @@ int kit_cover(const std::vector<std::string>& args, std::ostream& out, std::ostr
   KitArgs parsed;
   int parsing = parse_kit_args(args, "cover", kCoverHelp, {{"--lcov", "a file"}}, parsed, out, err);
   if (parsing != kKitGoOn) return parsing;
-  if (parsed.operands.size() > 1) return usage_error(err, "cover", "one course directory only");
-  const std::string dir = parsed.operands.empty() ? "." : parsed.operands[0];
+  std::string dir;
+  int operand = course_dir_operand(parsed, "cover", err, dir);
+  if (operand != kKitGoOn) return operand;
   const std::string lcov_file = parsed.value("--lcov");
   CourseFiles files;
   std::vector<CourseTest> tests;

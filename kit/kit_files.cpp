@@ -170,15 +170,20 @@ class TempFile {
   sigset_t old_mask_;
 };
 
-// Writes `data` straight into the file open for writing as `fd`, closing it.
-static bool write_all_and_close(int fd, const std::string& data, std::string& error) {
-  bool ok = true;
-  for (size_t done = 0; ok && done < data.size();) {
+// Writes all of `data` to `fd`; false with errno set when a write fails.
+static bool write_all(int fd, const std::string& data) {
+  for (size_t done = 0; done < data.size();) {
     ssize_t n = write(fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (ok) done += static_cast<size_t>(n);
+    if (n < 0) return false;
+    done += static_cast<size_t>(n);
   }
+  return true;
+}
+
+// Writes `data` straight into the file open for writing as `fd`, closing it.
+static bool write_all_and_close(int fd, const std::string& data, std::string& error) {
+  bool ok = write_all(fd, data);
   int saved = errno;
   if (close(fd) != 0 && ok) {
     ok = false;
@@ -221,18 +226,7 @@ bool write_file(const std::string& path, const std::string& data, Overwrite over
     error = std::strerror(errno);
     return false;
   }
-  bool ok = fchmod(temp.fd(), mode) == 0;
-  size_t done = 0;
-  while (ok && done < data.size()) {
-    ssize_t n = write(temp.fd(), data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (ok) ok = fsync(temp.fd()) == 0;
+  bool ok = fchmod(temp.fd(), mode) == 0 && write_all(temp.fd(), data) && fsync(temp.fd()) == 0;
   int saved = errno;
   if (!temp.close_file() && ok) {
     ok = false;

@@ -65,4 +65,11 @@ bool answer_help_or_version(const std::string& arg, const char* help, std::ostre
   return false;
 }
 
+int course_dir_operand(const KitArgs& parsed, const char* command, std::ostream& err,
+                       std::string& dir) {
+  if (parsed.operands.size() > 1) return usage_error(err, command, "one course directory only");
+  dir = parsed.operands.empty() ? "." : parsed.operands[0];
+  return kKitGoOn;
+}
+
 }  // namespace lectern

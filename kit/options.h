@@ -29,6 +29,11 @@ struct KitArgs {
 // What parse_kit_args returns when the sub-command goes on.
 constexpr int kKitGoOn = -1;
 
+// The one course directory of a sub-command that plays or reads a course: its operand, or
+// "." without one, into `dir`. Returns kKitGoOn, or the usage error for more than one.
+int course_dir_operand(const KitArgs& parsed, const char* command, std::ostream& err,
+                       std::string& dir);
+
 // Reads the arguments of sub-command `command` from left to right: "--help" or "-h" writes
 // `help` to `out` and "--version" the version, either ending the sub-command (status 0);
 // "--" ends the options; any other argument that starts with "-" (but "-" itself) must be

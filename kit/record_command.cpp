@@ -53,8 +53,9 @@ int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ost
   int parsing = parse_kit_args(args, "record", kRecordHelp, {{"--keys", "a file"}, {"--expect"}},
                                parsed, out, err);
   if (parsing != kKitGoOn) return parsing;
-  if (parsed.operands.size() > 1) return usage_error(err, "record", "one course directory only");
-  const std::string dir = parsed.operands.empty() ? "." : parsed.operands[0];
+  std::string dir;
+  int operand = course_dir_operand(parsed, "record", err, dir);
+  if (operand != kKitGoOn) return operand;
   const std::string keys_file = parsed.value("--keys");
   const bool expect = parsed.has("--expect");
   if (keys_file.empty()) return usage_error(err, "record", "--keys FILE is needed");

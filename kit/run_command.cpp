@@ -45,8 +45,9 @@ int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       {{"--keys", "a value"}, {"--screen", "a value"}, {"--max-lines", "a value"}, {"--trace"}},
       parsed, out, err);
   if (parsing != kKitGoOn) return parsing;
-  if (parsed.operands.size() > 1) return usage_error(err, "run", "one course directory only");
-  const std::string dir = parsed.operands.empty() ? "." : parsed.operands[0];
+  std::string dir;
+  int operand = course_dir_operand(parsed, "run", err, dir);
+  if (operand != kKitGoOn) return operand;
   const std::string keys_file = parsed.value("--keys"), screen_file = parsed.value("--screen");
   const bool trace = parsed.has("--trace");
   long long max_lines = 1000000;

@@ -33,8 +33,9 @@ int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostr
   KitArgs parsed;
   int parsing = parse_kit_args(args, "test", kTestHelp, {{"--update"}}, parsed, out, err);
   if (parsing != kKitGoOn) return parsing;
-  if (parsed.operands.size() > 1) return usage_error(err, "test", "one course directory only");
-  const std::string dir = parsed.operands.empty() ? "." : parsed.operands[0];
+  std::string dir;
+  int operand = course_dir_operand(parsed, "test", err, dir);
+  if (operand != kKitGoOn) return operand;
   const bool update = parsed.has("--update");
   CourseFiles files;
   std::vector<CourseTest> tests;

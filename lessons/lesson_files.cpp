@@ -78,7 +78,8 @@ bool MemoryFiles::add(const char* name, const unsigned char* data, size_t size) 
   return true;
 }
 
-const MemoryFile* find_memory_file(const MemoryFile* files, int count, const char* name) {
+// The file that `name` names among the first `count` of `files`, or nullptr.
+static const MemoryFile* find_memory_file(const MemoryFile* files, int count, const char* name) {
   name = lesson_lookup_name(name);
   if (refused_name(name)) return nullptr;
   for (int i = 0; i < count; i++) {
@@ -90,11 +91,15 @@ const MemoryFile* find_memory_file(const MemoryFile* files, int count, const cha
   return nullptr;
 }
 
-bool MemoryFiles::open(const char* name, TextStream& stream) {
-  const MemoryFile* found = find_memory_file(entries_, count_, name);
+bool open_memory_file(const MemoryFile* files, int count, const char* name, TextStream& stream) {
+  const MemoryFile* found = find_memory_file(files, count, name);
   if (found == nullptr) return false;
   stream_open_memory(stream, found->data, found->size);
   return true;
+}
+
+bool MemoryFiles::open(const char* name, TextStream& stream) {
+  return open_memory_file(entries_, count_, name, stream);
 }
 
 void open_lesson(PlayerState& ps) {

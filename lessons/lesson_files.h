@@ -28,10 +28,10 @@ struct MemoryFile {
   size_t size;
 };
 
-// The file among the first `count` of `files` that a lesson name opens, looked up as in a
-// directory: a leading drive letter ignored, refused names never found, the exact name
-// first, then without regard to case; nullptr when there is none.
-const MemoryFile* find_memory_file(const MemoryFile* files, int count, const char* name);
+// Opens into `stream` the file among the first `count` of `files` that a lesson name
+// names, looked up as in a directory: a leading drive letter ignored, refused names never
+// found, the exact name first, then without regard to case; false when there is none.
+bool open_memory_file(const MemoryFile* files, int count, const char* name, TextStream& stream);
 
 // Files held in memory, for tests and fuzzing.
 class MemoryFiles : public LessonFiles {

@@ -29,10 +29,7 @@ bool PackedFiles::load(const unsigned char* block, size_t size) {
 }
 
 bool PackedFiles::open(const char* name, TextStream& stream) {
-  const MemoryFile* found = find_memory_file(entries_, count_, name);
-  if (found == nullptr) return false;
-  stream_open_memory(stream, found->data, found->size);
-  return true;
+  return open_memory_file(entries_, count_, name, stream);
 }
 
 }  // namespace lectern

@@ -191,13 +191,19 @@ Ran kit_output_to(const std::string& args, const std::string& to) {
   return run_command(std::string(LECTERN_BINARY_DIR) + "/lectern-kit " + args + " 2>&1 " + to);
 }
 
-TEST(KitOutput, AFailedWriteOfStandardOutputIsReported) {
-  ScratchDir dir;
+// A packed course of one lesson that says Hello and ends, with an empty key script.
+void hello_course(ScratchDir& dir) {
   dir.write("config.lsn", config_25_rows());
   dir.write("first.lesson", "Hello\n,e\n");
   std::ostringstream out, err;
   ASSERT_EQ(kit_pack({dir / "first.lesson"}, out, err), 0);
   dir.write("keys", "");
+}
+
+TEST(KitOutput, AFailedWriteOfStandardOutputIsReported) {
+  ScratchDir dir;
+  std::ostringstream out, err;
+  ASSERT_NO_FATAL_FAILURE(hello_course(dir));
   // Outputs small and large: the reason of a failure in the middle is kept.
   std::string many;
   for (int i = 0; i < 3000; i++) many += "Line " + std::to_string(i) + " of many.\n";
@@ -233,11 +239,8 @@ TEST(KitOutput, APipeNamedAsTheOutputIsWrittenIntoAndStaysAPipe) {
   // Renaming a new file into place would put a regular file where the pipe was, as it
   // would where a device is (as root, /dev/null itself).
   ScratchDir dir;
-  dir.write("config.lsn", config_25_rows());
-  dir.write("first.lesson", "Hello\n,e\n");
   std::ostringstream out, err;
-  ASSERT_EQ(kit_pack({dir / "first.lesson"}, out, err), 0);
-  dir.write("keys", "");
+  ASSERT_NO_FATAL_FAILURE(hello_course(dir));
   ASSERT_EQ(mkfifo((dir / "out.fifo").c_str(), 0644), 0);
   ASSERT_EQ(symlink("out.fifo", (dir / "link").c_str()), 0);
   const std::string d = dir.path();
