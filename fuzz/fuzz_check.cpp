@@ -6,9 +6,9 @@
 
 #include "base/messages.h"
 #include "fuzz/player_input.h"
-#include "kit/checker.h"
-#include "kit/course.h"
-#include "kit/stored_format.h"
+#include "kit/check/checker.h"
+#include "kit/course/course.h"
+#include "kit/formats/stored_format.h"
 
 namespace {
 

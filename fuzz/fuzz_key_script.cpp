@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/limits.h"
-#include "kit/key_script.h"
+#include "kit/play/key_script.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/lesson_source.h"
+#include "kit/formats/pack_unpack.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "base/messages.h"
 #include "commands/dispatch.h"
 #include "course_fixture.h"
-#include "kit/cli.h"
+#include "kit/cli/subcommands.h"
 #include "test_kit_dir.h"
 
 namespace lectern::kit_test {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "commands/dispatch.h"
-#include "kit/kit_files.h"
+#include "kit/course/file_io.h"
 
 namespace lectern {
 namespace {

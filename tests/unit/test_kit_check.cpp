@@ -7,11 +7,11 @@
 #include <map>
 #include <sstream>
 
-#include "kit/checker.h"
-#include "kit/cli.h"
-#include "kit/course.h"
-#include "kit/graph.h"
-#include "kit/lesson_source.h"
+#include "kit/check/checker.h"
+#include "kit/check/graph.h"
+#include "kit/cli/subcommands.h"
+#include "kit/course/course.h"
+#include "kit/formats/pack_unpack.h"
 #include "lessons/lesson_files.h"
 #include "test_kit_dir.h"
 

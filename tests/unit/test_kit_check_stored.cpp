@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "kit/cli.h"
+#include "kit/cli/subcommands.h"
 #include "test_kit_dir.h"
 
 namespace lectern::kit_test {

@@ -3,8 +3,8 @@
 
 #include <sstream>
 
-#include "kit/cli.h"
-#include "kit/config_file.h"
+#include "kit/cli/subcommands.h"
+#include "kit/course/config_file.h"
 #include "test_kit_dir.h"
 
 namespace lectern::kit_test {

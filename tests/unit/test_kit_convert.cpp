@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/lesson_source.h"
+#include "kit/formats/pack_unpack.h"
 
 namespace lectern {
 namespace {

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "kit/kit_files.h"
+#include "kit/course/file_io.h"
 
 namespace lectern::kit_test {
 

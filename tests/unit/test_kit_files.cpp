@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/cli.h"
+#include "kit/cli/subcommands.h"
 #include "player/player.h"
 #include "test_kit_dir.h"
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "kit/cli.h"
-#include "kit/lesson_source.h"
+#include "kit/cli/subcommands.h"
+#include "kit/formats/pack_unpack.h"
 #include "test_kit_dir.h"
 
 namespace lectern::kit_test {

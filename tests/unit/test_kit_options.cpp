@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "kit/cli.h"
+#include "kit/cli/subcommands.h"
 
 namespace lectern::kit_test {
 namespace {

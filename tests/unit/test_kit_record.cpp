@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "kit/lesson_source.h"
-#include "kit/play.h"
-#include "kit/recording_console.h"
+#include "kit/formats/pack_unpack.h"
+#include "kit/play/headless_play.h"
+#include "kit/play/recording_console.h"
 #include "player/player.h"
 #include "screen/memory_console.h"
 #include "test_kit_dir.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <utility>
 
-#include "kit/cli.h"
-#include "kit/key_script.h"
-#include "kit/lesson_source.h"
+#include "kit/cli/subcommands.h"
+#include "kit/formats/pack_unpack.h"
+#include "kit/play/key_script.h"
 #include "test_kit_dir.h"
 
 namespace lectern::kit_test {

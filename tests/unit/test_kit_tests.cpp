@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kit/course_tests.h"
-#include "kit/lesson_source.h"
+#include "kit/formats/pack_unpack.h"
+#include "kit/play/course_tests.h"
 #include "test_kit_dir.h"
 
 namespace lectern::kit_test {

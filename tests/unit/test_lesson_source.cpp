@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/cli.h"
-#include "kit/kit_files.h"
-#include "kit/lesson_source.h"
+#include "kit/cli/subcommands.h"
+#include "kit/course/file_io.h"
+#include "kit/formats/pack_unpack.h"
 
 namespace lectern {
 namespace {

@@ -1,0 +1,148 @@
+// check_command.cpp: lectern-kit check and lectern-kit graph.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "kit/check/checker.h"
+#include "kit/check/graph.h"
+#include "kit/cli/subcommands.h"
+#include "kit/course/course.h"
+#include "kit/course/file_io.h"
+#include "kit/play/key_script.h"
+
+namespace lectern {
+
+static const char kCheckHelp[] =
+    "Usage: lectern-kit check [--strict] [DIR | FILE...]\n"
+    "Checks a course (the lessons of DIR, default the current directory) or the given\n"
+    "lessons (.lesson sources or .x stored lessons) for every fault that their text shows:\n"
+    "each is reported as FILE:LINE:COLUMN: error: MESSAGE (or warning:), then a summary.\n"
+    "The status is 1 when an error was found; with --strict, also when a warning was.\n";
+
+static const char kGraphHelp[] =
+    "Usage: lectern-kit graph [DIR] [--svg FILE]\n"
+    "Writes the course in DIR (default the current directory) as a Graphviz DOT graph: a\n"
+    "node per lesson, an edge per lesson switch (g, labelled with the answer of its branch;\n"
+    "dashed for a timeout), missing lessons in red. --svg renders it into FILE with\n"
+    "Graphviz's dot program instead.\n";
+
+static std::string plural(int n, const char* word) {
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+int kit_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  KitArgs parsed;
+  int parsing = parse_kit_args(args, "check", kCheckHelp, {{"--strict"}}, parsed, out, err);
+  if (parsing != kKitGoOn) return parsing;
+  const bool strict = parsed.has("--strict");
+  std::vector<std::string> paths = parsed.operands;
+  if (paths.empty()) paths.push_back(".");
+  std::vector<Course> courses;
+  bool whole = paths.size() == 1 && is_directory(paths[0]);
+  if (whole) {
+    Course course;
+    std::string error;
+    if (!load_course_dir(paths[0], course, error)) {
+      err << paths[0] << ": error: cannot read: " << error << "\n";
+      return kKitStatusFailed;
+    }
+    courses.push_back(std::move(course));
+  } else {
+    for (const std::string& p : paths) {
+      if (is_directory(p)) {
+        return usage_error(err, "check",
+                           p + " is a directory: check takes one directory, or lesson files");
+      }
+      if (!is_source_name(p) && !is_stored_name(p)) {
+        return usage_error(err, "check", p + " is neither a directory nor a .lesson or .x file");
+      }
+    }
+    courses = load_course_files(paths);
+  }
+  int lessons = 0, errors = 0, warnings = 0;
+  for (const Course& course : courses) {
+    CheckResult result = check_course(course, whole);
+    for (const CourseDiagnostic& d : result.diagnostics) {
+      out << format_course_diagnostic(d) << "\n";
+    }
+    lessons += static_cast<int>(course.lessons.size());
+    errors += result.errors;
+    warnings += result.warnings;
+  }
+  out << "checked " << plural(lessons, "lesson") << ": " << plural(errors, "error") << ", "
+      << plural(warnings, "warning") << "\n";
+  return errors > 0 || (strict && warnings > 0) ? kKitStatusFailed : kKitStatusOk;
+}
+
+// Renders `dot_text` with `dot -Tsvg` into `file`; false with `error` when it cannot.
+static bool render_svg(const std::string& dot_text, const std::string& file, std::string& error) {
+  std::string command = "dot -Tsvg -o '" + file + "'";
+  if (file.find('\'') != std::string::npos) {
+    error = "the file name must not hold a quote";
+    return false;
+  }
+  if (std::system("command -v dot >/dev/null 2>&1") != 0) {
+    error =
+        "Graphviz is not installed (no dot program); install it (Debian: apt-get install "
+        "graphviz), or render the DOT output of lectern-kit graph yourself";
+    return false;
+  }
+  FILE* pipe = popen(command.c_str(), "w");
+  if (pipe == nullptr) {
+    error = "cannot run dot";
+    return false;
+  }
+  bool written = std::fwrite(dot_text.data(), 1, dot_text.size(), pipe) == dot_text.size();
+  int status = pclose(pipe);
+  if (!written && status == 0) {
+    error = "dot did not take the whole graph";
+    return false;
+  }
+  if (status != 0) {
+    error = "dot failed (status " +
+            std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : status) + ")";
+    return false;
+  }
+  return true;
+}
+
+int kit_graph(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  KitArgs parsed;
+  int parsing = parse_kit_args(args, "graph", kGraphHelp, {{"--svg", "a file"}}, parsed, out, err);
+  if (parsing != kKitGoOn) return parsing;
+  std::string dir;
+  int operand = course_dir_operand(parsed, "graph", err, dir);
+  if (operand != kKitGoOn) return operand;
+  const std::string svg = parsed.value("--svg");
+  Course course;
+  std::string error;
+  if (!load_course_dir(dir, course, error)) {
+    err << dir << ": error: cannot read: " << error << "\n";
+    return kKitStatusFailed;
+  }
+  CheckResult checked = check_course(course, true);
+  // A lesson that cannot be read has no edges to draw: the graph is not the whole course.
+  int status = kKitStatusOk;
+  for (const Lesson& lesson : course.lessons) {
+    for (const Diagnostic& d : lesson.diagnostics) {
+      if (d.line == 0) err << format_course_diagnostic({lesson.path, d}) << "\n";
+    }
+    if (lesson.readable) continue;
+    err << shown(lesson.path) << ": error: cannot read: " << lesson.read_error << "\n";
+    status = kKitStatusFailed;
+  }
+  std::string dot_text = course_dot(course, checked);
+  if (svg.empty()) {
+    out << dot_text;
+    return status;
+  }
+  if (!render_svg(dot_text, svg, error)) {
+    err << "lectern-kit graph: error: " << error << "\n";
+    return kKitStatusFailed;
+  }
+  return status;
+}
+
+}  // namespace lectern

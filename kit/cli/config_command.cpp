@@ -1,0 +1,154 @@
+// config_command.cpp: lectern-kit config new and config show.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/limits.h"
+#include "kit/cli/subcommands.h"
+#include "kit/course/config_file.h"
+#include "kit/course/file_io.h"
+
+namespace lectern {
+
+static const char kConfigHelp[] =
+    "Usage: lectern-kit config new [--rows R] (--delay-ms M | --calibration N) [--out FILE]\n"
+    "       lectern-kit config show FILE\n"
+    "new writes a config.lsn (FILE, default config.lsn) for a screen of R rows (default 25)\n"
+    "whose delay unit lasts about M milliseconds, or whose calibration word is exactly N.\n"
+    "show prints the fields of a config.lsn as the player reads them, and the durations of\n"
+    "one delay unit and one timeout period that follow from them.\n";
+
+// A decimal option value; false when `text` is not a finite number.
+static bool parse_decimal(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end != nullptr && *end == '\0' && std::isfinite(value);
+}
+
+// A whole-number option value, in decimal digits only; false when `text` is not one. A
+// value too long for an int counts as INT_MAX, which every range then refuses.
+static bool parse_whole(const std::string& text, int& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  size_t digits = text.size() - std::min(text.find_first_not_of('0'), text.size());
+  value = digits > 9 ? INT_MAX : static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+  return true;
+}
+
+static int config_new(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
+  int rows = kDefaultScreenRows, calibration = -1;
+  double millis = -1;
+  const std::string file = parsed.value("--out", "config.lsn");
+  for (const auto& [a, v] : parsed.options) {
+    bool ok = true;
+    std::string wanted;
+    if (a == "--out") {
+      continue;
+    } else if (a == "--rows" || a == "--calibration") {
+      ok = parse_whole(v, a == "--rows" ? rows : calibration);
+      wanted = "a whole number";
+    } else {
+      ok = parse_decimal(v, millis) && millis >= 0;
+      wanted = "a number of milliseconds, 0 or more";
+    }
+    if (!ok) {
+      std::string why = a;
+      why += " needs ";
+      why += wanted;
+      why += ", not '";
+      why += v;
+      why += "'";
+      return usage_error(err, "config", why);
+    }
+  }
+  if ((millis < 0) == (calibration < 0)) {
+    return usage_error(err, "config", "give one of --delay-ms and --calibration");
+  }
+  std::string reason;
+  int word = calibration >= 0 ? calibration : calibration_for_millis(millis, reason);
+  std::string bytes;
+  if (word >= 0) bytes = make_config(rows, word, reason);
+  if (bytes.empty()) {
+    err << "lectern-kit config: error: " << reason << "\n";
+    return kKitStatusFailed;
+  }
+  std::string error;
+  if (!replace_file(file, bytes, error)) {
+    err << file << ": error: cannot write: " << error << "\n";
+    return kKitStatusFailed;
+  }
+  ConfigInfo info = read_config(bytes);
+  out << file << ": " << rows << (rows == 1 ? " row" : " rows") << ", calibration " << word
+      << ", delay unit " << format_micros(delay_unit_micros(info.delay_unit)) << "\n";
+  return kKitStatusOk;
+}
+
+// A reserved string with its unprintable bytes as \xHH.
+static std::string printable(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c >= 32 && c < 127 && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+static int config_show(const std::string& file, std::ostream& out, std::ostream& err) {
+  std::string bytes, error;
+  if (!read_whole_file(file, bytes, error)) {
+    err << file << ": error: cannot read: " << error << "\n";
+    return kKitStatusFailed;
+  }
+  ConfigInfo info = read_config(bytes);
+  int rows = info.screen_last_row + 1;
+  int passes = info.delay_unit < 0 ? 0 : info.delay_unit + 1;
+  out << file << "\n";
+  out << "  screen rows:      " << rows;
+  if (rows > 0) out << " (rows 0 to " << info.screen_last_row << ")";
+  out << "\n  reserved bytes:   " << info.reserved_1 << ", " << info.reserved_2 << "\n";
+  out << "  calibration:      " << info.calibration << " (delay_unit " << info.delay_unit << ")\n";
+  out << "  delay unit:       " << format_micros(delay_unit_micros(info.delay_unit)) << " ("
+      << passes << " passes of " << kMicrosPerPass << " us)\n";
+  out << "  timeout period:   " << format_micros(timeout_period_micros(info.delay_unit)) << " ("
+      << kPollsPerPeriod << " x " << passes << " polls of " << kMicrosPerPass << " us)\n";
+  out << "  reserved strings:";
+  for (int i = 0; i < kConfigStrings; i++)
+    out << (i ? ", \"" : " \"") << printable(info.strings[i]) << "\"";
+  out << "\n";
+  for (const std::string& w : info.warnings) err << file << ": warning: " << w << "\n";
+  return kKitStatusOk;
+}
+
+int kit_config(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  KitArgs parsed;
+  int parsing = parse_kit_args(args, "config", kConfigHelp,
+                               {{"--rows", "a value"},
+                                {"--delay-ms", "a value"},
+                                {"--calibration", "a value"},
+                                {"--out", "a value"}},
+                               parsed, out, err);
+  if (parsing != kKitGoOn) return parsing;
+  const std::vector<std::string>& operands = parsed.operands;
+  if (operands.empty()) return usage_error(err, "config", "say new or show");
+  if (operands[0] == "new") {
+    if (operands.size() > 1) return usage_error(err, "config", "unknown argument " + operands[1]);
+    return config_new(parsed, out, err);
+  }
+  if (operands[0] == "show") {
+    if (operands.size() != 2 || !parsed.options.empty()) {
+      return usage_error(err, "config", "show takes one file");
+    }
+    return config_show(operands[1], out, err);
+  }
+  return usage_error(err, "config", "unknown action " + operands[0] + " (new or show)");
+}
+
+}  // namespace lectern

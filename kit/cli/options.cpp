@@ -1,0 +1,73 @@
+// options.cpp: reading a sub-command's arguments, the same way for every sub-command.
+#include "kit/cli/options.h"
+
+namespace lectern {
+
+std::string KitArgs::value(const std::string& name, const std::string& fallback) const {
+  auto found = options.find(name);
+  return found == options.end() ? fallback : found->second;
+}
+
+int parse_kit_args(const std::vector<std::string>& args, const std::string& command,
+                   const char* help, std::initializer_list<OptionSpec> options, KitArgs& parsed,
+                   std::ostream& out, std::ostream& err) {
+  bool options_done = false;
+  for (size_t i = 0; i < args.size(); i++) {
+    const std::string& a = args[i];
+    if (!options_done) {
+      if (answer_help_or_version(a, help, out)) return kKitStatusOk;
+      if (a == "--") {
+        options_done = true;
+        continue;
+      }
+      if (a.size() > 1 && a[0] == '-') {
+        const OptionSpec* known = nullptr;
+        for (const OptionSpec& o : options) {
+          if (a == o.name) known = &o;
+        }
+        if (known == nullptr) return usage_error(err, command, "unknown option " + a);
+        if (known->value == nullptr) {
+          parsed.options[a] = "";
+        } else if (i + 1 >= args.size()) {
+          return usage_error(err, command, a + " needs " + known->value);
+        } else {
+          parsed.options[a] = args[++i];
+        }
+        continue;
+      }
+    }
+    parsed.operands.push_back(a);
+  }
+  return kKitGoOn;
+}
+
+int usage_error(std::ostream& err, const std::string& command, const std::string& message) {
+  err << "lectern-kit " << command << ": " << message << "\nTry 'lectern-kit " << command
+      << " --help'.\n";
+  return kKitStatusUsage;
+}
+
+bool is_help(const std::string& arg) {
+  return arg == "--help" || arg == "-h";
+}
+
+bool answer_help_or_version(const std::string& arg, const char* help, std::ostream& out) {
+  if (is_help(arg)) {
+    out << help;
+    return true;
+  }
+  if (arg == "--version") {
+    out << "lectern-kit " << LECTERN_VERSION << "\n";
+    return true;
+  }
+  return false;
+}
+
+int course_dir_operand(const KitArgs& parsed, const char* command, std::ostream& err,
+                       std::string& dir) {
+  if (parsed.operands.size() > 1) return usage_error(err, command, "one course directory only");
+  dir = parsed.operands.empty() ? "." : parsed.operands[0];
+  return kKitGoOn;
+}
+
+}  // namespace lectern

@@ -1,0 +1,122 @@
+// pack_command.cpp: lectern-kit pack and unpack, file by file.
+#include <cerrno>
+
+#include "kit/cli/subcommands.h"
+#include "kit/course/file_io.h"
+#include "kit/formats/pack_unpack.h"
+
+namespace lectern {
+
+static const char kPackHelp[] =
+    "Usage: lectern-kit pack [-o DIR] NAME.lesson...\n"
+    "Packs lesson sources into the stored lessons that the player reads: NAME.x is written\n"
+    "beside each NAME.lesson, or into DIR. A line that cannot be stored is reported as\n"
+    "FILE:LINE:COLUMN: error: MESSAGE and its file is not written; the status is then 1.\n";
+
+static const char kUnpackHelp[] =
+    "Usage: lectern-kit unpack [--force] [-o DIR | -o FILE | --stdout] NAME.x...\n"
+    "Writes NAME.lesson, the source of each stored lesson NAME.x, beside it or into DIR;\n"
+    "for one NAME.x, -o FILE names the source itself and --stdout writes it to standard\n"
+    "output. A file that is already there is never replaced, unless --force is given: it\n"
+    "then keeps its permissions, and a symbolic link still points at it.\n"
+    "Packing the source again gives a lesson that the player reads the same way.\n";
+
+// Shared by pack and unpack: the options, then each file converted and written. pack
+// replaces the stored lessons it makes; unpack never replaces a source without --force.
+static int convert_files(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                         bool packing) {
+  const std::string command = packing ? "pack" : "unpack";
+  const std::string in_suffix = packing ? ".lesson" : ".x";
+  const std::string out_suffix = packing ? ".x" : ".lesson";
+  KitArgs parsed;
+  int parsing =
+      packing
+          ? parse_kit_args(args, command, kPackHelp, {{"-o", "a directory"}}, parsed, out, err)
+          : parse_kit_args(args, command, kUnpackHelp,
+                           {{"-o", "a directory"}, {"--force"}, {"--stdout"}}, parsed, out, err);
+  if (parsing != kKitGoOn) return parsing;
+  std::string out_dir, out_file;
+  if (parsed.has("-o")) {
+    const std::string o = parsed.value("-o");
+    // unpack takes a file name too: whatever is not a directory, nor named as one.
+    if (packing || o.empty() || o.back() == '/' || is_directory(o)) {
+      out_dir = o;
+    } else {
+      out_file = o;
+    }
+  }
+  const bool force = parsed.has("--force"), to_stdout = parsed.has("--stdout");
+  const std::vector<std::string>& files = parsed.operands;
+  for (const std::string& file : files) {
+    if (!ends_with_no_case(file, in_suffix)) {
+      std::string message = file;
+      message += " is not named NAME";
+      message += in_suffix;
+      return usage_error(err, command, message);
+    }
+  }
+  if (files.empty()) return usage_error(err, command, "no files given");
+  if (to_stdout && (!out_dir.empty() || !out_file.empty())) {
+    return usage_error(err, command, "-o and --stdout do not go together");
+  }
+  if ((to_stdout || !out_file.empty()) && files.size() != 1) {
+    return usage_error(err, command,
+                       to_stdout ? "--stdout takes one NAME.x" : "-o FILE takes one NAME.x");
+  }
+  if (!out_dir.empty() && out_dir.back() != '/') out_dir += '/';
+  const Overwrite overwrite = packing ? Overwrite::kReplace
+                              : force ? Overwrite::kInPlace
+                                      : Overwrite::kNever;
+
+  int status = kKitStatusOk;
+  // One file's buffers serve the next, so that each is not allocated (and faulted in) anew.
+  std::string data;
+  Conversion result;
+  for (const std::string& file : files) {
+    std::string error;
+    if (!read_whole_file(file, data, error)) {
+      err << file << ": error: cannot read: " << error << "\n";
+      status = kKitStatusFailed;
+      continue;
+    }
+    if (packing) {
+      pack_lesson(data, result);
+    } else {
+      unpack_lesson(data, result);
+    }
+    for (const Diagnostic& d : result.diagnostics) err << format_diagnostic(file, d) << "\n";
+    if (!result.ok()) {
+      status = kKitStatusFailed;
+      continue;
+    }
+    if (to_stdout) {
+      out << result.output;
+      continue;
+    }
+    std::string stem = file.substr(0, file.size() - in_suffix.size());
+    std::string target = !out_file.empty() ? out_file
+                                           : (out_dir.empty() ? dir_part(stem) : out_dir) +
+                                                 base_name(stem) + out_suffix;
+    if (!write_file(target, result.output, overwrite, error)) {
+      if (errno == EEXIST && overwrite == Overwrite::kNever) {
+        err << target
+            << ": error: not replaced: the file exists (--force replaces it; -o FILE or "
+               "--stdout writes the source elsewhere)\n";
+      } else {
+        err << target << ": error: cannot write: " << error << "\n";
+      }
+      status = kKitStatusFailed;
+    }
+  }
+  return status;
+}
+
+int kit_pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return convert_files(args, out, err, true);
+}
+
+int kit_unpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return convert_files(args, out, err, false);
+}
+
+}  // namespace lectern

@@ -1,0 +1,30 @@
+// subcommands.h: the sub-commands of lectern-kit, each callable with its arguments and streams.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "kit/cli/options.h"
+
+namespace lectern {
+
+// Each sub-command takes the arguments after its name, writes results to `out` and
+// diagnostics to `err`, and returns the exit status.
+int kit_pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int kit_unpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int kit_config(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int kit_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int kit_graph(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The player's message goes to standard output itself (through write_outcome), not `out`.
+int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// lectern-kit test (a namespace of the tests takes the plain name).
+int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int kit_cover(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Replaces the kit with the player beside it, started in the course folder that the
+// arguments name; returns only when that cannot be done.
+int kit_play(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace lectern

@@ -1,0 +1,97 @@
+// tests_command.cpp: lectern-kit test, a course's key scripts played against what they expect.
+#include <iostream>
+
+#include "kit/cli/subcommands.h"
+#include "kit/course/file_io.h"
+#include "kit/play/course_tests.h"
+#include "kit/play/headless_play.h"
+#include "kit/play/key_script.h"
+
+namespace lectern {
+
+static const char kTestHelp[] =
+    "Usage: lectern-kit test [DIR] [--update]\n"
+    "Plays every test of the course in DIR (default the current directory) headless, in\n"
+    "virtual time, and compares the end with what the test expects. A test is a key script\n"
+    "DIR/tests/NAME.keys (as `run --keys` reads it) with its expectations beside it:\n"
+    "NAME.screen, the final screen as `run --screen` writes it, and NAME.outcome, the\n"
+    "status, the closing message and where a fault happened. Lesson sources stand in for\n"
+    "their stored lessons. Each failure is one line, then a unified difference of what\n"
+    "differs (the outcome, the screen);\n"
+    "the last line is \"N passed, N failed\", and the status 1 when any failed.\n"
+    "  --update   write the expectations from this run instead (new tests, intended changes)\n";
+
+// Writes `data` to `path` unless it holds that already; false with `error`. An expectation
+// is the author's file: one that is a link is written where it points.
+static bool update_file(const std::string& path, const std::string& data, std::string& error) {
+  std::string old, ignored;
+  if (read_whole_file(path, old, ignored) && old == data) return true;
+  return write_file(path, data, Overwrite::kInPlace, error);
+}
+
+int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  KitArgs parsed;
+  int parsing = parse_kit_args(args, "test", kTestHelp, {{"--update"}}, parsed, out, err);
+  if (parsing != kKitGoOn) return parsing;
+  std::string dir;
+  int operand = course_dir_operand(parsed, "test", err, dir);
+  if (operand != kKitGoOn) return operand;
+  const bool update = parsed.has("--update");
+  CourseFiles files;
+  std::vector<CourseTest> tests;
+  if (!load_course_tests(dir, files, tests, err)) return kKitStatusFailed;
+  std::string error;
+  int passed = 0, failed = 0;
+  for (const CourseTest& test : tests) {
+    const std::string name = shown(test.name);  // a file's name, which may hold anything
+    std::string script, fault;
+    if (!read_test_keys(test, script, fault)) {
+      out << "FAIL " << name << ": " << fault << "\n";
+      failed++;
+      continue;
+    }
+    PlayResult result = play_headless(files, script, nullptr);
+    std::string outcome = outcome_text(result);
+    if (update) {
+      if (!update_file(test.screen_path, result.screen, error) ||
+          !update_file(test.outcome_path, outcome, error)) {
+        err << name << ": error: cannot write: " << error << "\n";
+        return kKitStatusFailed;
+      }
+      passed++;
+      continue;
+    }
+    std::string want_screen, want_outcome, missing;
+    if (!read_whole_file(test.outcome_path, want_outcome, missing) ||
+        !read_whole_file(test.screen_path, want_screen, missing)) {
+      out << "FAIL " << name << ": no expectation (" << missing
+          << "); lectern-kit test --update writes it\n";
+      failed++;
+      continue;
+    }
+    if (want_outcome == outcome && want_screen == result.screen) {
+      passed++;
+      continue;
+    }
+    failed++;
+    out << "FAIL " << name << ":";
+    if (want_outcome != outcome) {
+      out << " the outcome differs\n"
+          << unified_diff(want_outcome, outcome, shown(test.outcome_path), "this run");
+    }
+    if (want_screen != result.screen) {
+      out << (want_outcome != outcome ? "" : " the screen differs\n")
+          << unified_diff(want_screen, result.screen, shown(test.screen_path), "this run");
+    }
+  }
+  if (update) {
+    out << "updated " << passed << (passed == 1 ? " test" : " tests");
+    if (failed > 0) out << ", " << failed << " could not be played";
+    out << "\n";
+    return failed > 0 ? kKitStatusFailed : kKitStatusOk;
+  }
+  out << passed << " passed, " << failed << " failed\n";
+  return failed > 0 ? kKitStatusFailed : kKitStatusOk;
+}
+
+}  // namespace lectern

@@ -1,0 +1,261 @@
+// web_command.cpp: lectern-kit web, a course as a static site that plays in a browser.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/limits.h"
+#include "kit/cli/subcommands.h"
+#include "kit/course/course.h"
+#include "kit/course/file_io.h"
+#include "kit/play/key_script.h"
+
+namespace lectern {
+
+static const char kWebHelp[] =
+    "Usage: lectern-kit web COURSE_DIR --out SITE_DIR [--title TITLE]\n"
+    "Writes a static site that plays the course in a browser: index.html, the player's\n"
+    "module, the terminal widget and the course's stored files (config.lsn, every .x).\n"
+    "The site needs no server: index.html may be opened straight from the disk.\n"
+    "  --out SITE_DIR  where to write the site (made when missing; its files are replaced)\n"
+    "  --title TITLE   the page's title (default the course directory's name)\n"
+    "The player's module comes from `make web` (or an installed share/lectern/web);\n"
+    "LECTERN_WEB_DIR names another folder holding it.\n";
+
+// The files of a site that come with the player, beside the course's own.
+static const char* const kSiteFiles[] = {"index.html",      "lectern.js", "lectern.css",
+                                         "lectern-core.js", "xterm.js",   "xterm.css"};
+
+static bool has_site_files(const std::string& dir) {
+  return access((dir + "/lectern-core.js").c_str(), R_OK) == 0;
+}
+
+// Where the player's site files are: LECTERN_WEB_DIR, else an installation beside the
+// kit (PREFIX/bin/../share/lectern/web), else the source tree's `make web`.
+static std::string find_site_files() {
+  if (const char* dir = std::getenv("LECTERN_WEB_DIR")) return has_site_files(dir) ? dir : "";
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    exe[n] = '\0';
+    std::string bin = dir_part(exe);  // "PREFIX/bin/"
+    if (!bin.empty()) bin.pop_back();
+    std::string installed = dir_part(bin) + "share/lectern/web";
+    if (has_site_files(installed)) return installed;
+  }
+  if (has_site_files(LECTERN_WEB_SITE)) return LECTERN_WEB_SITE;
+  return "";
+}
+
+static void put_le(std::string& out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; i++) out += static_cast<char>(v >> (8 * i) & 0xFF);
+}
+
+static std::string base64(const std::string& in) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((in.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < in.size(); i += 3) {
+    uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(in[i])) << 16;
+    if (i + 1 < in.size()) v |= static_cast<uint32_t>(static_cast<unsigned char>(in[i + 1])) << 8;
+    if (i + 2 < in.size()) v |= static_cast<unsigned char>(in[i + 2]);
+    out += kDigits[v >> 18 & 63];
+    out += kDigits[v >> 12 & 63];
+    out += i + 1 < in.size() ? kDigits[v >> 6 & 63] : '=';
+    out += i + 2 < in.size() ? kDigits[v & 63] : '=';
+  }
+  return out;
+}
+
+static const char kHexDigits[] = "0123456789abcdef";
+
+// A string as a JavaScript literal that holds nothing but printable ASCII. The title is
+// UTF-8: each character becomes one \uXXXX escape (two, a surrogate pair, past U+FFFF),
+// so that the page shows it as written; a byte that is not UTF-8 becomes U+FFFD.
+static std::string js_string(const std::string& s) {
+  std::string out = "\"";
+  auto put_unit = [&out](uint32_t unit) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[unit >> shift & 15];
+  };
+  for (size_t i = 0; i < s.size(); i++) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 32 && c < 127 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&') {
+      out += static_cast<char>(c);
+      continue;
+    }
+    // The bytes that follow a lead byte, and the least character a sequence that long holds
+    // (a longer form of a smaller one is no UTF-8).
+    int more = c >= 0xC2 && c < 0xE0   ? 1
+               : c >= 0xE0 && c < 0xF0 ? 2
+               : c >= 0xF0 && c < 0xF5 ? 3
+                                       : 0;
+    static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    uint32_t code = c & (0x3F >> more);
+    int k = 1;
+    for (; k <= more && i + k < s.size() && (s[i + k] & 0xC0) == 0x80; k++) {
+      code = code << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
+    if (c < 0x80) {
+      code = c;
+    } else if (more > 0 && k > more && code >= kLeast[more] && code <= 0x10FFFF &&
+               (code < 0xD800 || code > 0xDFFF)) {
+      i += static_cast<size_t>(more);
+    } else {
+      code = 0xFFFD;
+    }
+    if (code > 0xFFFF) {
+      put_unit(0xD800 + ((code - 0x10000) >> 10));
+      put_unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      put_unit(code);
+    }
+  }
+  return out + "\"";
+}
+
+static std::string html_text(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string course_dir, site_dir, title;
+  bool titled = false;
+  for (size_t i = 0; i < args.size(); i++) {
+    const std::string& a = args[i];
+    if (answer_help_or_version(a, kWebHelp, out)) return kKitStatusOk;
+    if (a == "--out" || a == "--title") {
+      if (i + 1 >= args.size()) return usage_error(err, "web", a + " needs a value");
+      (a == "--out" ? site_dir : title) = args[++i];
+      titled = titled || a == "--title";
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usage_error(err, "web", "unknown option " + a);
+    } else if (!course_dir.empty()) {
+      return usage_error(err, "web", "one course directory only");
+    } else {
+      course_dir = a;
+    }
+  }
+  if (course_dir.empty()) return usage_error(err, "web", "no course directory");
+  if (site_dir.empty()) return usage_error(err, "web", "no --out SITE_DIR");
+
+  std::string from = find_site_files();
+  if (from.empty()) {
+    err << "lectern-kit web: the player's browser module is missing; build it with `make web`"
+           " in the lectern source tree, or set LECTERN_WEB_DIR to a folder holding it\n";
+    return kKitStatusFailed;
+  }
+  Course course;
+  std::string error;
+  if (!load_course_dir(course_dir, course, error)) {
+    err << course_dir << ": error: cannot list the course directory: " << error << "\n";
+    return kKitStatusFailed;
+  }
+  // The player starts with config.lsn and the stored lesson first.x: a site without them
+  // would play nothing but a fault message.
+  const std::string first = course.find_file("first");
+  if (!course.has_config || !is_stored_name(first)) {
+    err << course_dir << ": error: no " << (course.has_config ? "first.x" : "config.lsn")
+        << ", with which the player starts";
+    if (course.has_config && !first.empty()) {
+      err << "; lectern-kit pack makes it from " << shown(first);
+    }
+    err << "\n";
+    return kKitStatusFailed;
+  }
+  if (!titled) {
+    std::string dir = course_dir;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    title = base_name(dir);
+  }
+
+  // The packed block that the browser build's course files read.
+  std::string block;
+  int packed = 0;
+  for (const std::string& name : course.entries) {
+    bool config = course.has_config && course.dir + name == course.config_path;
+    if (!config && !is_stored_name(name)) continue;
+    // A name longer than any lesson name is never opened, as in the directory; the page
+    // would take the block for a damaged one.
+    if (name.size() >= kNameSize) continue;
+    struct stat st;
+    if (stat((course.dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    std::string data;
+    if (!read_whole_file(course.dir + name, data, error)) {
+      err << shown(course.dir + name) << ": error: cannot read: " << error << "\n";
+      return kKitStatusFailed;
+    }
+    if (data.size() > UINT32_MAX) {
+      err << shown(course.dir + name) << ": error: too large\n";
+      return kKitStatusFailed;
+    }
+    if (++packed > kMaxPackedFiles) {
+      err << course_dir << ": error: more than " << kMaxPackedFiles
+          << " stored files, which is more than the browser's player holds\n";
+      return kKitStatusFailed;
+    }
+    put_le(block, name.size(), 2);
+    block += name;
+    put_le(block, data.size(), 4);
+    block += data;
+  }
+  uint64_t fingerprint = 14695981039346656037ull;  // FNV-1a: a bookmark's course
+  for (unsigned char c : block) fingerprint = (fingerprint ^ c) * 1099511628211ull;
+  std::string hex;
+  for (int shift = 60; shift >= 0; shift -= 4) hex += kHexDigits[fingerprint >> shift & 15];
+
+  if (mkdir(site_dir.c_str(), 0777) != 0 && errno != EEXIST) {
+    err << site_dir << ": error: cannot make the directory: " << std::strerror(errno) << "\n";
+    return kKitStatusFailed;
+  }
+  const std::string to = site_dir + "/";
+  for (const char* file : kSiteFiles) {
+    std::string data;
+    if (!read_whole_file(from + "/" + file, data, error)) {
+      err << from << "/" << file << ": error: cannot read: " << error << "\n";
+      return kKitStatusFailed;
+    }
+    if (std::strcmp(file, "index.html") == 0) {
+      size_t at = data.find("@TITLE@");
+      if (at != std::string::npos) data.replace(at, 7, html_text(title));
+    }
+    if (!replace_file(to + file, data, error)) {
+      err << to << file << ": error: cannot write: " << error << "\n";
+      return kKitStatusFailed;
+    }
+  }
+  std::string script =
+      "// course.js: the course's files, written by lectern-kit web.\n"
+      "window.lecternCourse = {title: " +
+      js_string(title) + ", fingerprint: \"" + hex + "\", files: \"" + base64(block) + "\"};\n";
+  if (!replace_file(to + "course.js", script, error)) {
+    err << to << "course.js: error: cannot write: " << error << "\n";
+    return kKitStatusFailed;
+  }
+  return kKitStatusOk;
+}
+
+}  // namespace lectern

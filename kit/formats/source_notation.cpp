@@ -1,0 +1,162 @@
+// source_notation.cpp: reading and writing lesson source, line by line.
+#include "kit/formats/source_notation.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kit/formats/byte_words.h"
+
+namespace lectern {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// True when `s` at `i` holds "\x" and two hex digits.
+static bool is_hex_escape(std::string_view s, size_t i) {
+  return i + 3 < s.size() && s[i] == '\\' && s[i + 1] == 'x' && hex_value(s[i + 2]) >= 0 &&
+         hex_value(s[i + 3]) >= 0;
+}
+
+size_t count_byte(std::string_view s, char c) {
+  size_t n = 0;
+  for (const char* p = s.data();
+       (p = static_cast<const char*>(
+            std::memchr(p, c, static_cast<size_t>(s.data() + s.size() - p)))) != nullptr;
+       p++) {
+    n++;
+  }
+  return n;
+}
+
+size_t parse_source_line(std::string_view source, size_t start, int number, LessonLine& line) {
+  size_t end = source.find('\n', start);
+  size_t next = end == std::string_view::npos ? source.size() : end + 1;
+  if (end == std::string_view::npos) end = source.size();
+  std::string_view raw = source.substr(start, end - start);
+  if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  bool has_newline = true;
+  if (!raw.empty() && raw.back() == '\\') {
+    raw.remove_suffix(1);
+    has_newline = false;
+  }
+  const int end_column = static_cast<int>(end - start) + 1;
+  line.line = number;
+  line.text.clear();
+  line.columns.clear();
+  line.text.reserve(raw.size() + 1);
+  // The stretches between backslashes are copied whole; columns are written out only once
+  // an escape has moved the bytes from their source positions.
+  size_t i = 0;
+  while (i < raw.size()) {
+    size_t stop = std::min(raw.find('\\', i), raw.size());
+    if (!line.columns.empty()) {
+      for (size_t k = i; k < stop; k++) line.columns.push_back(static_cast<int>(k) + 1);
+    }
+    line.text.append(raw.data() + i, stop - i);
+    i = stop;
+    if (i == raw.size()) break;
+    if (is_hex_escape(raw, i)) {
+      if (line.columns.empty()) {
+        line.columns.reserve(raw.size() + 2);
+        for (size_t k = 0; k < i; k++) line.columns.push_back(static_cast<int>(k) + 1);
+      }
+      line.columns.push_back(static_cast<int>(i) + 1);
+      line.text.push_back(static_cast<char>(hex_value(raw[i + 2]) * 16 + hex_value(raw[i + 3])));
+      i += 4;
+    } else {
+      if (!line.columns.empty()) line.columns.push_back(static_cast<int>(i) + 1);
+      line.text.push_back('\\');
+      i++;
+    }
+  }
+  if (line.columns.empty()) {
+    line.tail_from = raw.size();
+    line.tail_column = end_column;
+  } else {
+    if (has_newline) line.columns.push_back(end_column);
+    line.columns.push_back(end_column);
+  }
+  if (has_newline) line.text.push_back('\n');
+  return next;
+}
+
+std::vector<LessonLine> parse_lesson_source(std::string_view source) {
+  std::vector<LessonLine> lines;
+  lines.reserve(count_byte(source, '\n') + 1);
+  int number = 0;
+  for (size_t start = 0; start < source.size();) {
+    start = parse_source_line(source, start, ++number, lines.emplace_back());
+  }
+  return lines;
+}
+
+// True for the bytes that are written as they are wherever they stand; a backslash
+// depends on what follows it.
+static bool is_plain_source_byte(unsigned char c) {
+  return (c >= 0x20 && c < 0x7F && c != '\\') || c == '\t';
+}
+
+// Whether none of the eight bytes of `w` is a control code, a high byte, DEL or a
+// backslash (a tab, too, fails here, and is looked at byte by byte).
+static bool word_is_plain(uint64_t w) {
+  if ((w & kHigh) != 0 || has_byte_below(w, 0x20)) return false;
+  return !has_byte_below(w ^ (kOnes * 0x7F), 1) && !has_byte_below(w ^ (kOnes * '\\'), 1);
+}
+
+// Where the plain bytes that begin at `i` end: eight at a time while whole words are plain.
+static size_t plain_run_end(std::string_view t, size_t i) {
+  const size_t n = t.size();
+  for (;;) {
+    for (uint64_t w; i + 8 <= n; i += 8) {
+      std::memcpy(&w, t.data() + i, 8);
+      if (!word_is_plain(w)) break;
+    }
+    const size_t stop = std::min(n, i + 8);
+    while (i < stop && is_plain_source_byte(static_cast<unsigned char>(t[i]))) i++;
+    if (i < stop || i == n) return i;
+  }
+}
+
+void append_source_line(std::string& out, const LessonLine& line) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string_view t = line.text;
+  bool has_newline = !t.empty() && t.back() == '\n';
+  if (has_newline) t.remove_suffix(1);
+  size_t i = 0;
+  while (i < t.size()) {
+    size_t run = plain_run_end(t, i);
+    out.append(t.data() + i, run - i);
+    i = run;
+    if (i == t.size()) break;
+    unsigned char c = static_cast<unsigned char>(t[i]);
+    bool last = i + 1 == t.size();
+    // Escape what would not read back: bytes a text editor mangles, a CR the line break
+    // would swallow, and a backslash that would read as an escape or as the final marker.
+    bool escape =
+        c >= 0x7F || (c < 0x20 && c != '\t') || (c == '\\' && (last || is_hex_escape(t, i)));
+    if (escape) {
+      const char code[4] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+      out.append(code, 4);
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+    i++;
+  }
+  if (!has_newline) out.push_back('\\');
+  out.push_back('\n');
+}
+
+std::string write_lesson_source(const std::vector<LessonLine>& lines) {
+  size_t total = 0;
+  for (const LessonLine& line : lines) total += line.text.size() + 2;
+  std::string out;
+  out.reserve(total);
+  for (const LessonLine& line : lines) append_source_line(out, line);
+  return out;
+}
+
+}  // namespace lectern

@@ -1,0 +1,18 @@
+// text_forms.h: the escaped and the shown forms of text, as the kit writes it out.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lectern {
+
+// `text` written as the kit writes text in its own files and traces: a line feed as \n, a
+// backslash as \\, each character of `also` after a backslash, and every other byte that is
+// not printable ASCII as \xHH.
+std::string escaped_text(std::string_view text, std::string_view also = "");
+
+// Lesson text (a lesson name, a token) in the form the player's closing messages show it:
+// a control byte as ^X, a byte from 128 up as \xhh (shown_text).
+std::string shown(std::string_view text);
+
+}  // namespace lectern

@@ -1,0 +1,88 @@
+// headless_play.cpp: a course's files from memory, and headless plays with scripted keys.
+#include "kit/play/headless_play.h"
+
+#include <strings.h>
+
+#include <memory>
+
+#include "kit/course/file_io.h"
+#include "kit/formats/pack_unpack.h"
+#include "kit/play/key_script.h"
+#include "player/player.h"
+#include "screen/memory_console.h"
+
+namespace lectern {
+
+bool CourseFiles::load(const std::string& dir, std::string& error) {
+  stored_.clear();
+  if (!load_course_dir(dir, course_, error)) return false;
+  if (!course_.has_config) {
+    error = "no readable config.lsn";
+    return false;
+  }
+  if (!read_whole_file(course_.config_path, config_, error)) return false;
+  std::string data;
+  for (const Lesson& lesson : course_.lessons) {
+    if (!read_whole_file(lesson.path, data, error)) {
+      error.insert(0, lesson.path + ": ");
+      return false;
+    }
+    if (!lesson.is_source) {
+      stored_.push_back(data);
+      continue;
+    }
+    Conversion packed = pack_lesson(data);
+    if (!packed.ok()) {
+      error = lesson.path + ": cannot be packed (lectern-kit check shows why)";
+      return false;
+    }
+    stored_.push_back(std::move(packed.output));
+  }
+  return true;
+}
+
+bool CourseFiles::open(const char* name, TextStream& stream) {
+  const std::string* bytes = nullptr;
+  std::string file = name;
+  if (strcasecmp(name, "config.lsn") == 0) {
+    bytes = &config_;
+  } else if (is_stored_name(file)) {
+    int k = course_.find_lesson(file.substr(0, file.size() - 2));
+    if (k >= 0) bytes = &stored_[static_cast<size_t>(k)];
+  }
+  if (bytes == nullptr) return false;
+  stream_open_memory(stream, reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
+  return true;
+}
+
+std::string screen_text(const ScreenRecord& screen) {
+  return screen.to_string() + "cursor " + std::to_string(screen.row) + " " +
+         std::to_string(screen.col) + "\n";
+}
+
+PlayResult play_headless(LessonFiles& files, std::string_view script, PlayerObserver* observer,
+                         long long max_lines) {
+  auto ps = std::make_unique<PlayerState>();
+  auto console = std::make_unique<MemoryConsole>();
+  KeyScriptReader keys(script);
+  console->set_key_source([&keys](MemoryConsole::Key& key) {
+    ScriptedKey k;
+    if (!keys.next(k)) return false;
+    key = {k.code, k.at};
+    return true;
+  });
+  ps->console = console.get();
+  ps->files = &files;
+  ps->line_budget = max_lines;
+  ps->observer = observer;
+  FatalError outcome = run_player(*ps);
+  PlayResult result;
+  result.status = outcome.status;
+  result.message = outcome.message;
+  char place[kFaultPlaceSize];
+  if (format_fault_place(*ps, outcome, place, sizeof place)) result.place = place;
+  result.screen = screen_text(console->screen());
+  return result;
+}
+
+}  // namespace lectern
