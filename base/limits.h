@@ -49,6 +49,9 @@ constexpr int64_t kMaxInputBytes = int64_t{64} << 20;
 // The latest a key of a lectern-kit run's script may arrive: 10^9 seconds (about 31
 // years) after the start, so that no sum of waits overflows.
 constexpr int64_t kMaxScriptMicros = int64_t{1000000000} * 1000000;
+// The lesson lines a headless play of lectern-kit (run, test, cover) may run unless told
+// otherwise: far more than a course's longest play, so few that an endless loop ends soon.
+constexpr int64_t kDefaultLineBudget = 1000000;
 
 // Exit statuses.
 constexpr int kStatusEnd = 0;            // "e"
@@ -56,5 +59,12 @@ constexpr int kStatusFault = 1;          // every fault message
 constexpr int kStatusKeysOut = 2;        // a scripted keyboard ran dry (headless runs only)
 constexpr int kStatusBudget = 3;         // a headless run spent its budget
 constexpr int kStatusInterrupted = 130;  // Ctrl-C, as a shell counts SIGINT (128 + 2)
+constexpr int kStatusHangup = 129;       // the terminal went away, as SIGHUP (128 + 1)
+
+// The limits that follow from others.
+static_assert(kMaxLessonLine < kLineBufferSize, "a lesson line and its NUL fit the line buffer");
+static_assert(kMaxTypedAnswer < kTextSize, "a typed answer and its NUL fit a text buffer");
+static_assert(kConfigStringSize == kConfigStringMax + 2, "a length byte, the text and a NUL");
+static_assert(kDefaultScreenRows <= kMaxScreenRows, "the kit's screen is one the player shows");
 
 }  // namespace lectern

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "base/fatal.h"
+#include "base/limits.h"
 #include "terminal/terminal_signals.h"
 #include "terminal/terminal_type.h"
 
@@ -22,7 +23,7 @@ namespace lectern {
 namespace {
 
 constexpr int64_t kEscapeWaitNs = 50'000'000;  // a lone Esc is a key after this long
-constexpr int kStatusHangup = 128 + SIGHUP;
+static_assert(kStatusHangup == 128 + SIGHUP, "a hang-up ends as a shell counts SIGHUP");
 
 int64_t now_ns() {
   struct timespec ts;

@@ -100,9 +100,9 @@ void on_interrupt(int sig) {
   _exit(128 + sig);
 }
 
-void on_hangup(int sig) {
+void on_hangup(int) {
   restore_from_handler(true);
-  _exit(128 + sig);
+  _exit(kStatusHangup);
 }
 
 void on_deadly(int sig) {

@@ -10,8 +10,7 @@
 
 namespace lectern {
 
-// The files of one packed block, which lectern-kit web writes: for each file, its name's
-// length (2 bytes, little-endian), the name, its size (4 bytes) and its bytes. Names are
+// The files of one packed block (packed_course.h), which lectern-kit web writes. Names are
 // looked up as in a course directory: exactly, then without regard to case; a leading
 // drive letter is ignored and a name holding "/" or "\" is never opened.
 class PackedFiles : public LessonFiles {

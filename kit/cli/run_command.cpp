@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 
+#include "base/limits.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/file_io.h"
 #include "kit/play/headless_play.h"
@@ -37,6 +38,7 @@ static const char kRunHelp[] =
     "                 question asked, answer with the branch entry it takes, wrong-answer\n"
     "                 message and timeout, at its FILE.x:LINE\n"
     "When the play ends with a fault, standard error tells where: FILE.x:LINE: MESSAGE.\n";
+static_assert(kDefaultLineBudget == 1000000, "the help gives the default line budget");
 
 int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   KitArgs parsed;
@@ -50,7 +52,7 @@ int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (operand != kKitGoOn) return operand;
   const std::string keys_file = parsed.value("--keys"), screen_file = parsed.value("--screen");
   const bool trace = parsed.has("--trace");
-  long long max_lines = 1000000;
+  long long max_lines = kDefaultLineBudget;
   if (parsed.has("--max-lines")) {
     const std::string v = parsed.value("--max-lines");
     char* end = nullptr;

@@ -13,6 +13,7 @@
 #include "kit/course/course.h"
 #include "kit/course/file_io.h"
 #include "kit/play/key_script.h"
+#include "lessons/packed_course.h"
 
 namespace lectern {
 
@@ -49,10 +50,6 @@ static std::string find_site_files() {
   }
   if (has_site_files(LECTERN_WEB_SITE)) return LECTERN_WEB_SITE;
   return "";
-}
-
-static void put_le(std::string& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; i++) out += static_cast<char>(v >> (8 * i) & 0xFF);
 }
 
 static std::string base64(const std::string& in) {
@@ -217,10 +214,9 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
           << " stored files, which is more than the browser's player holds\n";
       return kKitStatusFailed;
     }
-    put_le(block, name.size(), 2);
-    block += name;
-    put_le(block, data.size(), 4);
-    block += data;
+    size_t at = block.size();
+    block.resize(at + packed_file_size(name.size(), data.size()));
+    write_packed_file(&block[at], name.data(), name.size(), data.data(), data.size());
   }
   uint64_t fingerprint = 14695981039346656037ull;  // FNV-1a: a bookmark's course
   for (unsigned char c : block) fingerprint = (fingerprint ^ c) * 1099511628211ull;

@@ -23,7 +23,7 @@ struct LineView {
   int column(size_t i) const {
     if (i > size) i = size;
     if (columns != nullptr) return columns[i];
-    return i < tail_from ? static_cast<int>(i) + 1 : tail_column;
+    return tail_rule_column(i, tail_from, tail_column);
   }
 };
 

@@ -7,6 +7,12 @@
 
 namespace lectern {
 
+// The column of byte i of a line without escapes: i + 1 below `tail_from`, `tail_column`
+// from there on (the newline and the end of a source line, after a CR or a final backslash).
+inline int tail_rule_column(size_t i, size_t tail_from, int tail_column) {
+  return i < tail_from ? static_cast<int>(i) + 1 : tail_column;
+}
+
 // One lesson line as the player reads it, with where each of its bytes came from.
 struct LessonLine {
   std::string text;  // the bytes, newline bytes included, no NUL
@@ -23,7 +29,7 @@ struct LessonLine {
   int column(size_t i) const {
     if (!columns.empty()) return columns[i < columns.size() ? i : columns.size() - 1];
     if (i > text.size()) i = text.size();
-    return i < tail_from ? static_cast<int>(i) + 1 : tail_column;
+    return tail_rule_column(i, tail_from, tail_column);
   }
 };
 

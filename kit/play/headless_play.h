@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/limits.h"
 #include "base/observer.h"
 #include "kit/course/course.h"
 #include "screen/screen_record.h"
@@ -45,6 +46,6 @@ std::string screen_text(const ScreenRecord& screen);
 // script notation; it must be well formed) under a budget of `max_lines` lesson lines,
 // telling `observer` (may be null) as it goes.
 PlayResult play_headless(LessonFiles& files, std::string_view script, PlayerObserver* observer,
-                         long long max_lines = 1000000);
+                         long long max_lines = kDefaultLineBudget);
 
 }  // namespace lectern

@@ -10,6 +10,7 @@
 
 #include "base/fatal.h"
 #include "course_fixture.h"
+#include "lessons/packed_course.h"
 #include "web/bookmark.h"
 #include "web/browser_console.h"
 #include "web/packed_files.h"
@@ -190,11 +191,9 @@ TEST(BrowserConsole, WaitsEndAtTheirDeadlineOrWithAKey) {
 std::string pack(const std::vector<std::pair<std::string, std::string>>& files) {
   std::string block;
   for (const auto& [name, data] : files) {
-    block += static_cast<char>(name.size());
-    block += '\0';
-    block += name;
-    for (int i = 0; i < 4; i++) block += static_cast<char>(data.size() >> (8 * i));
-    block += data;
+    size_t at = block.size();
+    block.resize(at + packed_file_size(name.size(), data.size()));
+    write_packed_file(&block[at], name.data(), name.size(), data.data(), data.size());
   }
   return block;
 }
