@@ -78,7 +78,8 @@ void BrowserConsole::take_input() {
     if (key < 0) continue;
     // The page has no signals: Ctrl-C leaves the play here, as it does on a terminal.
     if (key == kKeyInterrupt) fatal_error(kStatusInterrupted, "\ninterrupted\n");
-    keys_[(key_head_ + key_count_) % sizeof keys_] = static_cast<unsigned char>(key);
+    keys_[static_cast<size_t>(key_head_ + key_count_) % sizeof keys_] =
+        static_cast<unsigned char>(key);
     key_count_++;
   }
 }

@@ -89,7 +89,8 @@ static int config_new(const KitArgs& parsed, std::ostream& out, std::ostream& er
 // A reserved string with its unprintable bytes as \xHH.
 static std::string printable(const std::string& s) {
   std::string out;
-  for (unsigned char c : s) {
+  for (char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
     if (c >= 32 && c < 127 && c != '"' && c != '\\') {
       out += static_cast<char>(c);
     } else {

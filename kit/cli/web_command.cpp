@@ -87,13 +87,13 @@ static std::string js_string(const std::string& s) {
     }
     // The bytes that follow a lead byte, and the least character a sequence that long holds
     // (a longer form of a smaller one is no UTF-8).
-    int more = c >= 0xC2 && c < 0xE0   ? 1
-               : c >= 0xE0 && c < 0xF0 ? 2
-               : c >= 0xF0 && c < 0xF5 ? 3
-                                       : 0;
+    size_t more = c >= 0xC2 && c < 0xE0   ? 1u
+                  : c >= 0xE0 && c < 0xF0 ? 2u
+                  : c >= 0xF0 && c < 0xF5 ? 3u
+                                          : 0u;
     static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
     uint32_t code = c & (0x3F >> more);
-    int k = 1;
+    size_t k = 1;
     for (; k <= more && i + k < s.size() && (s[i + k] & 0xC0) == 0x80; k++) {
       code = code << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     }
@@ -101,7 +101,7 @@ static std::string js_string(const std::string& s) {
       code = c;
     } else if (more > 0 && k > more && code >= kLeast[more] && code <= 0x10FFFF &&
                (code < 0xD800 || code > 0xDFFF)) {
-      i += static_cast<size_t>(more);
+      i += more;
     } else {
       code = 0xFFFD;
     }
@@ -219,7 +219,9 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     write_packed_file(&block[at], name.data(), name.size(), data.data(), data.size());
   }
   uint64_t fingerprint = 14695981039346656037ull;  // FNV-1a: a bookmark's course
-  for (unsigned char c : block) fingerprint = (fingerprint ^ c) * 1099511628211ull;
+  for (char c : block) {
+    fingerprint = (fingerprint ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
   std::string hex;
   for (int shift = 60; shift >= 0; shift -= 4) hex += kHexDigits[fingerprint >> shift & 15];
 
