@@ -5,13 +5,15 @@ UB_BUILD   ?= build-ubsan
 DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure run test web bench fuzz tidy clean format deb test-package
+.PHONY: all deps configure run test web bench fuzz tidy clean format format-check deb test-package
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# `make deps DEPS="tidy format"` also installs what those targets use (see ensure-deps.sh).
+DEPS ?=
 deps:
-	@sh scripts/ensure-deps.sh
+	@sh scripts/ensure-deps.sh $(DEPS)
 
 configure: deps
 	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -71,13 +73,19 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) sh fuzz/run.sh build-fuzz
 
-# clang-tidy and cppcheck over the sources, with the test build's compile commands.
-tidy: deps
+# clang-tidy and cppcheck over the sources, with the test build's compile commands. It
+# installs nothing: a missing tool is named, for make deps DEPS=tidy.
+tidy:
 	@[ -f $(TEST_BUILD)/CMakeCache.txt ] || cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLECTERN_SANITIZE=ON
 	sh scripts/tidy.sh $(TEST_BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# Fails when a tracked source is not as clang-format writes it (make format mends it).
+format-check:
+	@sh scripts/ensure-deps.sh --check format
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(UB_BUILD) $(DEB_BUILD) $(WEB_BUILD)

@@ -1,7 +1,10 @@
 #!/bin/sh
 # ensure-deps.sh: installs what building and testing need on a fresh Debian machine, or
-# says exactly what to install when not run as root.
+# says exactly what to install when not run as root. Usage: sh scripts/ensure-deps.sh
+# [--check] [EXTRA...]; with --check it installs nothing, even as root, and only says.
 set -eu
+check=no
+[ "${1:-}" = --check ] && { check=yes; shift; }
 need=""
 command -v cmake >/dev/null 2>&1 || need="$need cmake"
 command -v g++ >/dev/null 2>&1 || need="$need g++"
@@ -20,6 +23,7 @@ for extra in "$@"; do
            [ -d /usr/lib/llvm-14/lib/clang ] && ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need="$need libclang-rt-14-dev" ;;
     tidy) command -v clang-tidy >/dev/null 2>&1 || need="$need clang-tidy" ;
           command -v cppcheck >/dev/null 2>&1 || need="$need cppcheck" ;;
+    format) command -v clang-format >/dev/null 2>&1 || need="$need clang-format" ;;
     deb) command -v dpkg-shlibdeps >/dev/null 2>&1 || need="$need dpkg-dev" ;
          command -v file >/dev/null 2>&1 || need="$need file" ;;
     # The clean Debian root of the install test is made only by root.
@@ -34,10 +38,10 @@ for extra in "$@"; do
   esac
 done
 root=no
-[ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1 && root=yes
+[ $check = no ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1 && root=yes
 if [ $root = yes ]; then
   need="$need$want"
-elif [ -n "$want" ]; then
+elif [ -n "$want" ] && [ $check = no ]; then
   echo "some tests skip without these Debian packages:$want" >&2
 fi
 # The packages of the editor grammar's test, pinned in editors/package-lock.json.
@@ -76,5 +80,6 @@ if [ $root = yes ]; then
 else
   echo "lectern needs these Debian packages; install them with:" >&2
   echo "  sudo apt-get install$need" >&2
+  [ "$*" = "" ] || echo "  (or as root: make deps DEPS=\"$*\")" >&2
   exit 1
 fi

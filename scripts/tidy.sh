@@ -5,7 +5,8 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: sh scripts/tidy.sh BUILD_DIR}" && pwd)
-sh "$root/scripts/ensure-deps.sh" tidy
+# Says what to install and stops when a tool is missing: only make deps installs.
+sh "$root/scripts/ensure-deps.sh" --check tidy
 [ -f "$build/compile_commands.json" ] || { echo "no $build/compile_commands.json" >&2; exit 1; }
 cd "$root"
 report=$(mktemp)
@@ -14,9 +15,11 @@ trap 'rm -f "$report" "$report.all"' EXIT
 # web/main.cpp is built by Emscripten alone (make web), so it has no native compile command.
 files=$(for floor in $(sh scripts/floors.sh names); do git ls-files "$floor/*.cpp"; done |
   grep -vx 'web/main.cpp')
+# The headers of every floor, where a checked file includes them.
+filter="$(echo "$root" | sed 's/[.]/\\./g')/($(sh scripts/floors.sh names | paste -sd '|' -))/"
 # shellcheck disable=SC2086
-printf '%s\n' $files | xargs -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet \
-  --config-file="$root/scripts/tidy.clang-tidy" 2>/dev/null |
+printf '%s\n' $files | xargs -P "${TIDY_JOBS:-$(nproc)}" -n 1 clang-tidy -p "$build" --quiet \
+  --config-file="$root/scripts/tidy.clang-tidy" --header-filter="$filter" 2>/dev/null |
   grep -E '^/.*: (warning|error): .*\[[a-z0-9.,-]+\]$' | sort -u >"$report.all" || true
 # shellcheck disable=SC2086
 cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --quiet \
