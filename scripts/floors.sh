@@ -2,7 +2,8 @@
 # floors.sh: the floors of floors.txt. `names` lists them bottom up; `check` fails when a
 # floor includes one it may not use (its main.cpp may also use those after a "|"), names
 # a floor above itself, or holds an include loop: file pairs (NAME.h with NAME.cpp) that
-# reach each other through their includes.
+# reach each other through their includes. A file beside the floors of a folder (kit/)
+# stands in none, which it reports too.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 list="$root/floors.txt"
@@ -36,6 +37,13 @@ case "${1:-check}" in
             *) echo "$file: includes $inc/, which $floor may not use"; bad=1 ;;
           esac
         done
+      done
+    done
+    # A folder of floors (kit/) holds its files in them, never beside them.
+    for parent in $(names | sed -n 's|/.*||p' | sort -u); do
+      for file in $(find "$parent" -maxdepth 1 -name "*.cpp" -o -maxdepth 1 -name "*.h"); do
+        echo "$file: stands in no floor; its place is in one of $parent/'s"
+        bad=1
       done
     done
     # Each include between two file pairs as "FROM TO"; tsort finds any loop among them.
