@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto back_screen = std::make_unique<lectern::ScreenRecord>();
   require(lectern::bookmark_read(again, n, *back, *back_screen), "a rewritten bookmark is taken");
   static unsigned char twice[lectern::kBookmarkSize];
-  require(lectern::bookmark_write(*back, *back_screen, twice) == n &&
-              std::memcmp(again, twice, n) == 0,
-          "a bookmark rewritten reads back the same");
+  require(
+      lectern::bookmark_write(*back, *back_screen, twice) == n && std::memcmp(again, twice, n) == 0,
+      "a bookmark rewritten reads back the same");
 
   // The resumed play, with a few answers and under budgets, ends as any play does.
   lectern::MemoryConsole console;
@@ -63,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lectern::FatalError outcome = lectern::resume_player(*ps);
   require(outcome.message[0] == '\n', "the resumed play ends with a message");
   require(ps->nesting == 0, "every command level unwound");
-  require(ps->branch_count >= 0 && ps->branch_count <= lectern::kBranches,
-          "branch count in range");
+  require(ps->branch_count >= 0 && ps->branch_count <= lectern::kBranches, "branch count in range");
   return 0;
 }
