@@ -30,9 +30,9 @@ lectern::CourseFiles& demo() {
   return *files;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// Reads one bookmark; what is taken must write back as itself and resume a play that ends
+// as any play does.
+void read_and_resume(const uint8_t* data, size_t size) {
   lectern::CourseFiles& files = demo();
   auto ps = std::make_unique<lectern::PlayerState>();
   ps->files = &files;
@@ -40,9 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* refused = nullptr;
   bool taken = lectern::bookmark_read(data, size, *ps, *screen, &refused);
   require(taken == (refused == nullptr), "a refusal is named");
-  if (!taken) return 0;
+  if (!taken) return;
 
-  // What was taken is a bookmark the writer writes, which reads back as itself.
   static unsigned char again[lectern::kBookmarkSize];
   size_t n = lectern::bookmark_write(*ps, *screen, again);
   auto back = std::make_unique<lectern::PlayerState>();
@@ -54,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       lectern::bookmark_write(*back, *back_screen, twice) == n && std::memcmp(again, twice, n) == 0,
       "a bookmark rewritten reads back the same");
 
-  // The resumed play, with a few answers and under budgets, ends as any play does.
   lectern::MemoryConsole console;
   for (const char* c = "paris\rnile\rasia\r\x1b\rx\r"; *c != '\0'; c++) console.add_key(*c);
   console.set_time_budget(int64_t{600} * 1000 * 1000);
@@ -64,5 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(outcome.message[0] == '\n', "the resumed play ends with a message");
   require(ps->nesting == 0, "every command level unwound");
   require(ps->branch_count >= 0 && ps->branch_count <= lectern::kBranches, "branch count in range");
+}
+
+}  // namespace
+
+// The input as a bookmark, and as the fields of one sealed with a right checksum, so that
+// the fuzzer reaches the field checks without having to find checksums.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  read_and_resume(data, size);
+  static unsigned char sealed[lectern::kBookmarkSize];
+  size_t n = lectern::bookmark_seal(data, size, sealed);
+  read_and_resume(sealed, n);
   return 0;
 }
