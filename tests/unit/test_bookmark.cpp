@@ -272,6 +272,7 @@ TEST(Bookmark, TheFullestStateComesBackWhole) {
     screen->col = kScreenCols - 1;
     Bytes bytes = write_bookmark(*ps, *screen);
     EXPECT_LE(bytes.size(), kBookmarkSize);
+    RecordProperty("bytes_at_" + std::to_string(rows) + "_rows", static_cast<int>(bytes.size()));
     auto back = std::make_unique<PlayerState>();
     back->files = &files;
     auto back_screen = std::make_unique<ScreenRecord>();
