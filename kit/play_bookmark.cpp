@@ -90,9 +90,10 @@ std::string course_identity(const std::string& dir) {
   std::sort(names.begin(), names.end());
   uint64_t h = 14695981039346656037ull;  // FNV-1a
   auto add = [&h](const std::string& bytes) {
-    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-    h = (h ^ 0xFF) * 1099511628211ull;  // an end no name or file can imitate by its bytes
+    for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    // Then the length, so that where one name or file ends and the next begins counts too.
     for (size_t n = bytes.size(); n > 0; n >>= 8) h = (h ^ (n & 0xFF)) * 1099511628211ull;
+    h = (h ^ 0x100) * 1099511628211ull;
   };
   std::string bytes;
   for (const std::string& name : names) {
