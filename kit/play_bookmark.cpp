@@ -103,7 +103,7 @@ std::string course_identity(const std::string& dir) {
   }
   close(fd);
   char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  (void)std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
   return hex;
 }
 
