@@ -12,9 +12,11 @@ class Console;
 class LessonFiles;
 class PlayerObserver;
 
-// The player state: created zeroed, filled by start-up, alive for the whole run. Numbers
-// are signed 16-bit; flags are 16-bit and hold 0 or 1.
-struct PlayerState {
+// The player state comes in named parts. Each part is a record of its own and the player
+// state derives from all of them, so every field keeps its one name (`ps.cursor_col`).
+
+// What config.lsn gives, read at start-up and read again on a resume.
+struct ConfigPart {
   char config_strings[kConfigStrings][kConfigStringSize];
   int16_t config_reserved_1;
   int16_t config_reserved_2;
@@ -22,8 +24,18 @@ struct PlayerState {
   int16_t config_incomplete;  // config.lsn ended before all of its fields
   int16_t screen_last_row;
   int16_t delay_unit;
+};
+
+// The lesson now open: its name (with the ".x" that opening adds) and its stream.
+struct OpenLesson {
   char lesson_name[kNameSize];
   TextStream lesson_file;
+};
+
+// What a bookmark keeps of a play at a lesson switch, besides the open lesson's name and
+// the screen: the slots, the question, the sequence, the answer modes, the positions and
+// the timing. Nothing else of a play survives a switch.
+struct KeptState {
   char message_slots[kMessageSlots][kTextSize];
   char branch_table[kBranches][kTextSize];
   int16_t branch_count;
@@ -46,28 +58,41 @@ struct PlayerState {
   int16_t text_col;
   int16_t cursor_row;
   int16_t cursor_col;
-  int16_t arg_row;
-  int16_t arg_col;
-  int16_t arg_number;
   int16_t delay_count;
   int16_t timeout_enabled;
   int16_t timeout_count;
   char timeout_lesson[kNameSize];
+};
 
-  // What the player runs on, set before start-up.
+// What the scanners of command arguments leave: the last position and number parsed. Every
+// command reads them right after its own scan, so they never outlive a command line.
+struct ScannedArgs {
+  int16_t arg_row;
+  int16_t arg_col;
+  int16_t arg_number;
+};
+
+// What the player runs on, set by its host before start-up.
+struct HostPart {
   Console* console;
   LessonFiles* files;
   int nesting;               // levels of run_command_line now active
   int64_t line_budget;       // lines a headless run may run (see count_line_run); 0: no limit
   int64_t lines_run;         // lines counted against the budget so far
   PlayerObserver* observer;  // told what the play does (traces, coverage); null in the player
+};
 
-  // Where the play stands, for the place of a fault: the file and line (from 1) of the
-  // lesson line now running, and how many lines of the current lesson file have been read.
+// Where the play stands, for the place of a fault: the file and line (from 1) of the
+// lesson line now running, and how many lines of the current lesson file have been read.
+struct FaultPlace {
   char line_file[kNameSize];
   int32_t line_number;
   int32_t lesson_lines_read;
 };
+
+// The player state: created zeroed, filled by start-up, alive for the whole run. Numbers
+// are signed 16-bit; flags are 16-bit and hold 0 or 1.
+struct PlayerState : ConfigPart, OpenLesson, KeptState, ScannedArgs, HostPart, FaultPlace {};
 
 // Clears the state of one question: the saved answer position, the branches, the expected
 // answer, the judging flags, the sequence mark and sequence mode.

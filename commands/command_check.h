@@ -29,7 +29,7 @@ class CommandCheck {
   int16_t index = 0;
   int16_t keyword_at = 0;
   const char* keyword = nullptr;
-  PlayerState* args = nullptr;  // where the scanners leave what they parse
+  ScannedArgs* args = nullptr;  // where the scanners leave what they parse
   int16_t last_row = 0;         // the last screen row of the course
 
   // An error or warning at index `at` of `line`; `format` takes at most one int or string.

@@ -66,7 +66,7 @@ int16_t next_token(const char* line, int16_t index, char* token) {
   }
 }
 
-int16_t parse_position(PlayerState& ps, const char* line, int16_t index) {
+int16_t parse_position(ScannedArgs& ps, const char* line, int16_t index) {
   char token[kTextSize];
   int16_t next = next_token(line, index, token);
   if (next < 0 || token[0] != '(') return -1;
@@ -87,7 +87,7 @@ int16_t parse_position(PlayerState& ps, const char* line, int16_t index) {
   return next;
 }
 
-int16_t parse_number(PlayerState& ps, const char* line, int16_t index) {
+int16_t parse_number(ScannedArgs& ps, const char* line, int16_t index) {
   char token[kTextSize];
   int16_t next = next_token(line, index, token);
   if (next < 0 || token[0] != '[') return -1;

@@ -23,10 +23,10 @@ int16_t to_int(const char* text);
 int16_t next_token(const char* line, int16_t index, char* token);
 // Tries the next token as (row,col): on success sets arg_row and arg_col and returns the
 // index after it; otherwise -1 and nothing changes.
-int16_t parse_position(PlayerState& ps, const char* line, int16_t index);
+int16_t parse_position(ScannedArgs& ps, const char* line, int16_t index);
 // Tries the next token as [n]: on success sets arg_number and returns the index after it;
 // otherwise -1 and nothing changes.
-int16_t parse_number(PlayerState& ps, const char* line, int16_t index);
+int16_t parse_number(ScannedArgs& ps, const char* line, int16_t index);
 // Reads a double-quoted answer string at the start of `src` (after blanks) into `dest`
 // (kTextSize bytes) with the answer-string caret escapes; returns the characters consumed,
 // or -1 when `src` holds none. `closed` tells whether the string ended on its closing quote.

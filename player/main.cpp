@@ -1,12 +1,16 @@
 // main.cpp: lectern, the lesson player. Plays the course in the current directory.
 #include <errno.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/standard_streams.h"
 #include "lessons/lesson_files.h"
+#include "player/bookmark.h"
 #include "player/player.h"
 #include "terminal/terminal_console.h"
 
@@ -37,6 +41,63 @@ int answer_option(int argc, char** argv) {
   return 1;
 }
 
+// The bookmark file that lectern-kit play names in LECTERN_BOOKMARK: a play resumes from
+// it when it holds a bookmark this course takes, keeps one there at every lesson switch,
+// and removes it once it has ended (a play left with Ctrl-C, or whose terminal went away,
+// keeps it). Without the variable the player keeps nothing.
+struct BookmarkFile {
+  const char* path;
+  lectern::TerminalConsole* console;
+  unsigned char bytes[lectern::kBookmarkSize];
+};
+
+// The file's bytes into `file.bytes`; 0 when there are none (or more than a bookmark).
+size_t read_bookmark_file(BookmarkFile& file) {
+  int fd = open(file.path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return 0;
+  size_t n = 0;
+  ssize_t got = 0;
+  do {
+    got = read(fd, file.bytes + n, sizeof file.bytes - n);
+    if (got > 0) n += static_cast<size_t>(got);
+  } while (got > 0 && n < sizeof file.bytes);
+  close(fd);
+  return got < 0 || n == sizeof file.bytes ? 0 : n;
+}
+
+// Written beside the file and renamed over it, so that a play left meanwhile keeps the
+// bookmark before. A bookmark that cannot be kept is no reason to stop the play.
+void keep_bookmark(lectern::PlayerState& ps, void* context) {
+  auto& file = *static_cast<BookmarkFile*>(context);
+  size_t n = lectern::bookmark_write(ps, file.console->screen(), file.bytes);
+  std::string temporary = std::string(file.path) + ".new";
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  bool written = write(fd, file.bytes, n) == static_cast<ssize_t>(n);
+  if (close(fd) == 0 && written && rename(temporary.c_str(), file.path) == 0) return;
+  unlink(temporary.c_str());
+}
+
+// Plays the course, from the bookmark file when there is one to resume.
+lectern::FatalError play(lectern::PlayerState& ps, lectern::TerminalConsole& console) {
+  static BookmarkFile file{};
+  file.path = std::getenv("LECTERN_BOOKMARK");
+  if (file.path == nullptr || file.path[0] == '\0') return lectern::run_player(ps);
+  file.console = &console;
+  const lectern::LessonSwitchWatch watch{keep_bookmark, &file};
+  static lectern::ScreenRecord kept;
+  size_t n = read_bookmark_file(file);
+  lectern::FatalError outcome{};
+  if (n > 0 && lectern::bookmark_read(file.bytes, n, ps, kept)) {
+    console.keep_screen(kept);
+    outcome = lectern::resume_player(ps, &watch);
+  } else {
+    outcome = lectern::run_player(ps, &watch);
+  }
+  if (outcome.status < 128) unlink(file.path);
+  return outcome;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,7 +108,7 @@ int main(int argc, char** argv) {
   lectern::DirectoryFiles files(AT_FDCWD);
   ps.console = &console;
   ps.files = &files;
-  lectern::FatalError outcome = lectern::run_player(ps);
+  lectern::FatalError outcome = play(ps, console);
   lectern::write_configuration_note(ps);
   int status = lectern::write_outcome(outcome);
   lectern::write_fault_place(ps, outcome);

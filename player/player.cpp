@@ -83,8 +83,10 @@ void start_up(PlayerState& ps) {
   }
 }
 
-// Opens the console and the lesson file of a kept state, as they stood after its switch.
+// Reads config.lsn again and opens the console and the lesson file of a kept state, as they
+// stood after its switch.
 void reopen(PlayerState& ps) {
+  read_configuration(ps);
   open_console(ps);
   // lesson_name holds the name with the ".x" that open_lesson adds to it.
   size_t n = std::strlen(ps.lesson_name);

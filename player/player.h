@@ -25,8 +25,9 @@ struct LessonSwitchWatch {
 // closed before it is returned. Nothing is written to standard output here.
 FatalError run_player(PlayerState& ps, const LessonSwitchWatch* watch = nullptr);
 
-// Goes on with a play from a state kept by a LessonSwitchWatch: `ps` holds that state, with
-// console and files set and lesson_file closed. Opens the console (which shows the kept
+// Goes on with a play from a state kept by a LessonSwitchWatch: `ps` holds that state's
+// kept part and lesson_name (as bookmark_read leaves them), with console and files set and
+// lesson_file closed. Reads config.lsn again, opens the console (which shows the kept
 // screen) and the lesson file lesson_name anew, then runs the lesson loop from its first
 // line, exactly as the play went on from the switch. Ends as run_player does.
 FatalError resume_player(PlayerState& ps, const LessonSwitchWatch* watch = nullptr);

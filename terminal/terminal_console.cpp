@@ -106,6 +106,13 @@ bool TerminalConsole::console_open(int rows) {
   query_size();
   if (!fits()) wait_for_fit();
   apply_geometry();
+  // A resumed play goes on on the screen it was left on.
+  if (kept_ != nullptr && kept_->rows == screen_.rows) {
+    std::memcpy(&screen_, kept_, sizeof screen_);
+    redraw();
+    sync_cursor_for_handlers();
+  }
+  kept_ = nullptr;
   return true;
 }
 

@@ -43,6 +43,9 @@ class TerminalConsole : public Console {
   bool console_wait_key(int64_t micros) override;
   void console_sleep(int64_t micros) override;
 
+  // The next console_open of as many rows shows `kept` (which must live until then) as
+  // its screen, with its cursor, instead of a blank one: a resumed play's screen.
+  void keep_screen(const ScreenRecord& kept) { kept_ = &kept; }
   const ScreenRecord& screen() const { return screen_; }
   // How many write calls reached the terminal; a screen of text should cost a handful.
   long writes() const { return writes_; }
@@ -72,6 +75,7 @@ class TerminalConsole : public Console {
 
   const char* tty_path_;
   ScreenRecord screen_;
+  const ScreenRecord* kept_ = nullptr;
   KeyDecoder decoder_;
   struct termios raw_ {};
   bool opened_ = false;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "base/player_state.h"
+#include "player/bookmark.h"
 #include "player/player.h"
-#include "web/bookmark.h"
 #include "web/browser_console.h"
 #include "web/packed_files.h"
 
@@ -24,6 +24,7 @@ EM_JS(void, js_data_copy, (int which, unsigned char* to),
       { HEAPU8.set(Module.lecternHost.data(which), to); });
 EM_JS(void, js_bookmark, (const unsigned char* bytes, int n),
       { Module.lecternHost.bookmark(HEAPU8.slice(bytes, bytes + n)); });
+EM_JS(void, js_bookmark_refused, (), { Module.lecternHost.bookmarkRefused(); });
 EM_JS(void, js_outcome, (int status, const char* message),
       { Module.lecternHost.outcome(status, UTF8ToString(message)); });
 
@@ -82,6 +83,8 @@ int main() {
     console.keep_screen(kept);
     outcome = lectern::resume_player(ps, &watch);
   } else {
+    // Local storage is the page's input: a bookmark the player cannot take is dropped.
+    if (saved != nullptr && bookmark_size > 0) js_bookmark_refused();
     outcome = lectern::run_player(ps, &watch);
   }
   std::free(saved);

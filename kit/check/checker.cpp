@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -89,8 +88,8 @@ struct LessonState {
 class Checker final : public CommandCheck {
  public:
   Checker(const Course& course, CheckResult& result, bool collecting)
-      : course_(course), result_(result), collecting_(collecting), ps_(new PlayerState()) {
-    args = ps_.get();
+      : course_(course), result_(result), collecting_(collecting) {
+    args = &args_;
     last_row = static_cast<int16_t>(course.screen_rows - 1);
     size_for_course();
   }
@@ -738,8 +737,8 @@ class Checker final : public CommandCheck {
 
   const Course& course_;
   CheckResult& result_;
-  bool collecting_;  // the first pass: learning how slots are used, reporting nothing
-  std::unique_ptr<PlayerState> ps_;  // where the scanners leave parsed arguments
+  bool collecting_;     // the first pass: learning how slots are used, reporting nothing
+  ScannedArgs args_{};  // where the scanners leave parsed arguments
   int lesson_ = -1;
   int errors_ = 0;  // errors found so far, reported or not
   LessonState state_;

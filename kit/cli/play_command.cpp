@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/cli/subcommands.h"
+#include "kit/play/play_bookmark.h"
 
 namespace lectern {
 
@@ -19,7 +20,10 @@ static const char kPlayHelp[] =
     "Starts the player on this terminal in a course folder, so that nobody has to go there\n"
     "first. A NAME without a slash is a course installed with lectern, such as demo; a DIR\n"
     "with a slash (./mine for a folder here) is any course folder. The player is the lectern\n"
-    "beside this lectern-kit; its closing message and exit status are the run's.\n";
+    "beside this lectern-kit; its closing message and exit status are the run's.\n"
+    "A play left before its end (Ctrl-C) is offered the next time, to resume at the lesson\n"
+    "where it was left; its bookmark is kept in $XDG_STATE_HOME/lectern (by default\n"
+    "~/.local/state/lectern) until the play ends. A course changed since starts again.\n";
 
 static bool is_directory(const std::string& path) {
   struct stat st;
@@ -99,6 +103,7 @@ int kit_play(const std::vector<std::string>& args, std::ostream& out, std::ostre
     err << dir << ": error: cannot play the course there: " << std::strerror(errno) << "\n";
     return kKitStatusFailed;
   }
+  prepare_bookmark(err);
   // The player ignores arguments; it plays the folder it starts in.
   const std::string player = folder + "lectern";
   out.flush();

@@ -11,7 +11,7 @@
 #include "base/fatal.h"
 #include "course_fixture.h"
 #include "lessons/packed_course.h"
-#include "web/bookmark.h"
+#include "player/bookmark.h"
 #include "web/browser_console.h"
 #include "web/packed_files.h"
 
@@ -282,9 +282,10 @@ TEST(Bookmark, ADamagedOrShortBookmarkIsRefused) {
   play.run();
   ASSERT_FALSE(play.bookmark.empty());
   auto ps = std::make_unique<PlayerState>();
+  ps->files = play.files.get();
   auto screen = std::make_unique<ScreenRecord>();
   std::vector<unsigned char> bytes = play.bookmark;
-  bytes[100] ^= 1;
+  bytes[bytes.size() / 2] ^= 1;
   EXPECT_FALSE(bookmark_read(bytes.data(), bytes.size(), *ps, *screen));
   EXPECT_FALSE(bookmark_read(play.bookmark.data(), play.bookmark.size() - 1, *ps, *screen));
   EXPECT_TRUE(bookmark_read(play.bookmark.data(), play.bookmark.size(), *ps, *screen));

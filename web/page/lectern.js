@@ -103,6 +103,12 @@
       storage.set(bookmarkKey,
                   JSON.stringify({ fingerprint: course.fingerprint, state: encode(bytes) }));
     },
+    // The player refused the saved bookmark (damaged, edited, or of an older page) and
+    // starts the course again: the bookmark is dropped, so that it is never offered again.
+    bookmarkRefused() {
+      storage.remove(bookmarkKey);
+      $('note').hidden = false;
+    },
     // The outcome is told (and shown) only once the widget has drawn the last screen, so
     // that whoever reads outcome() finds that screen in screen().
     outcome(status, message) {
@@ -138,6 +144,7 @@
   function play(saved) {
     $('closing').hidden = true;
     $('bookmark').hidden = true;
+    $('note').hidden = true;
     input = [];
     outcome = null;
     closing = null;
