@@ -7,9 +7,12 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "kit/cli.h"
+#include "kit/course_folder.h"
 #include "kit/course_tests.h"
+#include "kit/key_script.h"
 #include "kit/kit_files.h"
 #include "kit/options.h"
 #include "kit/play.h"
@@ -107,11 +110,21 @@ int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ost
     status = kKitStatusFailed;
   }
   if (expect) {
-    std::string stem = stem_of(keys_file);
-    if (!replace_file(stem + ".screen", replay.screen, error) ||
-        !replace_file(stem + ".outcome", outcome_text(replay), error)) {
-      err << stem << ": error: cannot write the expectation: " << error << "\n";
+    // The expectations are written beside the script, in its folder, where a link, a FIFO
+    // or a device in their place is refused.
+    const std::string stem = stem_of(keys_file);
+    CourseFolder beside;
+    if (!beside.open(dir_part(stem), error)) {
+      err << shown(stem) << ": error: cannot write the expectation: " << error << "\n";
       return kKitStatusFailed;
+    }
+    for (const auto& [suffix, data] :
+         {std::pair<std::string, std::string>{".screen", replay.screen},
+          {".outcome", outcome_text(replay)}}) {
+      if (!beside.write_file(base_name(stem) + suffix, data, Overwrite::kReplace, error)) {
+        err << shown(stem + suffix) << ": error: cannot write the expectation: " << error << "\n";
+        return kKitStatusFailed;
+      }
     }
   }
   return status;

@@ -254,7 +254,7 @@ TEST(KitGraph, DrawsLessonsAndSwitches) {
 
   // --svg goes through Graphviz's dot, and says so when it is not there.
   ScratchDir bin;
-  bin.write("dot", "#!/bin/sh\ncat > \"$3\"\n");
+  bin.write("dot", "#!/bin/sh\ncat\n");
   std::string svg = dir / "course.svg";
   std::string path = std::string("PATH=") + bin.path() + ":/usr/bin:/bin ";
   ASSERT_EQ(std::system(("chmod +x " + (bin / "dot")).c_str()), 0);
