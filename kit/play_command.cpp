@@ -18,8 +18,9 @@ static const char kPlayHelp[] =
     "Usage: lectern-kit play NAME | DIR\n"
     "Starts the player on this terminal in a course folder, so that nobody has to go there\n"
     "first. A NAME without a slash is a course installed with lectern, such as demo; a DIR\n"
-    "with a slash (./mine for a folder here) is any course folder. The player is the lectern\n"
-    "beside this lectern-kit; its closing message and exit status are the run's.\n";
+    "with a slash (./mine for a folder here), or . or .., is any course folder. The player\n"
+    "is the lectern beside this lectern-kit; its closing message and exit status are the\n"
+    "run's.\n";
 
 static bool is_directory(const std::string& path) {
   struct stat st;
