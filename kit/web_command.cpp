@@ -23,6 +23,8 @@ static const char kWebHelp[] =
     "Writes a static site that plays the course in a browser: index.html, the player's\n"
     "module, the terminal widget and the course's stored files (config.lsn, every .x).\n"
     "The site needs no server: index.html may be opened straight from the disk.\n"
+    "A course of more than 1024 stored files or 32 MiB of them, more than a page holds, is\n"
+    "refused, and so is a stored file that is a link, a FIFO or a device.\n"
     "  --out SITE_DIR  where to write the site (made when missing; its files are replaced)\n"
     "  --title TITLE   the page's title (default the course directory's name)\n"
     "The player's module comes from `make web` (or an installed share/lectern/web);\n"
