@@ -114,14 +114,16 @@ static bool run_dot(const std::string& dot_text, std::string& svg, std::string& 
     close(out[0]);
     return false;
   }
-  struct sigaction ignore {
-  }, saved{};
+  struct sigaction ignore = {};
+  struct sigaction saved = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &saved);
   size_t sent = 0;
   bool taken = true;
   int to_dot = in[1];
+  // A write never blocks: while dot's end is full, what it writes back is read meanwhile.
+  fcntl(to_dot, F_SETFL, fcntl(to_dot, F_GETFL) | O_NONBLOCK);
   if (dot_text.empty()) {
     close(to_dot);
     to_dot = -1;
@@ -151,7 +153,10 @@ static bool run_dot(const std::string& dot_text, std::string& svg, std::string& 
       }
     }
   }
-  if (to_dot >= 0) close(to_dot);
+  if (to_dot >= 0) {
+    taken = sent == dot_text.size();
+    close(to_dot);
+  }
   close(out[0]);
   sigaction(SIGPIPE, &saved, nullptr);
   int status = 0;
