@@ -76,10 +76,8 @@ int Course::find_lesson(const std::string& name) const {
   return by_name == ix.by_name.end() ? -1 : by_name->second;
 }
 
-// Reads and parses one lesson; `data` holds its bytes meanwhile (one buffer serves every
-// lesson of a course).
-// A lesson of the course folder is read beneath it; one named on the command line (no
-// folder) is read as named.
+// Reads and parses one lesson, beneath `folder`, or as named on the command line when that
+// is null; `data` holds its bytes meanwhile (one buffer serves every lesson of a course).
 static void read_lesson(const CourseFolder* folder, Lesson& lesson, std::string& data) {
   lesson.readable = folder != nullptr ? folder->read_file(lesson.file, data, lesson.read_error)
                                       : read_whole_file(lesson.path, data, lesson.read_error);
