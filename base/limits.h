@@ -45,6 +45,11 @@ constexpr int kPollsPerPeriod = 45;  // keyboard polls per timeout period, per d
 // real course, and small enough that reading one whole never exhausts memory.
 // The stored files a course in the browser may hold (lectern-kit web packs them).
 constexpr int kMaxPackedFiles = 1024;
+// The most bytes of stored files lectern-kit web packs into one page: a page holds its
+// course several times over while it starts (the script's text, the decoded bytes, the
+// module's copy), and a tab runs out of memory long before the input cap; real courses
+// take a few hundred kilobytes.
+constexpr int64_t kMaxPackedBytes = int64_t{32} << 20;
 constexpr int64_t kMaxInputBytes = int64_t{64} << 20;
 // The latest a key of a lectern-kit run's script may arrive: 10^9 seconds (about 31
 // years) after the start, so that no sum of waits overflows.

@@ -254,7 +254,11 @@ class Checker final : public CommandCheck {
   void store_sequence(int at) override {
     TextRef entry = ref_.at(at);
     deferred([&] { run_line(entry); });
-    if (!deferred_) state_.sequence.push_back(entry);
+    // The player holds kSequences entries and stops at one more: none past them is kept,
+    // as each would only make the states the walk follows distinct, and its memory grow.
+    if (!deferred_ && state_.sequence.size() < static_cast<size_t>(kSequences)) {
+      state_.sequence.push_back(entry);
+    }
   }
 
   bool run_sequence_entry() override {

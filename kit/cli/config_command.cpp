@@ -10,6 +10,7 @@
 #include "kit/cli/subcommands.h"
 #include "kit/course/config_file.h"
 #include "kit/course/file_io.h"
+#include "kit/course/course_folder.h"
 
 namespace lectern {
 
@@ -75,8 +76,15 @@ static int config_new(const KitArgs& parsed, std::ostream& out, std::ostream& er
     err << "lectern-kit config: error: " << reason << "\n";
     return kKitStatusFailed;
   }
+  // A FILE named with --out is the author's (a link there is replaced); the config.lsn of
+  // the current folder is taken as a course's file, refused where a link, a FIFO or a
+  // device stands.
   std::string error;
-  if (!replace_file(file, bytes, error)) {
+  CourseFolder here;
+  bool written = parsed.has("--out") ? replace_file(file, bytes, error)
+                                     : here.open(".", error) &&
+                                           here.write_file(file, bytes, Overwrite::kReplace, error);
+  if (!written) {
     err << file << ": error: cannot write: " << error << "\n";
     return kKitStatusFailed;
   }

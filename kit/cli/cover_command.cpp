@@ -109,11 +109,9 @@ std::string row(const std::string& name, const Tally& t, const std::string& rest
   return text;
 }
 
-// The lcov record of one lesson; SF names the file by its absolute path, so that genhtml
-// finds it from anywhere.
-std::string lcov_record(const LessonCover& c) {
-  char resolved[PATH_MAX];
-  std::string path = realpath(c.lesson->path.c_str(), resolved) ? resolved : c.lesson->path;
+// The lcov record of one lesson, whose file is `path`: absolute, so that genhtml finds it
+// from anywhere.
+std::string lcov_record(const LessonCover& c, const std::string& path) {
   std::string out = "TN:\nSF:" + path + "\n";
   for (const auto& [line, runs] : c.lines) {
     out += "DA:" + std::to_string(line) + "," + std::to_string(runs) + "\n";
@@ -141,14 +139,15 @@ int kit_cover(const std::vector<std::string>& args, std::ostream& out, std::ostr
   int operand = course_dir_operand(parsed, "cover", err, dir);
   if (operand != kKitGoOn) return operand;
   const std::string lcov_file = parsed.value("--lcov");
+  CourseFolder folder;
   CourseFiles files;
   std::vector<CourseTest> tests;
-  if (!load_course_tests(dir, files, tests, err)) return kKitStatusFailed;
+  if (!load_course_tests(dir, folder, files, tests, err)) return kKitStatusFailed;
   CoverageObserver observer(files.course());
   int played = 0;
   for (const CourseTest& test : tests) {
     std::string script, fault;
-    if (read_test_keys(test, script, fault)) {
+    if (read_test_keys(folder, test, script, fault)) {
       play_headless(files, script, &observer);
       played++;
     } else {
@@ -184,7 +183,17 @@ int kit_cover(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::snprintf(rest, sizeof rest, " %6ld %9ld%s", c.wrong, c.timeouts,
                   c.entered > 0 ? "" : "  never reached");
     out << row(shown(c.lesson->name), t, rest) << "\n";
-    lcov += lcov_record(c);
+    // SF names the file in the course folder as it was opened, never a link's target. A
+    // record is lines: a name holding a line break would break it, and genhtml could not
+    // open the file under any name that holds none, so such a lesson is left out.
+    const std::string path = files.course().real_dir + "/" + c.lesson->file;
+    if (!lcov_file.empty() && path.find_first_of("\r\n") != std::string::npos) {
+      err << shown(c.lesson->path)
+          << ": warning: left out of the lcov file, whose records cannot hold a name with a "
+             "line break\n";
+      continue;
+    }
+    lcov += lcov_record(c, path);
   }
   char rest[64];
   std::snprintf(rest, sizeof rest, " %6ld %9ld", wrong, timeouts);

@@ -3,6 +3,7 @@
 
 #include "kit/cli/subcommands.h"
 #include "kit/course/file_io.h"
+#include "kit/course/course_folder.h"
 #include "kit/formats/pack_unpack.h"
 
 namespace lectern {
@@ -11,14 +12,16 @@ static const char kPackHelp[] =
     "Usage: lectern-kit pack [-o DIR] NAME.lesson...\n"
     "Packs lesson sources into the stored lessons that the player reads: NAME.x is written\n"
     "beside each NAME.lesson, or into DIR. A line that cannot be stored is reported as\n"
-    "FILE:LINE:COLUMN: error: MESSAGE and its file is not written; the status is then 1.\n";
+    "FILE:LINE:COLUMN: error: MESSAGE and its file is not written; the status is then 1.\n"
+    "A symbolic link, a FIFO or a device where NAME.x goes is refused, never written into.\n";
 
 static const char kUnpackHelp[] =
     "Usage: lectern-kit unpack [--force] [-o DIR | -o FILE | --stdout] NAME.x...\n"
     "Writes NAME.lesson, the source of each stored lesson NAME.x, beside it or into DIR;\n"
     "for one NAME.x, -o FILE names the source itself and --stdout writes it to standard\n"
     "output. A file that is already there is never replaced, unless --force is given: it\n"
-    "then keeps its permissions, and a symbolic link still points at it.\n"
+    "then keeps its permissions. A symbolic link, a FIFO or a device beside NAME.x or in\n"
+    "DIR is never written through; -o FILE replaces a link to a file.\n"
     "Packing the source again gives a lesson that the player reads the same way.\n";
 
 // Shared by pack and unpack: the options, then each file converted and written. pack
@@ -97,7 +100,14 @@ static int convert_files(const std::vector<std::string>& args, std::ostream& out
     std::string target = !out_file.empty() ? out_file
                                            : (out_dir.empty() ? dir_part(stem) : out_dir) +
                                                  base_name(stem) + out_suffix;
-    if (!write_file(target, result.output, overwrite, error)) {
+    // A file named with -o is the author's; one made beside its source or in -o DIR is
+    // written beneath that folder, refused where a link, a FIFO or a device stands.
+    CourseFolder folder;
+    bool written = !out_file.empty()
+                       ? write_file(target, result.output, overwrite, error)
+                       : folder.open(dir_part(target), error) &&
+                             folder.write_file(base_name(target), result.output, overwrite, error);
+    if (!written) {
       if (errno == EEXIST && overwrite == Overwrite::kNever) {
         err << target
             << ": error: not replaced: the file exists (--force replaces it; -o FILE or "

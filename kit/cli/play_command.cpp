@@ -19,8 +19,9 @@ static const char kPlayHelp[] =
     "Usage: lectern-kit play NAME | DIR\n"
     "Starts the player on this terminal in a course folder, so that nobody has to go there\n"
     "first. A NAME without a slash is a course installed with lectern, such as demo; a DIR\n"
-    "with a slash (./mine for a folder here) is any course folder. The player is the lectern\n"
-    "beside this lectern-kit; its closing message and exit status are the run's.\n"
+    "with a slash (./mine for a folder here), or . or .., is any course folder. The player\n"
+    "is the lectern beside this lectern-kit; its closing message and exit status are the\n"
+    "run's.\n"
     "A play left before its end (Ctrl-C) is offered the next time, to resume at the lesson\n"
     "where it was left; its bookmark is kept in $XDG_STATE_HOME/lectern (by default\n"
     "~/.local/state/lectern) until the play ends. A course changed since starts again.\n";

@@ -7,12 +7,15 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "kit/cli/options.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/file_io.h"
+#include "kit/course/course_folder.h"
 #include "kit/play/course_tests.h"
 #include "kit/play/headless_play.h"
+#include "kit/play/key_script.h"
 #include "kit/play/recording_console.h"
 #include "player/player.h"
 #include "terminal/terminal_console.h"
@@ -107,11 +110,21 @@ int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ost
     status = kKitStatusFailed;
   }
   if (expect) {
-    std::string stem = stem_of(keys_file);
-    if (!replace_file(stem + ".screen", replay.screen, error) ||
-        !replace_file(stem + ".outcome", outcome_text(replay), error)) {
-      err << stem << ": error: cannot write the expectation: " << error << "\n";
+    // The expectations are written beside the script, in its folder, where a link, a FIFO
+    // or a device in their place is refused.
+    const std::string stem = stem_of(keys_file);
+    CourseFolder beside;
+    if (!beside.open(dir_part(stem), error)) {
+      err << shown(stem) << ": error: cannot write the expectation: " << error << "\n";
       return kKitStatusFailed;
+    }
+    for (const auto& [suffix, data] :
+         {std::pair<std::string, std::string>{".screen", replay.screen},
+          {".outcome", outcome_text(replay)}}) {
+      if (!beside.write_file(base_name(stem) + suffix, data, Overwrite::kReplace, error)) {
+        err << shown(stem + suffix) << ": error: cannot write the expectation: " << error << "\n";
+        return kKitStatusFailed;
+      }
     }
   }
   return status;

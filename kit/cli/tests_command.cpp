@@ -1,7 +1,10 @@
 // tests_command.cpp: lectern-kit test, a course's key scripts played against what they expect.
+#include <cerrno>
 #include <iostream>
+#include <tuple>
 
 #include "kit/cli/subcommands.h"
+#include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
 #include "kit/play/course_tests.h"
 #include "kit/play/headless_play.h"
@@ -21,12 +24,14 @@ static const char kTestHelp[] =
     "the last line is \"N passed, N failed\", and the status 1 when any failed.\n"
     "  --update   write the expectations from this run instead (new tests, intended changes)\n";
 
-// Writes `data` to `path` unless it holds that already; false with `error`. An expectation
-// is the author's file: one that is a link is written where it points.
-static bool update_file(const std::string& path, const std::string& data, std::string& error) {
+// Writes `data` as the expectation `path` of the course folder unless it holds that
+// already; false with `error`. It is replaced keeping its permissions; a link, a FIFO or a
+// device there is refused.
+static bool update_file(const CourseFolder& folder, const std::string& path,
+                        const std::string& data, std::string& error) {
   std::string old, ignored;
-  if (read_whole_file(path, old, ignored) && old == data) return true;
-  return write_file(path, data, Overwrite::kInPlace, error);
+  if (folder.read_file(path, old, ignored) && old == data) return true;
+  return folder.write_file(path, data, Overwrite::kInPlace, error);
 }
 
 int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -37,15 +42,16 @@ int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostr
   int operand = course_dir_operand(parsed, "test", err, dir);
   if (operand != kKitGoOn) return operand;
   const bool update = parsed.has("--update");
+  CourseFolder folder;
   CourseFiles files;
   std::vector<CourseTest> tests;
-  if (!load_course_tests(dir, files, tests, err)) return kKitStatusFailed;
+  if (!load_course_tests(dir, folder, files, tests, err)) return kKitStatusFailed;
   std::string error;
   int passed = 0, failed = 0;
   for (const CourseTest& test : tests) {
     const std::string name = shown(test.name);  // a file's name, which may hold anything
     std::string script, fault;
-    if (!read_test_keys(test, script, fault)) {
+    if (!read_test_keys(folder, test, script, fault)) {
       out << "FAIL " << name << ": " << fault << "\n";
       failed++;
       continue;
@@ -53,19 +59,33 @@ int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostr
     PlayResult result = play_headless(files, script, nullptr);
     std::string outcome = outcome_text(result);
     if (update) {
-      if (!update_file(test.screen_path, result.screen, error) ||
-          !update_file(test.outcome_path, outcome, error)) {
-        err << name << ": error: cannot write: " << error << "\n";
-        return kKitStatusFailed;
+      for (const auto& [file, path, data] : {std::tie(test.screen, test.screen_path, result.screen),
+                                             std::tie(test.outcome, test.outcome_path, outcome)}) {
+        if (!update_file(folder, file, data, error)) {
+          err << shown(path) << ": error: cannot write: " << error << "\n";
+          return kKitStatusFailed;
+        }
       }
       passed++;
       continue;
     }
     std::string want_screen, want_outcome, missing;
-    if (!read_whole_file(test.outcome_path, want_outcome, missing) ||
-        !read_whole_file(test.screen_path, want_screen, missing)) {
-      out << "FAIL " << name << ": no expectation (" << missing
-          << "); lectern-kit test --update writes it\n";
+    bool have = true;
+    for (const auto& [file, path, data] : {std::tie(test.outcome, test.outcome_path, want_outcome),
+                                           std::tie(test.screen, test.screen_path, want_screen)}) {
+      errno = 0;
+      if (!have || folder.read_file(file, data, missing)) continue;
+      have = false;
+      // Only a missing expectation is one that --update writes; anything else there (a
+      // link, a FIFO, a device) it refuses as well.
+      if (errno == ENOENT) {
+        out << "FAIL " << name << ": no expectation (" << missing
+            << "); lectern-kit test --update writes it\n";
+      } else {
+        out << "FAIL " << name << ": " << shown(path) << ": cannot read: " << missing << "\n";
+      }
+    }
+    if (!have) {
       failed++;
       continue;
     }

@@ -1,4 +1,5 @@
 // web_command.cpp: lectern-kit web, a course as a static site that plays in a browser.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "base/limits.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/course.h"
+#include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
 #include "kit/play/key_script.h"
 #include "lessons/packed_course.h"
@@ -22,6 +24,8 @@ static const char kWebHelp[] =
     "Writes a static site that plays the course in a browser: index.html, the player's\n"
     "module, the terminal widget and the course's stored files (config.lsn, every .x).\n"
     "The site needs no server: index.html may be opened straight from the disk.\n"
+    "A course of more than 1024 stored files or 32 MiB of them, more than a page holds, is\n"
+    "refused, and so is a stored file that is a link, a FIFO or a device.\n"
     "  --out SITE_DIR  where to write the site (made when missing; its files are replaced)\n"
     "  --title TITLE   the page's title (default the course directory's name)\n"
     "The player's module comes from `make web` (or an installed share/lectern/web);\n"
@@ -165,9 +169,10 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
            " in the lectern source tree, or set LECTERN_WEB_DIR to a folder holding it\n";
     return kKitStatusFailed;
   }
+  CourseFolder folder;
   Course course;
   std::string error;
-  if (!load_course_dir(course_dir, course, error)) {
+  if (!folder.open(course_dir, error) || !load_course(folder, course, error)) {
     err << course_dir << ": error: cannot list the course directory: " << error << "\n";
     return kKitStatusFailed;
   }
@@ -183,25 +188,28 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << "\n";
     return kKitStatusFailed;
   }
-  if (!titled) {
-    std::string dir = course_dir;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    title = base_name(dir);
-  }
+  // The folder's own name, also for "." or "..".
+  if (!titled) title = base_name(folder.real_path());
+  if (title.empty()) title = "/";
 
   // The packed block that the browser build's course files read.
   std::string block;
   int packed = 0;
+  int64_t packed_bytes = 0;
   for (const std::string& name : course.entries) {
     bool config = course.has_config && course.dir + name == course.config_path;
     if (!config && !is_stored_name(name)) continue;
     // A name longer than any lesson name is never opened, as in the directory; the page
     // would take the block for a damaged one.
     if (name.size() >= kNameSize) continue;
+    // A folder is no file; anything else that is no regular file (a link, which may lead
+    // out of the course, a FIFO, a device) is refused by the read.
     struct stat st;
-    if (stat((course.dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+      continue;
+    }
     std::string data;
-    if (!read_whole_file(course.dir + name, data, error)) {
+    if (!folder.read_file(name, data, error)) {
       err << shown(course.dir + name) << ": error: cannot read: " << error << "\n";
       return kKitStatusFailed;
     }
@@ -212,6 +220,12 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (++packed > kMaxPackedFiles) {
       err << course_dir << ": error: more than " << kMaxPackedFiles
           << " stored files, which is more than the browser's player holds\n";
+      return kKitStatusFailed;
+    }
+    packed_bytes += static_cast<int64_t>(data.size());
+    if (packed_bytes > kMaxPackedBytes) {
+      err << shown(course_dir) << ": error: more than " << (kMaxPackedBytes >> 20)
+          << " MiB of stored files, which is more than a web page can hold\n";
       return kKitStatusFailed;
     }
     size_t at = block.size();
@@ -229,6 +243,21 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << site_dir << ": error: cannot make the directory: " << std::strerror(errno) << "\n";
     return kKitStatusFailed;
   }
+  // The site folder is the author's; the files in it are written beneath it, where a link,
+  // a FIFO or a device is refused.
+  CourseFolder site;
+  if (!site.open(site_dir, error)) {
+    err << site_dir << ": error: cannot write the site there: " << error << "\n";
+    return kKitStatusFailed;
+  }
+  // Writing into the folder the site files come from would spoil them for every later site.
+  struct stat site_st, from_st;
+  if (fstat(site.fd(), &site_st) == 0 && stat(from.c_str(), &from_st) == 0 &&
+      site_st.st_dev == from_st.st_dev && site_st.st_ino == from_st.st_ino) {
+    err << site_dir << ": error: this is the folder that web copies the site files from (" << from
+        << "); name another with --out\n";
+    return kKitStatusFailed;
+  }
   const std::string to = site_dir + "/";
   for (const char* file : kSiteFiles) {
     std::string data;
@@ -240,7 +269,7 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       size_t at = data.find("@TITLE@");
       if (at != std::string::npos) data.replace(at, 7, html_text(title));
     }
-    if (!replace_file(to + file, data, error)) {
+    if (!site.write_file(file, data, Overwrite::kReplace, error)) {
       err << to << file << ": error: cannot write: " << error << "\n";
       return kKitStatusFailed;
     }
@@ -249,7 +278,7 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       "// course.js: the course's files, written by lectern-kit web.\n"
       "window.lecternCourse = {title: " +
       js_string(title) + ", fingerprint: \"" + hex + "\", files: \"" + base64(block) + "\"};\n";
-  if (!replace_file(to + "course.js", script, error)) {
+  if (!site.write_file("course.js", script, Overwrite::kReplace, error)) {
     err << to << "course.js: error: cannot write: " << error << "\n";
     return kKitStatusFailed;
   }

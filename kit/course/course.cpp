@@ -1,7 +1,6 @@
 // course.cpp: listing, reading and looking up the lessons of a course.
 #include "kit/course/course.h"
 
-#include <dirent.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 
 #include "kit/course/config_file.h"
 #include "kit/course/file_io.h"
+#include "kit/course/course_folder.h"
 #include "lessons/lesson_files.h"
 
 namespace lectern {
@@ -76,16 +76,17 @@ int Course::find_lesson(const std::string& name) const {
   return by_name == ix.by_name.end() ? -1 : by_name->second;
 }
 
-// Reads and parses one lesson; `data` holds its bytes meanwhile (one buffer serves every
-// lesson of a course).
-static void read_lesson(Lesson& lesson, std::string& data) {
-  lesson.readable = read_whole_file(lesson.path, data, lesson.read_error);
+// Reads and parses one lesson, beneath `folder`, or as named on the command line when that
+// is null; `data` holds its bytes meanwhile (one buffer serves every lesson of a course).
+static void read_lesson(const CourseFolder* folder, Lesson& lesson, std::string& data) {
+  lesson.readable = folder != nullptr ? folder->read_file(lesson.file, data, lesson.read_error)
+                                      : read_whole_file(lesson.path, data, lesson.read_error);
   if (!lesson.readable) return;
   lesson.lines = lesson.is_source ? LessonLines::from_source(data, lesson.diagnostics)
                                   : LessonLines::from_stored(data);
 }
 
-static void read_config_of(Course& course) {
+static void read_config_of(const CourseFolder& folder, Course& course) {
   std::string file;
   for (const std::string& e : course.entries) {
     if (file.empty() && strcasecmp(e.c_str(), "config.lsn") == 0) file = e;
@@ -93,32 +94,24 @@ static void read_config_of(Course& course) {
   }
   course.config_path = course.dir + (file.empty() ? "config.lsn" : file);
   std::string data, error;
-  course.has_config = !file.empty() && read_whole_file(course.config_path, data, error);
+  course.has_config = !file.empty() && folder.read_file(file, data, error);
   if (course.has_config) course.screen_rows = read_config(data).screen_last_row + 1;
 }
 
-static bool list_dir(const std::string& dir, std::vector<std::string>& entries,
-                     std::string& error) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) {
-    error = std::strerror(errno);
+bool load_course_dir(const std::string& dir, Course& course, std::string& error) {
+  CourseFolder folder;
+  if (!folder.open(dir, error)) {
+    course = Course{};
     return false;
   }
-  while (struct dirent* e = readdir(d)) entries.push_back(e->d_name);
-  closedir(d);
-  std::sort(entries.begin(), entries.end());
-  return true;
+  return load_course(folder, course, error);
 }
 
-static std::string with_slash(std::string dir) {
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
-}
-
-bool load_course_dir(const std::string& dir, Course& course, std::string& error) {
+bool load_course(const CourseFolder& folder, Course& course, std::string& error) {
   course = Course{};
-  course.dir = with_slash(dir == "." ? "" : dir);
-  if (!list_dir(dir, course.entries, error)) return false;
+  course.dir = folder.prefix();
+  course.real_dir = folder.real_path();
+  if (!folder.list("", course.entries, error)) return false;
   std::map<std::string, Lesson> stood_in;  // stored lessons a source stands in for, by name
   for (const std::string& e : course.entries) {
     bool source = is_source_name(e);
@@ -140,12 +133,12 @@ bool load_course_dir(const std::string& dir, Course& course, std::string& error)
   }
   std::string data;
   for (Lesson& lesson : course.lessons) {
-    read_lesson(lesson, data);
+    read_lesson(&folder, lesson, data);
     // A source that cannot be read leaves its stored lesson, which the player plays.
     auto stored = stood_in.find(lesson.name);
     if (lesson.readable || !lesson.is_source || stored == stood_in.end()) continue;
     Lesson& instead = stored->second;
-    read_lesson(instead, data);
+    read_lesson(&folder, instead, data);
     if (!instead.readable) continue;
     instead.diagnostics.insert(instead.diagnostics.begin(),
                                {0, 0, false,
@@ -153,7 +146,7 @@ bool load_course_dir(const std::string& dir, Course& course, std::string& error)
                                     lesson.read_error + "); this stored lesson stands in for it"});
     lesson = std::move(instead);
   }
-  read_config_of(course);
+  read_config_of(folder, course);
   return true;
 }
 
@@ -167,9 +160,13 @@ std::vector<Course> load_course_files(const std::vector<std::string>& files) {
     if (course == courses.end()) {
       Course c;
       c.dir = dir;
+      CourseFolder folder;
       std::string error;
-      list_dir(dir, c.entries, error);
-      read_config_of(c);
+      if (folder.open(dir, error)) {
+        c.real_dir = folder.real_path();
+        folder.list("", c.entries, error);
+        read_config_of(folder, c);
+      }
       courses.push_back(std::move(c));
       course = courses.end() - 1;
     }
@@ -178,7 +175,7 @@ std::vector<Course> load_course_files(const std::vector<std::string>& files) {
     lesson.name = lesson.file.substr(0, lesson.file.rfind('.'));
     lesson.path = path;
     lesson.is_source = is_source_name(path);
-    read_lesson(lesson, data);
+    read_lesson(nullptr, lesson, data);
     course->lessons.push_back(std::move(lesson));
   }
   return courses;

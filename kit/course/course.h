@@ -24,7 +24,8 @@ struct Lesson {
 
 // The lessons of one directory, with the names of all its files for look-ups.
 struct Course {
-  std::string dir;  // "" or a path ending in "/"
+  std::string dir;       // "" or a path ending in "/"
+  std::string real_dir;  // the folder's absolute path as it was opened, without a final "/"
   std::vector<std::string> entries;
   std::vector<Lesson> lessons;
   bool has_config = false;
@@ -50,9 +51,15 @@ struct Course {
   const Index& index() const;
 };
 
-// Loads the directory `dir`: every NAME.lesson and NAME.x in it (a source stands in for a
-// stored lesson of the same name) and config.lsn. False with `error` when it cannot be
-// listed.
+class CourseFolder;
+
+// Loads the course folder `folder`: every NAME.lesson and NAME.x in it (a source stands in
+// for a stored lesson of the same name) and config.lsn, each read beneath the folder (a
+// link, a FIFO or a device is a lesson that cannot be read). False with `error` when it
+// cannot be listed.
+bool load_course(const CourseFolder& folder, Course& course, std::string& error);
+
+// load_course of the folder `dir`, opened for it.
 bool load_course_dir(const std::string& dir, Course& course, std::string& error);
 
 // Loads the given files, grouped by their directories (each a Course of just those

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,13 +20,7 @@ namespace lectern {
 
 static const char kTooLarge[] = "larger than 64 MiB, the most lectern-kit reads";
 
-int open_for_reading(const std::string& path, std::string& error, bool pipe_ok) {
-  // O_NONBLOCK keeps a FIFO with no writer from blocking the open; it is cleared again.
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return -1;
-  }
+int keep_if_readable(int fd, std::string& error, bool pipe_ok) {
   struct stat st;
   if (fstat(fd, &st) != 0) {
     error = std::strerror(errno);
@@ -41,6 +36,16 @@ int open_for_reading(const std::string& path, std::string& error, bool pipe_ok) 
   }
   close(fd);
   return -1;
+}
+
+int open_for_reading(const std::string& path, std::string& error, bool pipe_ok) {
+  // O_NONBLOCK keeps a FIFO with no writer from blocking the open; it is cleared again.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return -1;
+  }
+  return keep_if_readable(fd, error, pipe_ok);
 }
 
 bool read_rest(int fd, std::string& data, std::string& error) {
@@ -80,21 +85,17 @@ bool read_whole_file(const std::string& path, std::string& data, std::string& er
   return ok;
 }
 
-static mode_t current_umask() {
-  mode_t mask = umask(022);
-  umask(mask);
-  return mask;
-}
-
 // The temporary file being written, which the handlers below remove when a signal ends
-// the program. Written only while those signals are blocked.
-static const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
-static char temp_path[PATH_MAX];
-static volatile sig_atomic_t temp_set = 0;
-static struct sigaction saved_actions[3];
+// the program: its folder (a descriptor of its own) and its name. Written only while those
+// signals are blocked. SIGQUIT (Ctrl-\) ends the program as surely as the others.
+static const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr size_t kCleanupCount = sizeof kCleanupSignals / sizeof kCleanupSignals[0];
+static char temp_name[NAME_MAX + 1];
+static volatile sig_atomic_t temp_dir = -1;
+static struct sigaction saved_actions[kCleanupCount];
 
 extern "C" void remove_temp_and_die(int sig) {
-  if (temp_set) unlink(temp_path);
+  if (temp_dir >= 0) unlinkat(temp_dir, temp_name, 0);
   // The signal stays blocked until this handler returns; then its default action ends
   // the program as if no handler had been there.
   struct sigaction dfl {};
@@ -103,13 +104,14 @@ extern "C" void remove_temp_and_die(int sig) {
   raise(sig);
 }
 
-// Holds a temporary file made from `templ` (its XXXXXX filled in) for as long as it lives,
-// removing it on the way out unless kept; an interrupt, hang-up or termination meanwhile
-// removes it too. A signal the program ignores stays ignored.
+// Holds a new temporary file named after `name` in the folder open as `dir_fd` for as long
+// as it lives, removing it on the way out unless kept; an interrupt, hang-up, quit or
+// termination meanwhile removes it too. A signal the program ignores stays ignored.
 class TempFile {
  public:
-  explicit TempFile(const std::string& templ) {
-    if (templ.size() >= sizeof temp_path) {
+  TempFile(int dir_fd, const std::string& name) {
+    std::string templ = "." + name + ".";
+    if (templ.size() + 6 > NAME_MAX) {
       errno = ENAMETOOLONG;
       return;
     }
@@ -117,20 +119,32 @@ class TempFile {
     sigemptyset(&block);
     for (int sig : kCleanupSignals) sigaddset(&block, sig);
     sigprocmask(SIG_BLOCK, &block, &old_mask_);
-    std::memcpy(temp_path, templ.c_str(), templ.size() + 1);
-    fd_ = mkstemp(temp_path);
+    dir_ = fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
     int saved = errno;
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int tries = 0; dir_ >= 0 && fd_ < 0 && tries < 100; tries++) {
+      std::string candidate = templ;
+      unsigned long r = random_bits();
+      for (int i = 0; i < 6; i++, r /= 62) candidate += kLetters[r % 62];
+      std::memcpy(temp_name, candidate.c_str(), candidate.size() + 1);
+      fd_ = openat(dir_, temp_name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      saved = errno;
+      if (fd_ < 0 && saved != EEXIST) break;
+    }
     if (fd_ >= 0) {
-      temp_set = 1;
+      temp_dir = dir_;
       struct sigaction action {};
       action.sa_handler = remove_temp_and_die;
       sigemptyset(&action.sa_mask);
-      for (size_t i = 0; i < 3; i++) {
+      for (size_t i = 0; i < kCleanupCount; i++) {
         sigaction(kCleanupSignals[i], nullptr, &saved_actions[i]);
         if (saved_actions[i].sa_handler != SIG_IGN) {
           sigaction(kCleanupSignals[i], &action, nullptr);
         }
       }
+    } else if (dir_ >= 0) {
+      close(dir_);
+      dir_ = -1;
     }
     sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
     errno = saved;
@@ -142,28 +156,38 @@ class TempFile {
     for (int sig : kCleanupSignals) sigaddset(&block, sig);
     sigprocmask(SIG_BLOCK, &block, nullptr);
     if (fd_open_) close(fd_);
-    if (!kept_) unlink(temp_path);
-    temp_set = 0;
-    for (size_t i = 0; i < 3; i++) sigaction(kCleanupSignals[i], &saved_actions[i], nullptr);
+    if (!kept_) unlinkat(dir_, temp_name, 0);
+    temp_dir = -1;
+    close(dir_);
+    for (size_t i = 0; i < kCleanupCount; i++) {
+      sigaction(kCleanupSignals[i], &saved_actions[i], nullptr);
+    }
     sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
   int fd() const { return fd_; }
-  const char* path() const { return temp_path; }
+  const char* name() const { return temp_name; }
   // Closes the file; false with errno set when that fails.
   bool close_file() {
     fd_open_ = false;
     return close(fd_) == 0;
   }
   // The file has been renamed into place: nothing to remove.
-  void keep() {
-    kept_ = true;
-    temp_set = 0;
-  }
+  void keep() { kept_ = true; }
 
  private:
+  // Bits for a temporary name that no other run picks at the same moment.
+  static unsigned long random_bits() {
+    static unsigned long long state = 0;
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    state = state * 6364136223846793005ull + static_cast<unsigned long long>(ts.tv_nsec) +
+            static_cast<unsigned long long>(getpid()) * 1442695040888963407ull + 1;
+    return state >> 16;
+  }
+  int dir_ = -1;
   int fd_ = -1;
   bool fd_open_ = true;
   bool kept_ = false;
@@ -196,32 +220,9 @@ static bool write_all_and_close(int fd, const std::string& data, std::string& er
   return ok;
 }
 
-bool write_file(const std::string& path, const std::string& data, Overwrite overwrite,
-                std::string& error) {
-  // A device or a pipe (such as /dev/null, /dev/stdout or a FIFO) is written into, as the
-  // shell's ">" would: a rename would put a regular file in its place.
-  struct stat existing;
-  if (overwrite != Overwrite::kNever && stat(path.c_str(), &existing) == 0 &&
-      !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
-    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-      error = std::strerror(errno);
-      return false;
-    }
-    return write_all_and_close(fd, data, error);
-  }
-  // In place, a symbolic link is followed and the file it names is the one replaced.
-  std::string target = path;
-  mode_t mode = 0666 & ~current_umask();
-  if (overwrite == Overwrite::kInPlace) {
-    if (char* real = realpath(path.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  }
-  TempFile temp(dir_part(target) + "." + base_name(target) + ".XXXXXX");
+bool write_file_at(int dir_fd, const std::string& name, const std::string& data, bool never,
+                   mode_t mode, std::string& error) {
+  TempFile temp(dir_fd, name);
   if (temp.fd() < 0) {
     error = std::strerror(errno);
     return false;
@@ -232,14 +233,15 @@ bool write_file(const std::string& path, const std::string& data, Overwrite over
     ok = false;
     saved = errno;
   }
-  if (ok && overwrite == Overwrite::kNever) {
+  if (ok && never) {
     // A link, unlike a rename, fails when the name is taken; the temporary name then goes.
-    if (link(temp.path(), target.c_str()) != 0) {
+    if (linkat(dir_fd, temp.name(), dir_fd, name.c_str(), 0) != 0) {
       ok = false;
       saved = errno;
     }
   } else if (ok) {
-    if (rename(temp.path(), target.c_str()) == 0) {
+    // A rename replaces whatever has the name, a symbolic link too, and follows nothing.
+    if (renameat(dir_fd, temp.name(), dir_fd, name.c_str()) == 0) {
       temp.keep();
     } else {
       ok = false;
@@ -250,6 +252,78 @@ bool write_file(const std::string& path, const std::string& data, Overwrite over
     error = std::strerror(saved);
     errno = saved;
   }
+  return ok;
+}
+
+mode_t new_file_mode() {
+  mode_t mask = umask(022);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Whether what `st` describes is written into rather than replaced: a device or a pipe.
+static bool written_into(const struct stat& st) {
+  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
+int open_named_output(const std::string& path, std::string& error) {
+  struct stat st;
+  bool there = lstat(path.c_str(), &st) == 0;
+  if (there && S_ISLNK(st.st_mode)) {
+    struct stat target;
+    if (stat(path.c_str(), &target) == 0 && written_into(target)) {
+      int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      if (fd < 0) error = std::strerror(errno);
+      return fd;
+    }
+    // A link to a file is replaced, never written through.
+    if (unlink(path.c_str()) != 0) {
+      error = std::strerror(errno);
+      return -1;
+    }
+  }
+  int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) error = std::strerror(errno);
+  return fd;
+}
+
+bool write_file(const std::string& path, const std::string& data, Overwrite overwrite,
+                std::string& error) {
+  struct stat st;
+  bool there = lstat(path.c_str(), &st) == 0;
+  if (there && overwrite == Overwrite::kNever) {
+    error = std::strerror(EEXIST);
+    errno = EEXIST;
+    return false;
+  }
+  // A device or a pipe (such as /dev/null, /dev/stdout or a FIFO), or a link to one, is
+  // written into, as the shell's ">" would: a rename would put a regular file in its place.
+  struct stat target;
+  if (there && (written_into(st) || (S_ISLNK(st.st_mode) && stat(path.c_str(), &target) == 0 &&
+                                     written_into(target)))) {
+    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    return write_all_and_close(fd, data, error);
+  }
+  // Anything else, a symbolic link included, is replaced by the new file; in place, a
+  // regular file keeps its permissions.
+  mode_t mode = new_file_mode();
+  if (there && overwrite == Overwrite::kInPlace && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+  const std::string dir = dir_part(path);
+  int dir_fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bool ok =
+      write_file_at(dir_fd, base_name(path), data, overwrite == Overwrite::kNever, mode, error);
+  int saved = errno;
+  close(dir_fd);
+  errno = saved;
   return ok;
 }
 

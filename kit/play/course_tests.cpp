@@ -1,63 +1,69 @@
 // course_tests.cpp: listing a course's tests, writing outcomes, and unified differences.
 #include "kit/play/course_tests.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "kit/course/file_io.h"
+#include "kit/course/course_folder.h"
 #include "kit/play/key_script.h"
 
 namespace lectern {
 
-bool list_course_tests(const std::string& dir, std::vector<CourseTest>& tests, std::string& error) {
+bool list_course_tests(const CourseFolder& folder, std::vector<CourseTest>& tests,
+                       std::string& error) {
   tests.clear();
-  std::string folder = dir.empty() || dir == "." ? "tests" : dir;
-  if (folder != "tests") folder += folder.back() == '/' ? "tests" : "/tests";
-  DIR* d = opendir(folder.c_str());
-  if (d == nullptr) {
+  std::vector<std::string> names;
+  if (!folder.list("tests", names, error)) {
     if (errno == ENOENT) return true;
-    error = folder + ": " + std::strerror(errno);
+    error = shown(folder.prefix() + "tests") + ": " + error;
     return false;
   }
   const std::string suffix = ".keys";
-  while (struct dirent* e = readdir(d)) {
-    std::string file = e->d_name;
+  for (const std::string& file : names) {
     if (file.size() <= suffix.size() ||
         file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) {
       continue;
     }
-    std::string base = folder + "/" + file.substr(0, file.size() - suffix.size());
-    tests.push_back({file.substr(0, file.size() - suffix.size()), base + suffix, base + ".screen",
-                     base + ".outcome"});
+    CourseTest test;
+    test.name = file.substr(0, file.size() - suffix.size());
+    test.keys = "tests/" + file;
+    test.screen = "tests/" + test.name + ".screen";
+    test.outcome = "tests/" + test.name + ".outcome";
+    test.keys_path = folder.prefix() + test.keys;
+    test.screen_path = folder.prefix() + test.screen;
+    test.outcome_path = folder.prefix() + test.outcome;
+    tests.push_back(std::move(test));
   }
-  closedir(d);
   std::sort(tests.begin(), tests.end(),
             [](const CourseTest& a, const CourseTest& b) { return a.name < b.name; });
   return true;
 }
 
-bool load_course_tests(const std::string& dir, CourseFiles& files, std::vector<CourseTest>& tests,
-                       std::ostream& err) {
+bool load_course_tests(const std::string& dir, CourseFolder& folder, CourseFiles& files,
+                       std::vector<CourseTest>& tests, std::ostream& err) {
   std::string error;
-  if (files.load(dir, error) && list_course_tests(dir, tests, error)) return true;
-  err << dir << ": error: " << error << "\n";
+  if (folder.open(dir, error) && files.load(folder, error) &&
+      list_course_tests(folder, tests, error)) {
+    return true;
+  }
+  err << shown(dir) << ": error: " << error << "\n";
   return false;
 }
 
-bool read_test_keys(const CourseTest& test, std::string& script, std::string& fault) {
+bool read_test_keys(const CourseFolder& folder, const CourseTest& test, std::string& script,
+                    std::string& fault) {
   std::string error;
-  if (!read_whole_file(test.keys_path, script, error)) {
-    fault = test.keys_path + ": error: cannot read: " + error;
+  if (!folder.read_file(test.keys, script, error)) {
+    fault = shown(test.keys_path) + ": error: cannot read: " + error;
     return false;
   }
   std::vector<ScriptedKey> keys;
   Diagnostic d;
   if (!parse_key_script(script, keys, d)) {
-    fault = format_diagnostic(test.keys_path, d);
+    fault = format_diagnostic(shown(test.keys_path), d);
     return false;
   }
   return true;

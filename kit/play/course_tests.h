@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/course/course_folder.h"
 #include "kit/play/headless_play.h"
 
 namespace lectern {
@@ -14,23 +15,24 @@ namespace lectern {
 // NAME.screen (as `run --screen` writes it) and its outcome in NAME.outcome.
 struct CourseTest {
   std::string name;
-  std::string keys_path;
-  std::string screen_path;
-  std::string outcome_path;
+  std::string keys, screen, outcome;                 // their paths in the course folder
+  std::string keys_path, screen_path, outcome_path;  // the same for messages
 };
 
-// The tests of the course in `dir`, by name; false with `error` when DIR/tests cannot be
-// listed (a course without the folder has no tests and no error).
-bool list_course_tests(const std::string& dir, std::vector<CourseTest>& tests, std::string& error);
+// The tests of the course folder `folder`, by name; false with `error` when its tests
+// folder cannot be listed (a course without one has no tests and no error).
+bool list_course_tests(const CourseFolder& folder, std::vector<CourseTest>& tests,
+                       std::string& error);
 
-// Loads the course in `dir` for its tests and lists them; false with the reason written to
-// `err`.
-bool load_course_tests(const std::string& dir, CourseFiles& files, std::vector<CourseTest>& tests,
-                       std::ostream& err);
+// Opens the course folder `dir` into `folder`, loads the course from it for its tests and
+// lists them; false with the reason written to `err`.
+bool load_course_tests(const std::string& dir, CourseFolder& folder, CourseFiles& files,
+                       std::vector<CourseTest>& tests, std::ostream& err);
 
-// Reads the key script of `test` into `script` and checks it; false with what is wrong in
-// `fault`, in the form of a diagnostic.
-bool read_test_keys(const CourseTest& test, std::string& script, std::string& fault);
+// Reads the key script of `test` from `folder` into `script` and checks it; false with
+// what is wrong in `fault`, in the form of a diagnostic.
+bool read_test_keys(const CourseFolder& folder, const CourseTest& test, std::string& script,
+                    std::string& fault);
 
 // The outcome file of a play: "status N", then "message M" with the closing message in
 // the key script notation (\n a line break, \\ a backslash, \xHH any other byte that is

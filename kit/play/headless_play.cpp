@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "kit/course/file_io.h"
+#include "kit/course/course_folder.h"
 #include "kit/formats/pack_unpack.h"
 #include "kit/play/key_script.h"
 #include "player/player.h"
@@ -14,17 +15,25 @@
 namespace lectern {
 
 bool CourseFiles::load(const std::string& dir, std::string& error) {
+  CourseFolder folder;
+  return folder.open(dir, error) && load(folder, error);
+}
+
+bool CourseFiles::load(const CourseFolder& folder, std::string& error) {
   stored_.clear();
-  if (!load_course_dir(dir, course_, error)) return false;
+  if (!load_course(folder, course_, error)) return false;
   if (!course_.has_config) {
     error = "no readable config.lsn";
     return false;
   }
-  if (!read_whole_file(course_.config_path, config_, error)) return false;
+  if (!folder.read_file(base_name(course_.config_path), config_, error)) {
+    error.insert(0, shown(course_.config_path) + ": ");
+    return false;
+  }
   std::string data;
   for (const Lesson& lesson : course_.lessons) {
-    if (!read_whole_file(lesson.path, data, error)) {
-      error.insert(0, lesson.path + ": ");
+    if (!folder.read_file(lesson.file, data, error)) {
+      error.insert(0, shown(lesson.path) + ": ");
       return false;
     }
     if (!lesson.is_source) {
@@ -33,7 +42,7 @@ bool CourseFiles::load(const std::string& dir, std::string& error) {
     }
     Conversion packed = pack_lesson(data);
     if (!packed.ok()) {
-      error = lesson.path + ": cannot be packed (lectern-kit check shows why)";
+      error = shown(lesson.path) + ": cannot be packed (lectern-kit check shows why)";
       return false;
     }
     stored_.push_back(std::move(packed.output));

@@ -14,6 +14,8 @@
 
 namespace lectern {
 
+class CourseFolder;
+
 // A loaded course's files as the player opens them: config.lsn, and each lesson's stored
 // bytes (a source is packed in memory), looked up the player's way.
 class CourseFiles : public LessonFiles {
@@ -21,6 +23,8 @@ class CourseFiles : public LessonFiles {
   // Loads the course in `dir`. False with `error` when it cannot be listed, has no
   // config.lsn, or holds a lesson that cannot be read or packed (run check to see why).
   bool load(const std::string& dir, std::string& error);
+  // The same for the course folder `folder`, every file read beneath it.
+  bool load(const CourseFolder& folder, std::string& error);
   bool open(const char* name, TextStream& stream) override;
   const Course& course() const { return course_; }
 

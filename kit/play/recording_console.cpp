@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <string>
+
+#include "kit/course/file_io.h"
 
 namespace lectern {
 
@@ -19,7 +22,9 @@ RecordingConsole::~RecordingConsole() {
 bool RecordingConsole::console_open(int rows) {
   opened_ = inner_.console_open(rows);
   if (opened_ && !stream_path_.empty() && stream_fd_ < 0) {
-    stream_fd_ = open(stream_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The author's file: a link to a file is replaced, never truncated through.
+    std::string error;
+    stream_fd_ = open_named_output(stream_path_, error);
   }
   return opened_;
 }

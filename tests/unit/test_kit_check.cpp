@@ -1,6 +1,7 @@
 // test_kit_check.cpp: lectern-kit check on small faulty courses, and the course graph.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -254,7 +255,7 @@ TEST(KitGraph, DrawsLessonsAndSwitches) {
 
   // --svg goes through Graphviz's dot, and says so when it is not there.
   ScratchDir bin;
-  bin.write("dot", "#!/bin/sh\ncat > \"$3\"\n");
+  bin.write("dot", "#!/bin/sh\ncat\n");
   std::string svg = dir / "course.svg";
   std::string path = std::string("PATH=") + bin.path() + ":/usr/bin:/bin ";
   ASSERT_EQ(std::system(("chmod +x " + (bin / "dot")).c_str()), 0);
@@ -264,6 +265,38 @@ TEST(KitGraph, DrawsLessonsAndSwitches) {
   ran = run_kit_with_env("PATH=/nonexistent ", "graph " + dir.path() + " --svg " + svg);
   EXPECT_EQ(ran.status, 1);
   EXPECT_NE(ran.err.find("Graphviz is not installed"), std::string::npos) << ran.all();
+}
+
+// A course whose DOT graph is far larger than a pipe holds.
+void many_lessons(const ScratchDir& dir) {
+  dir.write("config.lsn", config_25_rows());
+  dir.write("first.lesson", ",e\n");
+  for (int i = 0; i < 800; i++) {
+    dir.write("lesson-" + std::to_string(i) + std::string(100, 'n') + ".lesson", ",e\n");
+  }
+}
+
+TEST(KitGraph, SaysWhenDotStopsEarlyAndEndsQuietlyInAPipeline) {
+  ScratchDir dir, bin;
+  many_lessons(dir);
+  // A dot that reads a little of the graph and leaves: said, not a silent death.
+  bin.write("dot", "#!/bin/sh\nhead -c 10 >/dev/null\nexit 3\n");
+  ASSERT_EQ(std::system(("chmod +x " + (bin / "dot")).c_str()), 0);
+  Ran ran = run_kit_with_env("PATH=" + bin.path() + ":/usr/bin:/bin ",
+                             "graph " + dir.path() + " --svg " + (dir / "c.svg"));
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err,
+            "lectern-kit graph: error: dot stopped reading the graph before its end (status "
+            "3)\n");
+  EXPECT_FALSE(dir.exists("c.svg"));
+
+  // A reader that leaves early ends the kit by SIGPIPE, without a word, as it ends cat.
+  signal(SIGPIPE, SIG_DFL);
+  ran = run_command("bash -c '" + std::string(LECTERN_BINARY_DIR) + "/lectern-kit graph " +
+                    dir.path() + " 2>" + (dir / "said") +
+                    " | head -c 1 >/dev/null; echo ${PIPESTATUS[0]}'");
+  EXPECT_EQ(ran.out, "141\n");
+  EXPECT_EQ(dir.read("said"), "");
 }
 
 TEST(KitCheck, TheBundledCourseIsClean) {

@@ -81,5 +81,19 @@ TEST(KitCheckStored, WarnsOfALineThatRunsTooManyStoredLines) {
   EXPECT_EQ(fewer.out, "checked 1 lesson: 0 errors, 0 warnings\n");
 }
 
+TEST(KitCheckStored, ASequenceStoredManyTimesOverKeepsTheWalkSmall) {
+  // Each slot runs the next three times, 8 deep, and the last stores a sequence entry:
+  // 6561 entries where the player stops at the 17th. Each entry kept made every state
+  // distinct, and the walk took gigabytes.
+  std::string lesson;
+  for (int k = 0; k < 8; k++) {
+    std::string next = "[" + std::to_string(k + 1) + "]";
+    lesson += ",smn [" + std::to_string(k) + "] ex " + next + " ex " + next + " ex " + next + "\n";
+  }
+  lesson += ",smn [8] seq n\n,ex [0]\n,e\n";
+  Checked c = check_first(lesson);
+  EXPECT_EQ(c.out, "checked 1 lesson: 0 errors, 0 warnings\n");
+}
+
 }  // namespace
 }  // namespace lectern::kit_test

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,20 +71,31 @@ TEST(KitUnpack, NeverReplacesAFileUnlessForced) {
   EXPECT_EQ(said.status, 0);
   EXPECT_EQ(said.out, "mine\n,e\n");
 
-  // Forced through a link to a read-only source: the source is replaced where it stands,
-  // keeping its permissions, and the link stays a link.
+  // Forced over a read-only source: replaced, keeping its permissions. Through a link
+  // beside it, never: the file behind stays as it was. A link named with -o is replaced.
   dir.write("real.lesson", edited);
   ASSERT_EQ(chmod((dir / "real.lesson").c_str(), 0444), 0);
-  ASSERT_EQ(symlink("real.lesson", (dir / "l.lesson").c_str()), 0);
-  dir.write("l.x", dir.read("c.x"));
-  said = unpack(dir, {"--force", dir / "l.x"});
+  dir.write("real.x", dir.read("c.x"));
+  said = unpack(dir, {"--force", dir / "real.x"});
   EXPECT_EQ(said.status, 0) << said.err;
   EXPECT_EQ(dir.read("real.lesson"), "mine\n,e\n");
   struct stat st;
-  ASSERT_EQ(lstat((dir / "l.lesson").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
   ASSERT_EQ(stat((dir / "real.lesson").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
+  dir.write("real.lesson", edited);
+  ASSERT_EQ(symlink("real.lesson", (dir / "l.lesson").c_str()), 0);
+  dir.write("l.x", dir.read("c.x"));
+  said = unpack(dir, {"--force", dir / "l.x"});
+  EXPECT_EQ(said.status, 1);
+  EXPECT_EQ(said.err,
+            "l.lesson: error: cannot write: a symbolic link, which lectern-kit follows nowhere "
+            "inside a course folder\n");
+  said = unpack(dir, {"--force", "-o", dir / "l.lesson", dir / "l.x"});
+  EXPECT_EQ(said.status, 0) << said.err;
+  EXPECT_EQ(dir.read("real.lesson"), edited);
+  ASSERT_EQ(lstat((dir / "l.lesson").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(dir.read("l.lesson"), "mine\n,e\n");
 
   const std::vector<std::string> usage[] = {
       {"--stdout", dir / "c.x", dir / "d.x"},
@@ -101,6 +113,8 @@ int pack_interrupted(const ScratchDir& dir, const std::string& name, int sig) {
   pid_t pid = fork();
   if (pid == 0) {
     signal(sig, SIG_DFL);  // whatever the test runner ignores
+    rlimit no_core{0, 0};  // SIGQUIT would leave a core file
+    setrlimit(RLIMIT_CORE, &no_core);
     const std::string kit = std::string(LECTERN_BINARY_DIR) + "/lectern-kit";
     execl(kit.c_str(), kit.c_str(), "pack", (dir / (name + ".lesson")).c_str(),
           static_cast<char*>(nullptr));
@@ -132,7 +146,7 @@ int pack_interrupted(const ScratchDir& dir, const std::string& name, int sig) {
 }
 
 TEST(KitPack, ASignalRemovesTheTemporaryFileAndLeavesTheTarget) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(sig));
     ScratchDir dir;
     dir.write("big.x", "old");

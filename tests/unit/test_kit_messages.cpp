@@ -45,7 +45,7 @@ TEST(KitMessages, AnUnreadableSourceLeavesItsStoredLessonInItsPlace) {
   dir.write("first.x", pack_lesson("Hello\n,g other\n").output);
   dir.write("other.lesson", ",e\n");
   dir.write("other.x", pack_lesson(",e\n").output);
-  ASSERT_EQ(symlink("/dev/zero", (dir / "first.lesson").c_str()), 0);  // no regular file
+  ASSERT_EQ(mkfifo((dir / "first.lesson").c_str(), 0644), 0);  // no regular file
   std::ostringstream out, err;
   EXPECT_EQ(kit_graph({dir.path()}, out, err), 0);
   EXPECT_NE(out.str().find("\"first\" -> \"other\";"), std::string::npos) << out.str();

@@ -1,5 +1,6 @@
 // test_kit_play.cpp: lectern-kit play refuses what names no course, and says which are there.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -31,6 +32,21 @@ TEST(KitPlay, RefusesWhatNamesNoCourse) {
     EXPECT_EQ(ran.status, c.status);
     EXPECT_EQ(ran.out, "");
     EXPECT_EQ(ran.err.rfind(c.says, 0), 0u) << ran.err;
+  }
+}
+
+TEST(KitPlay, DotAndDotDotAreFolders) {
+  // Without a terminal the player says so, from the folder it was started in.
+  ScratchDir dir;
+  dir.write("config.lsn", config_25_rows());
+  mkdir((dir / "sub").c_str(), 0777);
+  dir.write("sub/config.lsn", config_25_rows());
+  for (const char* folder : {".", ".."}) {
+    SCOPED_TRACE(folder);
+    Ran ran = run_command("cd " + (dir / "sub") + " && setsid -w " + LECTERN_BINARY_DIR +
+                          "/lectern-kit play " + folder + " </dev/null 2>&1");
+    EXPECT_EQ(ran.out.find("no installed course"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("can't open terminal"), std::string::npos) << ran.out;
   }
 }
 

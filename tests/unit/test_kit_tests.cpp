@@ -60,16 +60,21 @@ TEST_F(CourseTests, UpdateWritesWhatTheNextRunExpects) {
   EXPECT_EQ(ran.out, "1 passed, 0 failed\n");
   EXPECT_EQ(ran.status, 0);
 
-  // An expectation that is a link to a file kept elsewhere stays a link, and that file
-  // is the one updated.
-  dir_.write("kept.screen", "old\n");
+  // An expectation that is a link out of the course is never written through: --update
+  // refuses it, naming it, and the file behind it stays as it was.
+  ScratchDir elsewhere;
+  elsewhere.write("kept.screen", "old\n");
   ASSERT_EQ(unlink((dir_ / "tests/right.screen").c_str()), 0);
-  ASSERT_EQ(symlink("../kept.screen", (dir_ / "tests/right.screen").c_str()), 0);
-  EXPECT_EQ(test(" --update").status, 0);
+  ASSERT_EQ(symlink((elsewhere / "kept.screen").c_str(), (dir_ / "tests/right.screen").c_str()), 0);
+  ran = test(" --update");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(dir_.relative(ran.err),
+            "tests/right.screen: error: cannot write: a symbolic link, which lectern-kit follows "
+            "nowhere inside a course folder\n");
+  EXPECT_EQ(elsewhere.read("kept.screen"), "old\n");
   struct stat st;
   ASSERT_EQ(lstat((dir_ / "tests/right.screen").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(dir_.read("kept.screen").rfind("Capital?\n", 0), 0u);
 }
 
 TEST_F(CourseTests, AFailureShowsTheDifference) {
