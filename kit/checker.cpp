@@ -503,9 +503,11 @@ class Checker final : public CommandCheck {
     const char* s = ref.text();
     int swallowed = swallowed_commands_at(s, from);
     if (swallowed >= 0) {
+      std::string tail = s + swallowed;
+      while (!tail.empty() && is_blank(static_cast<unsigned char>(tail.back()))) tail.pop_back();
       add(ref, swallowed, false,
           "the text runs to the end of the line, so these commands are shown, not run: " +
-              shown(s + swallowed) + " (put them on a command line of their own)");
+              shown(tail) + " (put them on a command line of their own)");
     }
     // A caret takes the character after it, so the search goes on past that one.
     for (const char* p = std::strchr(s + from, '^'); p != nullptr; p = std::strchr(p + 2, '^')) {

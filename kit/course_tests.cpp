@@ -13,10 +13,15 @@
 
 namespace lectern {
 
-bool list_course_tests(const std::string& dir, std::vector<CourseTest>& tests, std::string& error) {
-  tests.clear();
+std::string tests_folder(const std::string& dir) {
   std::string folder = dir.empty() || dir == "." ? "tests" : dir;
   if (folder != "tests") folder += folder.back() == '/' ? "tests" : "/tests";
+  return folder;
+}
+
+bool list_course_tests(const std::string& dir, std::vector<CourseTest>& tests, std::string& error) {
+  tests.clear();
+  const std::string folder = tests_folder(dir);
   DIR* d = opendir(folder.c_str());
   if (d == nullptr) {
     if (errno == ENOENT) return true;
@@ -45,6 +50,29 @@ bool load_course_tests(const std::string& dir, CourseFiles& files, std::vector<C
   std::string error;
   if (files.load(dir, error) && list_course_tests(dir, tests, error)) return true;
   err << dir << ": error: " << error << "\n";
+  return false;
+}
+
+bool check_test_result(const CourseTest& test, const PlayResult& result, std::string& report) {
+  const std::string name = shown(test.name);  // a file's name, which may hold anything
+  const std::string outcome = outcome_text(result);
+  std::string want_screen, want_outcome, missing;
+  if (!read_whole_file(test.outcome_path, want_outcome, missing) ||
+      !read_whole_file(test.screen_path, want_screen, missing)) {
+    report = "FAIL " + name + ": no expectation (" + missing +
+             "); lectern-kit test --update writes it\n";
+    return false;
+  }
+  if (want_outcome == outcome && want_screen == result.screen) return true;
+  report = "FAIL " + name + ":";
+  if (want_outcome != outcome) {
+    report += " the outcome differs\n" +
+              unified_diff(want_outcome, outcome, shown(test.outcome_path), "this run");
+  }
+  if (want_screen != result.screen) {
+    report += (want_outcome != outcome ? "" : " the screen differs\n") +
+              unified_diff(want_screen, result.screen, shown(test.screen_path), "this run");
+  }
   return false;
 }
 

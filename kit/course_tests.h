@@ -19,6 +19,9 @@ struct CourseTest {
   std::string outcome_path;
 };
 
+// The folder of the tests of the course in `dir`: DIR/tests.
+std::string tests_folder(const std::string& dir);
+
 // The tests of the course in `dir`, by name; false with `error` when DIR/tests cannot be
 // listed (a course without the folder has no tests and no error).
 bool list_course_tests(const std::string& dir, std::vector<CourseTest>& tests, std::string& error);
@@ -31,6 +34,10 @@ bool load_course_tests(const std::string& dir, CourseFiles& files, std::vector<C
 // Reads the key script of `test` into `script` and checks it; false with what is wrong in
 // `fault`, in the form of a diagnostic.
 bool read_test_keys(const CourseTest& test, std::string& script, std::string& fault);
+
+// Compares the play of `test` with what it expects: true when both agree; otherwise false
+// with `report` set to "FAIL NAME: ..." and the differences (or the missing expectation).
+bool check_test_result(const CourseTest& test, const PlayResult& result, std::string& report);
 
 // The outcome file of a play: "status N", then "message M" with the closing message in
 // the key script notation (\n a line break, \\ a backslash, \xHH any other byte that is

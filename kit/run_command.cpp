@@ -10,10 +10,12 @@
 #include <memory>
 
 #include "kit/cli.h"
+#include "kit/course.h"
 #include "kit/key_script.h"
 #include "kit/kit_files.h"
 #include "kit/observers.h"
 #include "kit/play.h"
+#include "kit/source_notes.h"
 #include "lessons/lesson_files.h"
 #include "player/player.h"
 #include "screen/memory_console.h"
@@ -128,7 +130,6 @@ int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   TraceObserver tracer(err);
   if (trace) ps->observer = &tracer;
   FatalError outcome = run_player(*ps);
-  close(dir_fd);
   if (keys_fd >= 0) close(keys_fd);
 
   int status = kKitStatusOk;
@@ -146,6 +147,19 @@ int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   write_configuration_note(*ps, "lectern-kit");
   int played = write_outcome(outcome, "lectern-kit");
   write_fault_place(*ps, outcome);
+  write_pack_note(outcome, dir_fd, "lectern-kit");
+  close(dir_fd);
+  // The stored lessons were played, as the player plays them: a newer source is told of.
+  Course course;
+  std::string ignored;
+  if (load_course_dir(dir, course, ignored)) {
+    for (const std::string& source : sources_newer_than_stored(course)) {
+      std::string stored = source.substr(0, source.rfind('.')) + ".x";
+      err << "lectern-kit run: " << shown(stored) << " is older than its source " << shown(source)
+          << ", and run plays the stored lesson; lectern-kit pack " << shown(source)
+          << " stores it\n";
+    }
+  }
   return status != kKitStatusOk ? status : played;
 }
 

@@ -9,6 +9,8 @@
 
 namespace lectern {
 
+constexpr int kKitStatusNoTests = 3;  // the course has no tests to play
+
 static const char kTestHelp[] =
     "Usage: lectern-kit test [DIR] [--update]\n"
     "Plays every test of the course in DIR (default the current directory) headless, in\n"
@@ -18,7 +20,8 @@ static const char kTestHelp[] =
     "status, the closing message and where a fault happened. Lesson sources stand in for\n"
     "their stored lessons. Each failure is one line, then a unified difference of what\n"
     "differs (the outcome, the screen);\n"
-    "the last line is \"N passed, N failed\", and the status 1 when any failed.\n"
+    "the last line is \"N passed, N failed\", and the status 1 when any failed. A course\n"
+    "without tests is \"no tests in DIR/tests\" on standard error, with status 3.\n"
     "  --update   write the expectations from this run instead (new tests, intended changes)\n";
 
 // Writes `data` to `path` unless it holds that already; false with `error`. An expectation
@@ -40,6 +43,11 @@ int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostr
   CourseFiles files;
   std::vector<CourseTest> tests;
   if (!load_course_tests(dir, files, tests, err)) return kKitStatusFailed;
+  if (tests.empty()) {
+    // A course whose tests folder is missing or empty must not pass unseen in a build.
+    err << "lectern-kit test: no tests in " << shown(tests_folder(dir)) << "\n";
+    return kKitStatusNoTests;
+  }
   std::string error;
   int passed = 0, failed = 0;
   for (const CourseTest& test : tests) {
@@ -61,27 +69,12 @@ int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostr
       passed++;
       continue;
     }
-    std::string want_screen, want_outcome, missing;
-    if (!read_whole_file(test.outcome_path, want_outcome, missing) ||
-        !read_whole_file(test.screen_path, want_screen, missing)) {
-      out << "FAIL " << name << ": no expectation (" << missing
-          << "); lectern-kit test --update writes it\n";
-      failed++;
-      continue;
-    }
-    if (want_outcome == outcome && want_screen == result.screen) {
+    std::string report;
+    if (check_test_result(test, result, report)) {
       passed++;
-      continue;
-    }
-    failed++;
-    out << "FAIL " << name << ":";
-    if (want_outcome != outcome) {
-      out << " the outcome differs\n"
-          << unified_diff(want_outcome, outcome, shown(test.outcome_path), "this run");
-    }
-    if (want_screen != result.screen) {
-      out << (want_outcome != outcome ? "" : " the screen differs\n")
-          << unified_diff(want_screen, result.screen, shown(test.screen_path), "this run");
+    } else {
+      failed++;
+      out << report;
     }
   }
   if (update) {
