@@ -23,11 +23,12 @@ static const char kPlayHelp[] =
     "Usage: lectern-kit play NAME | DIR\n"
     "Plays a course on this terminal, so that nobody has to go to its folder first. A NAME\n"
     "without a slash is a course installed with lectern, such as demo; a DIR with a slash\n"
-    "(./mine for a folder here) is any course folder. A lesson with a source (.lesson) is\n"
-    "played from it, packed in memory, and the others from their stored lessons (.x);\n"
-    "standard error then tells which sources were played, and of each stored lesson older\n"
-    "than its source. A course of stored lessons alone is played by the lectern beside\n"
-    "this lectern-kit. The closing message and exit status are the player's.\n";
+    "(./mine for a folder here) is any course folder. In a folder, a lesson with a source\n"
+    "(.lesson) is played from it, packed in memory, and the others from their stored\n"
+    "lessons (.x); standard error then tells which sources were played, and of each stored\n"
+    "lesson older than its source. An installed course, and a folder of stored lessons\n"
+    "alone, are played by the lectern beside this lectern-kit. The closing message and\n"
+    "exit status are the player's.\n";
 
 // Plays the course `dir`, whose lessons `course` holds, with its sources packed in memory.
 static int play_sources(const std::string& dir, const Course& course, std::ostream& out,
@@ -84,7 +85,9 @@ int kit_play(const std::vector<std::string>& args, std::ostream& out, std::ostre
     err << dir << ": error: cannot play the course there: " << error << "\n";
     return kKitStatusFailed;
   }
-  if (!source_names(course).empty()) return play_sources(dir, course, out, err);
+  // An installed course is played as installed, from its stored lessons.
+  const bool named = dir != parsed.operands[0];
+  if (!named && !source_names(course).empty()) return play_sources(dir, course, out, err);
   if (chdir(dir.c_str()) != 0) {
     err << dir << ": error: cannot play the course there: " << std::strerror(errno) << "\n";
     return kKitStatusFailed;
