@@ -58,4 +58,23 @@ wait_screen "Changed since it was packed."
 ended
 grep -qF "lectern-kit play: first.x is older than first.lesson, which was played" "$WORK/err" ||
   fail "standard error: $(cat "$WORK/err")"
+
+# watch --play plays the course, and plays it afresh after a save; Ctrl-C ends both.
+CASE="watch --play"
+lesson "$WORK/sources/first.lesson" <<'EOF_LESSON'
+Watched as it is written.
+,sa "X" ga (5,0)
+,e
+EOF_LESSON
+rm -f "$WORK/status"
+type_line "cd '$WORK/sources' && '$KIT' watch --play >'$WORK/watch.out'; echo \$? >'$WORK/status'"
+wait_screen "Watched as it is written."
+sed 's/Watched as it is written/Written again/' "$WORK/sources/first.lesson" >"$WORK/first.new"
+mv "$WORK/first.new" "$WORK/sources/first.lesson"
+wait_screen "Written again."
+screen_lacks "Watched as it is written." || fail "the old play's screen is still there"
+keys C-c
+wait_until test -s "$WORK/status" || fail "watch did not end at Ctrl-C"
+[ "$(cat "$WORK/status")" = 0 ] || fail "watch's status $(cat "$WORK/status")"
+[ "$(grep -c ' packed ' "$WORK/watch.out")" = 2 ] || fail "watch's rounds: $(cat "$WORK/watch.out")"
 exit 0
