@@ -50,8 +50,10 @@ static int play_sources(const std::string& dir, const Course& course, std::ostre
   int status = write_outcome(outcome, "lectern-kit");
   write_fault_place(*ps, outcome);
   // Told after the play, which clears the screen: the author sees which text was played.
-  err << "lectern-kit play: played the sources " << source_names(course)
-      << ", packed in memory, and the stored lessons of the others\n";
+  bool stored_too = false;
+  for (const Lesson& lesson : course.lessons) stored_too = stored_too || !lesson.is_source;
+  err << "lectern-kit play: played the sources " << source_names(course) << ", packed in memory"
+      << (stored_too ? ", and the stored lessons of the others" : "") << "\n";
   for (const std::string& source : sources_newer_than_stored(course)) {
     std::string stored = source.substr(0, source.rfind('.')) + ".x";
     err << "lectern-kit play: " << shown(stored) << " is older than " << shown(source)

@@ -38,7 +38,9 @@ static const char kRunHelp[] =
     "  --trace        tell on standard error the path the play takes: each lesson entered,\n"
     "                 question asked, answer with the branch entry it takes, wrong-answer\n"
     "                 message and timeout, at its FILE.x:LINE\n"
-    "When the play ends with a fault, standard error tells where: FILE.x:LINE: MESSAGE.\n";
+    "When the play ends with a fault, standard error tells where: FILE.x:LINE: MESSAGE.\n"
+    "The stored lessons alone are played; standard error tells of a source (.lesson) newer\n"
+    "than its stored lesson, which lectern-kit pack stores (lectern-kit play plays it).\n";
 
 int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   KitArgs parsed;
