@@ -150,7 +150,8 @@ int watch(const char* kit, const std::string& dir, int saves) {
   kill(child, SIGINT);
   waitpid(child, nullptr, 0);
   std::sort(took.begin(), took.end());
-  std::printf("%.1f %.1f\n", took[took.size() / 2] / 1000.0, took.back() / 1000.0);
+  std::printf("%.1f %.1f\n", static_cast<double>(took[took.size() / 2]) / 1000.0,
+              static_cast<double>(took.back()) / 1000.0);
   return 0;
 }
 
