@@ -42,7 +42,10 @@ std::string installed_course_names() {
   if (DIR* d = dir.empty() ? nullptr : opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
       std::string name = e->d_name;
-      if (name[0] != '.' && is_folder(dir + "/" + name)) names.push_back(name);
+      std::string path = dir;
+      path += '/';
+      path += name;
+      if (name[0] != '.' && is_folder(path)) names.push_back(name);
     }
     closedir(d);
   }

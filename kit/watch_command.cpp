@@ -173,8 +173,10 @@ static Round run_round(const std::string& dir) {
     std::string script, report;
     bool passed = read_test_keys(test, script, report);
     if (passed) passed = check_test_result(test, play_headless(files, script, nullptr), report);
-    if (!passed && (report.empty() || report.back() != '\n'))
-      report = "FAIL " + shown(test.name) + ": " + report + "\n";
+    if (!passed && (report.empty() || report.back() != '\n')) {
+      report.insert(0, "FAIL " + shown(test.name) + ": ");
+      report += '\n';
+    }
     (passed ? round.passed : round.failed)++;
     if (!passed && round.first_failure.empty()) round.first_failure = report;
   }
@@ -189,7 +191,10 @@ static void print_round(const Round& round, int64_t took_micros, std::ostream& o
   char clock[16] = "";
   time_t t = time(nullptr);
   struct tm local;
-  if (localtime_r(&t, &local) != nullptr) strftime(clock, sizeof clock, "%H:%M:%S", &local);
+  if (localtime_r(&t, &local) == nullptr ||
+      strftime(clock, sizeof clock, "%H:%M:%S", &local) == 0) {
+    clock[0] = '\0';
+  }
   out << round.diagnostics << clock << " packed " << round.packed;
   if (round.pack_failed > 0) out << " (" << round.pack_failed << " could not be)";
   out << "; check: " << count(round.errors, "error") << ", " << count(round.warnings, "warning")
