@@ -76,10 +76,9 @@ int indented_command_at(const char* text) {
   int i = 0;
   while (blank(text[i])) i++;
   if (i == 0 || text[i] != ',') return -1;
+  // The keyword is read as the dispatcher reads a command line's first token.
   char token[kTextSize];
   if (next_token(text, static_cast<int16_t>(i + 1), token) < 0) return -1;
-  // The keyword follows the comma at once, as on a command line.
-  if (blank(text[i + 1])) return -1;
   return lookup_command(token) != nullptr ? i : -1;
 }
 

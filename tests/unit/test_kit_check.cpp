@@ -341,7 +341,7 @@ TEST(KitCheck, FindsCommandsThePlayerShowsAsText) {
   };
   const Case cases[] = {
       // A tutorial block copied with its indent.
-      {"    ,pm (3,0) Hello\n\t,e\n,e\n",
+      {"    ,pm (3,0) Hello\n\t, e\n,e\n",
        ("first.lesson:1:5" + indented + "first.lesson:2:2" + indented)},
       {"  , a comma that starts prose\n  ,which is no command\nA ,pm aside.\n,e\n", ""},
       // Commands at the end of the text of pm, of a branch's pm, of a slot shown, of a
