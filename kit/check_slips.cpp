@@ -83,11 +83,16 @@ int indented_command_at(const char* text) {
 }
 
 int swallowed_commands_at(const char* line, int from) {
-  auto ps = std::make_unique<PlayerState>();
+  std::unique_ptr<PlayerState> ps;  // made for the first word that is a keyword
   const int size = static_cast<int>(std::strlen(line));
   // The longest tail that reads as commands, each start where a blank-separated word does.
   for (int i = from; i < size; i++) {
     if (blank(line[i]) || (i > from && !blank(line[i - 1]))) continue;
+    char token[kTextSize];
+    if (next_token(line, static_cast<int16_t>(i), token) < 0 || lookup_command(token) == nullptr) {
+      continue;
+    }
+    if (ps == nullptr) ps = std::make_unique<PlayerState>();
     std::string only;
     if (!all_commands(line, i, *ps, only)) continue;
     int words = 0;

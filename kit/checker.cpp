@@ -493,15 +493,16 @@ class Checker final : public CommandCheck {
           "a text line, shown comma and all: a command line starts with its comma, with no "
           "blank before it");
     }
-    check_text(ref, 0);
+    check_text(ref, 0, false);
     check_width(ref);
     return false;
   }
 
   // Screen text from `from`: a caret must not stand at its end or before a line feed.
-  void check_text(const TextRef& ref, int from) {
+  // Screen text from `from`: of a message (pm, a slot shown) or, not `message`, a text line.
+  void check_text(const TextRef& ref, int from, bool message = true) {
     const char* s = ref.text();
-    int swallowed = swallowed_commands_at(s, from);
+    int swallowed = message ? swallowed_commands_at(s, from) : -1;
     if (swallowed >= 0) {
       std::string tail = s + swallowed;
       while (!tail.empty() && is_blank(static_cast<unsigned char>(tail.back()))) tail.pop_back();

@@ -344,6 +344,8 @@ TEST(KitCheck, FindsCommandsThePlayerShowsAsText) {
       {"    ,pm (3,0) Hello\n\t, e\n,e\n",
        ("first.lesson:1:5" + indented + "first.lesson:2:2" + indented)},
       {"  , a comma that starts prose\n  ,which is no command\nA ,pm aside.\n,e\n", ""},
+      // A text line is no message: what it ends in is shown as written.
+      {"Type d e to go.\nThen g first\n,e\n", ""},
       // Commands at the end of the text of pm, of a branch's pm, of a slot shown, of a
       // sequence entry.
       {",i \"N\" pm (5,0) Bye. d e\n,ga\n,e\n",
