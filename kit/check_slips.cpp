@@ -88,6 +88,12 @@ int swallowed_commands_at(const char* line, int from) {
   // The longest tail that reads as commands, each start where a blank-separated word does.
   for (int i = from; i < size; i++) {
     if (blank(line[i]) || (i > from && !blank(line[i - 1]))) continue;
+    // Every keyword is one to three small letters: most words of prose are passed over here.
+    int letters = 0;
+    while (line[i + letters] >= 'a' && line[i + letters] <= 'z') letters++;
+    if (letters == 0 || letters > 3 || (line[i + letters] != '\0' && !blank(line[i + letters]))) {
+      continue;
+    }
     char token[kTextSize];
     if (next_token(line, static_cast<int16_t>(i), token) < 0 || lookup_command(token) == nullptr) {
       continue;
