@@ -51,6 +51,9 @@ constexpr int kMaxPackedFiles = 1024;
 // take a few hundred kilobytes.
 constexpr int64_t kMaxPackedBytes = int64_t{32} << 20;
 constexpr int64_t kMaxInputBytes = int64_t{64} << 20;
+// lectern-kit watch: an editor's save is a burst of file events; a round waits this long
+// for the burst to end, short beside the tenth of a second a save may take to show.
+constexpr int kWatchSettleMillis = 15;
 // The latest a key of a lectern-kit run's script may arrive: 10^9 seconds (about 31
 // years) after the start, so that no sum of waits overflows.
 constexpr int64_t kMaxScriptMicros = int64_t{1000000000} * 1000000;

@@ -7,14 +7,23 @@
 //                                           polls for a key, for MS milliseconds
 //   bench_tool marks MS...                  writes "@0@", waits MS, writes "@1@", ... as a
 //                                           program that sleeps exactly would
+//   bench_tool watch KIT DIR N              saves DIR/first.lesson N times as editors do
+//                                           (a new file renamed over it) under KIT watch,
+//                                           and prints the median and the longest time
+//                                           from a save to its result line, in ms
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -89,6 +98,63 @@ int marks(int count, char** ms) {
   return 0;
 }
 
+// Reads from `fd` until a result line of lectern-kit watch; false at its end.
+bool next_result(int fd, std::string& pending) {
+  for (;;) {
+    size_t end;
+    while ((end = pending.find('\n')) != std::string::npos) {
+      bool result = pending.find("; check: ") < end;
+      pending.erase(0, end + 1);
+      if (result) return true;
+    }
+    char buf[4096];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    pending.append(buf, static_cast<size_t>(n));
+  }
+}
+
+int watch(const char* kit, const std::string& dir, int saves) {
+  int out[2];
+  if (pipe(out) != 0) return 1;
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    execl(kit, kit, "watch", dir.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string pending, source;
+  if (!next_result(out[0], pending)) return 1;
+  const std::string file = dir + "/first.lesson", temp = dir + "/first.lesson.new";
+  if (FILE* f = std::fopen(file.c_str(), "rb")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) source.append(buf, n);
+    std::fclose(f);
+  }
+  std::vector<int64_t> took;
+  for (int i = 0; i < saves; i++) {
+    // Each save changes the text, a line more or less at its end.
+    std::string text = i % 2 == 0 ? source + "&\n" : source;
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (f == nullptr) return 1;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    int64_t saved = now_us();
+    if (std::rename(temp.c_str(), file.c_str()) != 0 || !next_result(out[0], pending)) return 1;
+    took.push_back(now_us() - saved);
+    usleep(50000);  // apart, as saves are
+  }
+  kill(child, SIGINT);
+  waitpid(child, nullptr, 0);
+  std::sort(took.begin(), took.end());
+  std::printf("%.1f %.1f\n", static_cast<double>(took[took.size() / 2]) / 1000.0,
+              static_cast<double>(took.back()) / 1000.0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,7 +164,11 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && std::strcmp(argv[1], "spin") == 0) return spin(std::atoll(argv[2]));
   if (argc >= 3 && std::strcmp(argv[1], "marks") == 0) return marks(argc - 2, argv + 2);
+  if (argc == 5 && std::strcmp(argv[1], "watch") == 0 && std::atoi(argv[4]) > 0) {
+    return watch(argv[2], argv[3], std::atoi(argv[4]));
+  }
   std::fprintf(stderr,
-               "usage: bench_tool scramble | config ROWS CALIBRATION | spin MS | marks MS...\n");
+               "usage: bench_tool scramble | config ROWS CALIBRATION | spin MS | marks MS... | "
+               "watch KIT DIR N\n");
   return 2;
 }

@@ -279,6 +279,15 @@ if "$KIT" check --help >/dev/null 2>&1; then
 else
   row 6 "lectern-kit check" "not built yet" "-" "-" "-" "-"
 fi
+# lectern-kit watch on a copy of the demo's sources and tests: from an editor's save to
+# the round's result line (pack, check and every test).
+if "$KIT" watch --help >/dev/null 2>&1; then
+  rm -rf "$W/watch_demo"
+  cp -r "$ROOT/courses" "$W/watch_demo"
+  set -- $("$TOOL" watch "$KIT" "$W/watch_demo" 21)
+  row 6 "lectern-kit watch, demo: save to result (median; longest $2 ms)" "$1 ms" - - \
+    "< 100 ms" "$(verdict "$1 < 100")"
+fi
 
 # ---- 7. Hot paths ----
 echo "bench: 7. hot paths"

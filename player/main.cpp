@@ -112,5 +112,6 @@ int main(int argc, char** argv) {
   lectern::write_configuration_note(ps);
   int status = lectern::write_outcome(outcome);
   lectern::write_fault_place(ps, outcome);
+  lectern::write_pack_note(outcome, AT_FDCWD);
   return status;
 }

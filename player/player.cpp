@@ -1,6 +1,9 @@
 // player.cpp: start-up with config.lsn, the lesson loop, and the top of the fatal path.
 #include "player/player.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -140,6 +143,18 @@ void write_configuration_note(const PlayerState& ps, const char* program) {
                  "fields (those missing count as -1)\n",
                  program, ps.config_bytes_read);
   }
+}
+
+void write_pack_note(const FatalError& outcome, int dir_fd, const char* program) {
+  char missing[kFaultMessageSize];
+  std::snprintf(missing, sizeof missing, kMsgCantOpenFile, "first.x");
+  if (outcome.status != kStatusFault || std::strstr(outcome.message, missing) == nullptr) return;
+  if (faccessat(dir_fd, "first.lesson", F_OK, 0) != 0) return;
+  std::fprintf(stderr,
+               "%s: this folder holds the source first.lesson but not the stored lesson the "
+               "player opens: lectern-kit pack *.lesson makes them (lectern-kit play ./ plays "
+               "the sources)\n",
+               program);
 }
 
 bool format_fault_place(const PlayerState& ps, const FatalError& outcome, char* out, size_t size) {

@@ -40,6 +40,10 @@ int write_outcome(const FatalError& outcome, const char* program = "lectern");
 // empty file gives "line number too large: 0"), says so on standard error as PROGRAM.
 void write_configuration_note(const PlayerState& ps, const char* program = "lectern");
 
+// When the play could not open first.x and the folder `dir_fd` holds first.lesson, its
+// source, says on standard error as PROGRAM that lectern-kit pack makes it.
+void write_pack_note(const FatalError& outcome, int dir_fd, const char* program = "lectern");
+
 // Writes where a play that ended with a fault stood to standard error, as
 // "FILE.x:LINE: MESSAGE" (the message on one line), so that editors and terminals can take
 // the author there. Only for a fault, a spent budget or keys that ran out, met at a lesson

@@ -18,6 +18,7 @@
 #include "base/messages.h"
 #include "base/player_state.h"
 #include "commands/dispatch.h"
+#include "kit/check/check_slips.h"
 #include "kit/formats/text_forms.h"
 #include "lessons/tokens.h"
 
@@ -488,14 +489,29 @@ class Checker final : public CommandCheck {
       }
       return leaves;
     }
-    check_text(ref, 0);
+    int comma = indented_command_at(t.text);
+    if (comma >= 0) {
+      add(ref, comma, false,
+          "a text line, shown comma and all: a command line starts with its comma, with no "
+          "blank before it");
+    }
+    check_text(ref, 0, false);
     check_width(ref);
     return false;
   }
 
   // Screen text from `from`: a caret must not stand at its end or before a line feed.
-  void check_text(const TextRef& ref, int from) {
+  // Screen text from `from`: of a message (pm, a slot shown) or, not `message`, a text line.
+  void check_text(const TextRef& ref, int from, bool message = true) {
     const char* s = ref.text();
+    int swallowed = message ? swallowed_commands_at(s, from) : -1;
+    if (swallowed >= 0) {
+      std::string tail = s + swallowed;
+      while (!tail.empty() && is_blank(static_cast<unsigned char>(tail.back()))) tail.pop_back();
+      add(ref, swallowed, false,
+          "the text runs to the end of the line, so these commands are shown, not run: " +
+              shown(tail) + " (put them on a command line of their own)");
+    }
     // A caret takes the character after it, so the search goes on past that one.
     for (const char* p = std::strchr(s + from, '^'); p != nullptr; p = std::strchr(p + 2, '^')) {
       if (p[1] == '\0' || p[1] == '\n') {
@@ -764,9 +780,11 @@ class Checker final : public CommandCheck {
 };
 
 // The stored lessons beside the sources of a course that the player plays from its folder
-// (one that holds stored lessons): each source needs its .x, no older than itself.
+// (one that holds config.lsn or stored lessons): each source needs its .x, no older than
+// itself.
 void check_stored_lessons(const Course& course, CheckResult& result) {
-  bool played_here = std::any_of(course.entries.begin(), course.entries.end(), is_stored_name);
+  bool played_here = course.has_config ||
+                     std::any_of(course.entries.begin(), course.entries.end(), is_stored_name);
   for (const Lesson& lesson : course.lessons) {
     if (!lesson.is_source) continue;
     std::string stored = course.find_file(lesson.name);

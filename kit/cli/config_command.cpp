@@ -9,8 +9,8 @@
 #include "base/limits.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/config_file.h"
-#include "kit/course/file_io.h"
 #include "kit/course/course_folder.h"
+#include "kit/course/file_io.h"
 
 namespace lectern {
 

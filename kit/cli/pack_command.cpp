@@ -2,8 +2,8 @@
 #include <cerrno>
 
 #include "kit/cli/subcommands.h"
-#include "kit/course/file_io.h"
 #include "kit/course/course_folder.h"
+#include "kit/course/file_io.h"
 #include "kit/formats/pack_unpack.h"
 
 namespace lectern {

@@ -1,75 +1,71 @@
-// play_command.cpp: lectern-kit play, the player started in a course folder.
-#include <dirent.h>
-#include <sys/stat.h>
+// play_command.cpp: lectern-kit play, a course played on this terminal from its folder.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "kit/cli/course_names.h"
 #include "kit/cli/subcommands.h"
+#include "kit/course/course.h"
+#include "kit/course/source_notes.h"
+#include "kit/play/headless_play.h"
+#include "kit/play/key_script.h"
 #include "kit/play/play_bookmark.h"
+#include "player/player.h"
+#include "terminal/terminal_console.h"
 
 namespace lectern {
 
 static const char kPlayHelp[] =
     "Usage: lectern-kit play NAME | DIR\n"
-    "Starts the player on this terminal in a course folder, so that nobody has to go there\n"
-    "first. A NAME without a slash is a course installed with lectern, such as demo; a DIR\n"
-    "with a slash (./mine for a folder here), or . or .., is any course folder. The player\n"
-    "is the lectern beside this lectern-kit; its closing message and exit status are the\n"
-    "run's.\n"
-    "A play left before its end (Ctrl-C) is offered the next time, to resume at the lesson\n"
-    "where it was left; its bookmark is kept in $XDG_STATE_HOME/lectern (by default\n"
-    "~/.local/state/lectern) until the play ends. A course changed since starts again.\n";
+    "Plays a course on this terminal, so that nobody has to go to its folder first. A NAME\n"
+    "without a slash is a course installed with lectern, such as demo; a DIR with a slash\n"
+    "(./mine for a folder here), or . or .., is any course folder. In a folder, a lesson\n"
+    "with a source (.lesson) is played from it, packed in memory, and the others from their\n"
+    "stored lessons (.x); standard error then tells which sources were played, and of each\n"
+    "stored lesson older than its source. An installed course, and a folder of stored\n"
+    "lessons alone, are played by the lectern beside this lectern-kit. The closing message\n"
+    "and exit status are the player's.\n"
+    "A play of stored lessons left before its end (Ctrl-C) is offered the next time, to\n"
+    "resume at the lesson where it was left; its bookmark is kept in $XDG_STATE_HOME/lectern\n"
+    "(by default ~/.local/state/lectern) until the play ends. A course changed since starts\n"
+    "again.\n";
 
-static bool is_directory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The folder of this program, with its slash, or "" when the system does not tell.
-static std::string own_folder() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "";
-  std::string exe(path, static_cast<size_t>(n));
-  return exe.substr(0, exe.rfind('/') + 1);
-}
-
-// The installed courses: the installed layout's share folder seen from bin, or in the
-// build tree the courses folder beside the programs. "" when neither is there.
-static std::string installed_courses(const std::string& folder) {
-  for (const char* relative : {LECTERN_COURSES_FROM_BIN, "courses"}) {
-    std::string dir = folder + relative;
-    if (is_directory(dir)) return dir;
+// Plays the course `dir`, whose lessons `course` holds, with its sources packed in memory.
+static int play_sources(const std::string& dir, const Course& course, std::ostream& out,
+                        std::ostream& err) {
+  CourseFiles files;
+  std::string error;
+  if (!files.load(dir, error)) {
+    err << dir << ": error: " << error << "\n";
+    return kKitStatusFailed;
   }
-  return "";
-}
-
-// The names of the course folders in `dir`, sorted, joined by ", ".
-static std::string course_names(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = dir.empty() ? nullptr : opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      std::string path = dir;
-      path += '/';
-      path += name;
-      if (name[0] != '.' && is_directory(path)) names.push_back(name);
-    }
-    closedir(d);
+  auto ps = std::make_unique<PlayerState>();
+  auto terminal = std::make_unique<TerminalConsole>();
+  ps->console = terminal.get();
+  ps->files = &files;
+  FatalError outcome = run_player(*ps);
+  out.flush();
+  std::cout.flush();
+  write_configuration_note(*ps, "lectern-kit");
+  int status = write_outcome(outcome, "lectern-kit");
+  write_fault_place(*ps, outcome);
+  // Told after the play, which clears the screen: the author sees which text was played.
+  bool stored_too = false;
+  for (const Lesson& lesson : course.lessons) stored_too = stored_too || !lesson.is_source;
+  err << "lectern-kit play: played the sources " << source_names(course) << ", packed in memory"
+      << (stored_too ? ", and the stored lessons of the others" : "") << "\n";
+  for (const std::string& source : sources_newer_than_stored(course)) {
+    std::string stored = source.substr(0, source.rfind('.')) + ".x";
+    err << "lectern-kit play: " << shown(stored) << " is older than " << shown(source)
+        << ", which was played; the player shows the old text until lectern-kit pack "
+        << shown(source) << " stores it\n";
   }
-  std::sort(names.begin(), names.end());
-  std::string joined;
-  for (const std::string& name : names) {
-    if (!joined.empty()) joined += ", ";
-    joined += name;
-  }
-  return joined.empty() ? "none" : joined;
+  return status;
 }
 
 int kit_play(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -77,29 +73,28 @@ int kit_play(const std::vector<std::string>& args, std::ostream& out, std::ostre
   int parsing = parse_kit_args(args, "play", kPlayHelp, {}, parsed, out, err);
   if (parsing != kKitGoOn) return parsing;
   if (parsed.operands.size() > 1) return usage_error(err, "play", "one course only");
-  const std::string course = parsed.operands.empty() ? "" : parsed.operands[0];
   const std::string folder = own_folder();
   if (folder.empty()) {
     err << "lectern-kit play: cannot tell where lectern-kit is, so neither the player nor the "
            "installed courses can be found\n";
     return kKitStatusFailed;
   }
-  const std::string installed = installed_courses(folder);
-  if (course.empty()) {
+  if (parsed.operands.empty()) {
     return usage_error(err, "play",
-                       "name a course (installed: " + course_names(installed) + ") or a folder");
+                       "name a course (installed: " + installed_course_names() + ") or a folder");
   }
-
-  std::string dir = course;
-  if (course.find('/') == std::string::npos && course != "." && course != "..") {
-    dir = installed + "/" + course;
-    if (installed.empty() || !is_directory(dir)) {
-      err << "lectern-kit play: no installed course '" << course
-          << "' (installed: " << course_names(installed)
-          << "); a folder is named with a slash, as ./" << course << "\n";
-      return kKitStatusFailed;
-    }
+  std::string dir;
+  int found = find_course(parsed.operands[0], "play", dir, err);
+  if (found != kKitGoOn) return found;
+  Course course;
+  std::string error;
+  if (!load_course_dir(dir, course, error)) {
+    err << dir << ": error: cannot play the course there: " << error << "\n";
+    return kKitStatusFailed;
   }
+  // An installed course is played as installed, from its stored lessons.
+  const bool named = dir != parsed.operands[0];
+  if (!named && !source_names(course).empty()) return play_sources(dir, course, out, err);
   if (chdir(dir.c_str()) != 0) {
     err << dir << ": error: cannot play the course there: " << std::strerror(errno) << "\n";
     return kKitStatusFailed;

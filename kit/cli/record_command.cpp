@@ -11,8 +11,8 @@
 
 #include "kit/cli/options.h"
 #include "kit/cli/subcommands.h"
-#include "kit/course/file_io.h"
 #include "kit/course/course_folder.h"
+#include "kit/course/file_io.h"
 #include "kit/play/course_tests.h"
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"

@@ -11,7 +11,9 @@
 
 #include "base/limits.h"
 #include "kit/cli/subcommands.h"
+#include "kit/course/course.h"
 #include "kit/course/file_io.h"
+#include "kit/course/source_notes.h"
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"
 #include "kit/play/observers.h"
@@ -37,7 +39,9 @@ static const char kRunHelp[] =
     "  --trace        tell on standard error the path the play takes: each lesson entered,\n"
     "                 question asked, answer with the branch entry it takes, wrong-answer\n"
     "                 message and timeout, at its FILE.x:LINE\n"
-    "When the play ends with a fault, standard error tells where: FILE.x:LINE: MESSAGE.\n";
+    "When the play ends with a fault, standard error tells where: FILE.x:LINE: MESSAGE.\n"
+    "The stored lessons alone are played; standard error tells of a source (.lesson) newer\n"
+    "than its stored lesson, which lectern-kit pack stores (lectern-kit play plays it).\n";
 static_assert(kDefaultLineBudget == 1000000, "the help gives the default line budget");
 
 int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -130,7 +134,6 @@ int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   TraceObserver tracer(err);
   if (trace) ps->observer = &tracer;
   FatalError outcome = run_player(*ps);
-  close(dir_fd);
   if (keys_fd >= 0) close(keys_fd);
 
   int status = kKitStatusOk;
@@ -148,6 +151,19 @@ int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   write_configuration_note(*ps, "lectern-kit");
   int played = write_outcome(outcome, "lectern-kit");
   write_fault_place(*ps, outcome);
+  write_pack_note(outcome, dir_fd, "lectern-kit");
+  close(dir_fd);
+  // The stored lessons were played, as the player plays them: a newer source is told of.
+  Course course;
+  std::string ignored;
+  if (load_course_dir(dir, course, ignored)) {
+    for (const std::string& source : sources_newer_than_stored(course)) {
+      std::string stored = source.substr(0, source.rfind('.')) + ".x";
+      err << "lectern-kit run: " << shown(stored) << " is older than its source " << shown(source)
+          << ", and run plays the stored lesson; lectern-kit pack " << shown(source)
+          << " stores it\n";
+    }
+  }
   return status != kKitStatusOk ? status : played;
 }
 

@@ -26,5 +26,7 @@ int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ost
 // arguments name; returns only when that cannot be done.
 int kit_play(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Runs until Ctrl-C: a round of pack, check and test on each change of the course.
+int kit_watch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace lectern

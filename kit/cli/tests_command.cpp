@@ -12,6 +12,8 @@
 
 namespace lectern {
 
+constexpr int kKitStatusNoTests = 3;  // the course has no tests to play
+
 static const char kTestHelp[] =
     "Usage: lectern-kit test [DIR] [--update]\n"
     "Plays every test of the course in DIR (default the current directory) headless, in\n"
@@ -21,7 +23,8 @@ static const char kTestHelp[] =
     "status, the closing message and where a fault happened. Lesson sources stand in for\n"
     "their stored lessons. Each failure is one line, then a unified difference of what\n"
     "differs (the outcome, the screen);\n"
-    "the last line is \"N passed, N failed\", and the status 1 when any failed.\n"
+    "the last line is \"N passed, N failed\", and the status 1 when any failed. A course\n"
+    "without tests is \"no tests in DIR/tests\" on standard error, with status 3.\n"
     "  --update   write the expectations from this run instead (new tests, intended changes)\n";
 
 // Writes `data` as the expectation `path` of the course folder unless it holds that
@@ -46,6 +49,11 @@ int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostr
   CourseFiles files;
   std::vector<CourseTest> tests;
   if (!load_course_tests(dir, folder, files, tests, err)) return kKitStatusFailed;
+  if (tests.empty()) {
+    // A course whose tests folder is missing or empty must not pass unseen in a build.
+    err << "lectern-kit test: no tests in " << shown(tests_folder(dir)) << "\n";
+    return kKitStatusNoTests;
+  }
   std::string error;
   int passed = 0, failed = 0;
   for (const CourseTest& test : tests) {
@@ -69,39 +77,12 @@ int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostr
       passed++;
       continue;
     }
-    std::string want_screen, want_outcome, missing;
-    bool have = true;
-    for (const auto& [file, path, data] : {std::tie(test.outcome, test.outcome_path, want_outcome),
-                                           std::tie(test.screen, test.screen_path, want_screen)}) {
-      errno = 0;
-      if (!have || folder.read_file(file, data, missing)) continue;
-      have = false;
-      // Only a missing expectation is one that --update writes; anything else there (a
-      // link, a FIFO, a device) it refuses as well.
-      if (errno == ENOENT) {
-        out << "FAIL " << name << ": no expectation (" << missing
-            << "); lectern-kit test --update writes it\n";
-      } else {
-        out << "FAIL " << name << ": " << shown(path) << ": cannot read: " << missing << "\n";
-      }
-    }
-    if (!have) {
-      failed++;
-      continue;
-    }
-    if (want_outcome == outcome && want_screen == result.screen) {
+    std::string report;
+    if (check_test_result(folder, test, result, report)) {
       passed++;
-      continue;
-    }
-    failed++;
-    out << "FAIL " << name << ":";
-    if (want_outcome != outcome) {
-      out << " the outcome differs\n"
-          << unified_diff(want_outcome, outcome, shown(test.outcome_path), "this run");
-    }
-    if (want_screen != result.screen) {
-      out << (want_outcome != outcome ? "" : " the screen differs\n")
-          << unified_diff(want_screen, result.screen, shown(test.screen_path), "this run");
+    } else {
+      failed++;
+      out << report;
     }
   }
   if (update) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/limits.h"
+#include "kit/cli/course_names.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/course.h"
 #include "kit/course/course_folder.h"
@@ -20,10 +21,12 @@
 namespace lectern {
 
 static const char kWebHelp[] =
-    "Usage: lectern-kit web COURSE_DIR --out SITE_DIR [--title TITLE]\n"
+    "Usage: lectern-kit web COURSE_DIR | NAME --out SITE_DIR [--title TITLE]\n"
     "Writes a static site that plays the course in a browser: index.html, the player's\n"
     "module, the terminal widget and the course's stored files (config.lsn, every .x).\n"
-    "The site needs no server: index.html may be opened straight from the disk.\n"
+    "The site needs no server: index.html may be opened straight from the disk. A NAME\n"
+    "without a slash that is no folder here is a course installed with lectern, such as\n"
+    "demo, as lectern-kit play names it.\n"
     "A course of more than 1024 stored files or 32 MiB of them, more than a page holds, is\n"
     "refused, and so is a stored file that is a link, a FIFO or a device.\n"
     "  --out SITE_DIR  where to write the site (made when missing; its files are replaced)\n"
@@ -162,6 +165,12 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   if (course_dir.empty()) return usage_error(err, "web", "no course directory");
   if (site_dir.empty()) return usage_error(err, "web", "no --out SITE_DIR");
+  // A name that is no folder here is an installed course, as play names it.
+  if (!is_directory(course_dir)) {
+    std::string named = course_dir;
+    int found = find_course(named, "web", course_dir, err);
+    if (found != kKitGoOn) return found;
+  }
 
   std::string from = find_site_files();
   if (from.empty()) {

@@ -5,12 +5,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
-#include "kit/course/file_io.h"
 #include "kit/course/course_folder.h"
+#include "kit/course/file_io.h"
 #include "kit/play/key_script.h"
 
 namespace lectern {
+
+std::string tests_folder(const std::string& dir) {
+  std::string folder = dir.empty() || dir == "." ? "tests" : dir;
+  if (folder != "tests") folder += folder.back() == '/' ? "tests" : "/tests";
+  return folder;
+}
 
 bool list_course_tests(const CourseFolder& folder, std::vector<CourseTest>& tests,
                        std::string& error) {
@@ -50,6 +57,38 @@ bool load_course_tests(const std::string& dir, CourseFolder& folder, CourseFiles
     return true;
   }
   err << shown(dir) << ": error: " << error << "\n";
+  return false;
+}
+
+bool check_test_result(const CourseFolder& folder, const CourseTest& test, const PlayResult& result,
+                       std::string& report) {
+  const std::string name = shown(test.name);  // a file's name, which may hold anything
+  const std::string outcome = outcome_text(result);
+  std::string want_screen, want_outcome, missing;
+  for (const auto& [file, path, data] : {std::tie(test.outcome, test.outcome_path, want_outcome),
+                                         std::tie(test.screen, test.screen_path, want_screen)}) {
+    errno = 0;
+    if (folder.read_file(file, data, missing)) continue;
+    // Only a missing expectation is one that --update writes; anything else there (a
+    // link, a FIFO, a device) it refuses as well.
+    if (errno == ENOENT) {
+      report = "FAIL " + name + ": no expectation (" + missing +
+               "); lectern-kit test --update writes it\n";
+    } else {
+      report = "FAIL " + name + ": " + shown(path) + ": cannot read: " + missing + "\n";
+    }
+    return false;
+  }
+  if (want_outcome == outcome && want_screen == result.screen) return true;
+  report = "FAIL " + name + ":";
+  if (want_outcome != outcome) {
+    report += " the outcome differs\n" +
+              unified_diff(want_outcome, outcome, shown(test.outcome_path), "this run");
+  }
+  if (want_screen != result.screen) {
+    report += (want_outcome != outcome ? "" : " the screen differs\n") +
+              unified_diff(want_screen, result.screen, shown(test.screen_path), "this run");
+  }
   return false;
 }
 

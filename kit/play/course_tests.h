@@ -19,6 +19,9 @@ struct CourseTest {
   std::string keys_path, screen_path, outcome_path;  // the same for messages
 };
 
+// The folder of the tests of the course in `dir`: DIR/tests.
+std::string tests_folder(const std::string& dir);
+
 // The tests of the course folder `folder`, by name; false with `error` when its tests
 // folder cannot be listed (a course without one has no tests and no error).
 bool list_course_tests(const CourseFolder& folder, std::vector<CourseTest>& tests,
@@ -33,6 +36,12 @@ bool load_course_tests(const std::string& dir, CourseFolder& folder, CourseFiles
 // what is wrong in `fault`, in the form of a diagnostic.
 bool read_test_keys(const CourseFolder& folder, const CourseTest& test, std::string& script,
                     std::string& fault);
+
+// Compares the play of `test` with what it expects, read from `folder`: true when both agree;
+// otherwise false with `report` set to "FAIL NAME: ..." and the differences (or the missing
+// expectation).
+bool check_test_result(const CourseFolder& folder, const CourseTest& test, const PlayResult& result,
+                       std::string& report);
 
 // The outcome file of a play: "status N", then "message M" with the closing message in
 // the key script notation (\n a line break, \\ a backslash, \xHH any other byte that is

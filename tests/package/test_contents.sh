@@ -1,5 +1,5 @@
 # test_contents.sh: the package holds the programs, the manual pages, the documents, the
-# packed demo course with its sources, the editor files and the browser build's site files,
+# packed demo course with its sources and tests, the editor files and the browser build's site files,
 # all under /usr and owned by root, nothing of the build, and its control fields name the
 # project's version and the libraries linked.
 . "$(dirname "$0")/lib.sh"
@@ -16,7 +16,8 @@ has usr/bin/lectern
 has usr/bin/lectern-kit
 has usr/share/man/man1/lectern.1.gz
 has usr/share/man/man1/lectern-kit.1.gz
-for doc in copyright changelog.Debian.gz README.md lesson-language.md lesson-source.md tutorial.md; do
+for doc in copyright changelog.Debian.gz README.md README.Debian lesson-language.md lesson-source.md \
+  tutorial.md; do
   has "usr/share/doc/lectern/$doc"
 done
 demo=usr/share/lectern/courses/demo
@@ -25,6 +26,10 @@ for source in "$SOURCE"/courses/*.lesson; do
   name=$(basename "$source" .lesson)
   has "$demo/$name.lesson"
   has "$demo/$name.x"
+done
+# The demo's tests beside it.
+for test in "$SOURCE"/courses/tests/*; do
+  has "$demo/tests/$(basename "$test")"
 done
 
 # Lesson sources in editors: Vim finds its files in its system-wide folder.

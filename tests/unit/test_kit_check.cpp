@@ -31,6 +31,7 @@ std::string check_output(const std::map<std::string, std::string>& files, int* s
   ScratchDir dir;
   dir.write("config.lsn", config_25_rows());
   for (const auto& [name, text] : files) dir.write(name, text);
+  pack_sources_beside(dir, files);
   std::ostringstream out, err;
   int s = kit_check({dir.path()}, out, err);
   if (status != nullptr) *status = s;
@@ -125,6 +126,8 @@ TEST(KitCheck, ReportsEachFaultWithThePlayersWords) {
        "read\n"},
       // Lines that cannot be stored or read.
       {"\\xFF\n,e\n",
+       "first.lesson: warning: no stored lesson first.x beside it, so the player cannot open "
+       "it; lectern-kit pack first.lesson makes it\n"
        "first.lesson:1:1: error: character 0xFF at position 0 cannot be stored: it would be stored "
        "as 0x00, which ends the line\n"},
   };
@@ -300,9 +303,20 @@ TEST(KitGraph, SaysWhenDotStopsEarlyAndEndsQuietlyInAPipeline) {
 }
 
 TEST(KitCheck, TheBundledCourseIsClean) {
-  Course course;
+  // Checked as the build checks it: its sources beside the lessons packed from them.
+  Course sources;
   std::string error;
-  ASSERT_TRUE(load_course_dir(std::string(LECTERN_SOURCE_DIR) + "/courses", course, error));
+  ASSERT_TRUE(load_course_dir(std::string(LECTERN_SOURCE_DIR) + "/courses", sources, error));
+  ScratchDir dir;
+  std::map<std::string, std::string> files;
+  ASSERT_TRUE(read_whole_file(sources.config_path, files["config.lsn"], error)) << error;
+  for (const Lesson& lesson : sources.lessons) {
+    ASSERT_TRUE(read_whole_file(lesson.path, files[lesson.file], error)) << error;
+  }
+  for (const auto& [name, text] : files) dir.write(name, text);
+  pack_sources_beside(dir, files);
+  Course course;
+  ASSERT_TRUE(load_course_dir(dir.path(), course, error));
   CheckResult result = check_course(course, true);
   std::string found;
   for (const CourseDiagnostic& d : result.diagnostics) found += format_course_diagnostic(d) + "\n";
@@ -341,6 +355,53 @@ TEST(KitCheck, FindsWhatALearnerWouldMeet) {
        "holds no blanks, as in (3,0)\n"},
   };
   for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(check_output({{"first.lesson", c.first}}), c.expected);
+  }
+}
+
+// The slips of copying and of writing commands where text runs to the end of a line; the
+// prose and single words beside them stay quiet.
+TEST(KitCheck, FindsCommandsThePlayerShowsAsText) {
+  const std::string swallowed =
+      ": warning: the text runs to the end of the line, so these commands are shown, not run: ";
+  const std::string indented =
+      ": warning: a text line, shown comma and all: a command line starts with its comma, with "
+      "no blank before it\n";
+  struct Case {
+    const char* first;
+    std::string expected;
+  };
+  const Case cases[] = {
+      // A tutorial block copied with its indent.
+      {"    ,pm (3,0) Hello\n\t, e\n,e\n",
+       ("first.lesson:1:5" + indented + "first.lesson:2:2" + indented)},
+      {"  , a comma that starts prose\n  ,which is no command\nA ,pm aside.\n,e\n", ""},
+      // A text line is no message: what it ends in is shown as written.
+      {"Type d e to go.\nThen g first\n,e\n", ""},
+      // Commands at the end of the text of pm, of a branch's pm, of a slot shown, of a
+      // sequence entry.
+      {",i \"N\" pm (5,0) Bye. d e\n,ga\n,e\n",
+       ("first.lesson:1:22" + swallowed + "d e (put them on a command line of their own)\n")},
+      {",pm Well done! e\n,e\n",
+       ("first.lesson:1:16" + swallowed + "e (put them on a command line of their own)\n")},
+      {",pm Now the map g first\n,e\n",
+       ("first.lesson:1:13" + swallowed +
+        "map g first (put them on a command line of their own)\n")},
+      {",smn [1] Right! ms [3] d\n,pm [1]\n,e\n",
+       ("first.lesson:1:17" + swallowed +
+        "ms [3] d (put them on a command line of their own) (in message slot 1, shown as "
+        "text)\n")},
+      {",seq pm Step one. d e\n,ret\n,e\n",
+       ("first.lesson:1:19" + swallowed + "d e (put them on a command line of their own)\n")},
+      // A single trailing word, prose, a slot run as commands, a command that takes the
+      // rest of the line: no slip.
+      {",pm (3,0) That is the end\n,pm (4,0) Look at the map\n,pm press Enter to end the "
+       "lesson\n,pm Type n or p.\n,smn [2] d e\n,ex [2]\n",
+       ""},
+      {",pm Say (3,0) d\n,pm Answers are a, b or c\n,e\n", ""},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
     EXPECT_EQ(check_output({{"first.lesson", c.first}}), c.expected);
   }
@@ -404,7 +465,7 @@ TEST(KitCheck, FindsStoredLessonsMissingOrOlderThanTheirSources) {
             "next.lesson: warning: no stored lesson next.x beside it, so the player cannot open "
             "it; lectern-kit pack next.lesson makes it\n"
             "checked 2 lessons: 0 errors, 2 warnings\n");
-  // Packed again, both are quiet; a folder of sources alone is packed elsewhere.
+  // Packed again, both are quiet; a folder of sources alone cannot be played.
   dir.write("first.x", pack_lesson(",g next\n").output);
   dir.write("next.x", pack_lesson(",e\n").output);
   std::ostringstream again;
@@ -414,7 +475,17 @@ TEST(KitCheck, FindsStoredLessonsMissingOrOlderThanTheirSources) {
   unlink((dir / "next.x").c_str());
   std::ostringstream sources;
   kit_check({dir.path()}, sources, err);
-  EXPECT_EQ(sources.str(), "checked 2 lessons: 0 errors, 0 warnings\n");
+  EXPECT_EQ(dir.relative(sources.str()),
+            "first.lesson: warning: no stored lesson first.x beside it, so the player cannot "
+            "open it; lectern-kit pack first.lesson makes it\n"
+            "next.lesson: warning: no stored lesson next.x beside it, so the player cannot open "
+            "it; lectern-kit pack next.lesson makes it\n"
+            "checked 2 lessons: 0 errors, 2 warnings\n");
+  // Without config.lsn nor stored lessons, the folder is not one the player plays from.
+  unlink((dir / "config.lsn").c_str());
+  std::ostringstream no_config;
+  kit_check({dir.path()}, no_config, err);
+  EXPECT_EQ(no_config.str().find("no stored lesson"), std::string::npos) << no_config.str();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ Checked check_first(const std::string& first) {
   ScratchDir dir;
   dir.write("config.lsn", config_25_rows());
   dir.write("first.lesson", first);
+  pack_sources_beside(dir, {{"first.lesson", first}});
   std::ostringstream out, err;
   int status = kit_check({dir.path()}, out, err);
   return {status, dir.relative(out.str())};

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "kit/course/file_io.h"
+#include "kit/formats/pack_unpack.h"
 
 namespace lectern::kit_test {
 
@@ -49,6 +51,21 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// Writes beside each source of `files` (name to text) that packs its stored lesson, as an
+// author has a course after lectern-kit pack, so that checks of it are not of sources
+// without their .x; files that hold stored lessons of their own are left as they are.
+inline void pack_sources_beside(const ScratchDir& dir,
+                                const std::map<std::string, std::string>& files) {
+  for (const auto& [name, text] : files) {
+    if (name.size() > 2 && name.compare(name.size() - 2, 2, ".x") == 0) return;
+  }
+  for (const auto& [name, text] : files) {
+    if (name.size() < 7 || name.compare(name.size() - 7, 7, ".lesson") != 0) continue;
+    Conversion packed = pack_lesson(text);
+    if (packed.ok()) dir.write(name.substr(0, name.size() - 7) + ".x", packed.output);
+  }
+}
 
 // The config.lsn of a 25-row screen whose delay unit is 1001 passes (calibration 250).
 inline std::string config_25_rows() {

@@ -1,0 +1,23 @@
+// course_names.h: a course named on the command line: an installed one, or a folder.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace lectern {
+
+// The folder of this program, with its slash, or "" when the system does not tell.
+std::string own_folder();
+
+// The folder of the course that `course` names for sub-command `command`: a name without
+// a slash (but "." and "..") is a course installed with lectern, such as demo; anything
+// else is a folder. Returns kKitGoOn with `dir` set, or the status to end with (the reason
+// written to `err`).
+int find_course(const std::string& course, const char* command, std::string& dir,
+                std::ostream& err);
+
+// The installed courses' names, sorted and joined by ", " ("none" when there are none),
+// for the messages that ask for a course.
+std::string installed_course_names();
+
+}  // namespace lectern

@@ -1,0 +1,41 @@
+// source_notes.cpp: sources and the stored lessons beside them, compared by their times.
+#include "kit/course/source_notes.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+
+#include "kit/formats/text_forms.h"
+
+namespace lectern {
+
+static int64_t modified_ns(const struct stat& st) {
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+std::vector<std::string> sources_newer_than_stored(const Course& course) {
+  std::vector<std::string> newer;
+  for (const Lesson& lesson : course.lessons) {
+    if (!lesson.is_source) continue;
+    std::string stored = course.find_file(lesson.name);
+    struct stat source_st, stored_st;
+    if (!is_stored_name(stored) || stat(lesson.path.c_str(), &source_st) != 0 ||
+        stat((course.dir + stored).c_str(), &stored_st) != 0) {
+      continue;
+    }
+    if (modified_ns(stored_st) < modified_ns(source_st)) newer.push_back(lesson.file);
+  }
+  return newer;
+}
+
+std::string source_names(const Course& course) {
+  std::string names;
+  for (const Lesson& lesson : course.lessons) {
+    if (!lesson.is_source) continue;
+    if (!names.empty()) names += ", ";
+    names += shown(lesson.file);
+  }
+  return names;
+}
+
+}  // namespace lectern
