@@ -223,6 +223,13 @@ void TerminalConsole::put_glyph(int code) {
 }
 
 void TerminalConsole::scroll() {
+  // A screen of one row scrolls by blanking it: terminals ignore a scroll region whose top
+  // is its bottom, so a line feed there would leave the player's screen.
+  if (screen_.rows == 1) {
+    move_to(0, 0);
+    append("\x1b[2K");
+    return;
+  }
   // A line feed on the bottom row scrolls the scroll region, or the whole terminal when it
   // is exactly the player's height.
   move_to(screen_.rows - 1, 0);
@@ -280,7 +287,8 @@ bool TerminalConsole::fits() const {
 
 void TerminalConsole::apply_geometry() {
   // A scroll region only when the terminal is taller: some terminals scroll regions slowly.
-  if (screen_.rows > 0 && term_rows_ > screen_.rows) {
+  // One row needs none (scroll blanks it).
+  if (screen_.rows > 1 && term_rows_ > screen_.rows) {
     char seq[32];
     int n = format_cup(seq, 1, screen_.rows);
     seq[n - 1] = 'r';
