@@ -9,6 +9,7 @@
 #include "screen/key_decoder.h"
 #include "screen/screen_record.h"
 #include "terminal/terminal_type.h"
+#include "terminal/visible_clock.h"
 
 namespace lectern {
 
@@ -71,6 +72,7 @@ class TerminalConsole : public Console {
   void sync_cursor_for_handlers();
 
   const char* tty_path_;
+  VisibleClock clock_;  // waits count only the time the lesson can be seen
   ScreenRecord screen_;
   KeyDecoder decoder_;
   struct termios raw_ {};

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "base/fatal.h"
 #include "screen/memory_console.h"
 #include "terminal/terminal_console.h"
+#include "terminal/visible_clock.h"
 
 namespace lectern {
 namespace {
@@ -173,6 +175,69 @@ TEST_F(TerminalConsoleTest, RefusesTerminalsThatCannotPlaceTheCursor) {
   std::remove((dir + "/fancyterm").c_str());
   rmdir(dir.c_str());
   rmdir(terminfo);
+}
+
+int64_t g_fake_ns = 0;
+int64_t fake_ns() {
+  return g_fake_ns;
+}
+
+// Visible time leaves out stops and the spans between hide and show, a stop within a
+// hidden span once; a deadline set on it resumes with the time that was left.
+TEST(VisibleClock, StandsStillWhileStoppedOrHidden) {
+  constexpr int64_t kSecond = 1'000'000'000;
+  g_fake_ns = 100 * kSecond;
+  VisibleClock clock(fake_ns);
+  int64_t deadline = clock.now() + 5 * kSecond;  // a 5 s timeout, first shown now
+  g_fake_ns += 1 * kSecond;
+  g_fake_ns += 8 * kSecond;  // stopped for 8 s
+  clock.add_stopped(8 * kSecond);
+  EXPECT_EQ(deadline - clock.now(), 4 * kSecond);
+  clock.hide();  // the too-small notice for 8 s, with a stop of 2 s within it
+  g_fake_ns += 3 * kSecond;
+  EXPECT_EQ(deadline - clock.now(), 4 * kSecond);
+  g_fake_ns += 2 * kSecond;
+  clock.add_stopped(2 * kSecond);
+  clock.hide();
+  g_fake_ns += 3 * kSecond;
+  clock.show();
+  EXPECT_EQ(deadline - clock.now(), 4 * kSecond);
+  clock.show();
+  g_fake_ns += 4 * kSecond;
+  EXPECT_EQ(clock.now(), deadline);  // 5 s of visible time after it was first shown
+  EXPECT_EQ(g_fake_ns, 100 * kSecond + 5 * kSecond + 8 * kSecond + 8 * kSecond);
+}
+
+// A timed wait behind the too-small notice: the time the notice shows does not count.
+TEST_F(TerminalConsoleTest, AWaitStandsStillWhileTheTerminalIsTooSmall) {
+  TerminalConsole console(slave_path_.c_str());
+  ASSERT_TRUE(console.console_open(25));
+  pthread_t player = pthread_self();
+  std::atomic<bool> waited{false};
+  std::thread terminal([&] {
+    auto resize = [&](int cols, int rows) {
+      struct winsize ws {};
+      ws.ws_row = static_cast<unsigned short>(rows);
+      ws.ws_col = static_cast<unsigned short>(cols);
+      ioctl(master_, TIOCSWINSZ, &ws);
+      pthread_kill(player, SIGWINCH);
+    };
+    usleep(100'000);
+    resize(60, 20);
+    usleep(800'000);
+    resize(80, 25);
+    while (!waited) {
+      output();
+      usleep(1000);
+    }
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(console.console_wait_key(400'000));
+  auto took = std::chrono::steady_clock::now() - start;
+  waited = true;
+  terminal.join();
+  EXPECT_GE(took, std::chrono::milliseconds(1100)) << "400 ms visible and 800 ms hidden";
+  console.console_restore();
 }
 
 TEST(TerminalConsole, NoTerminalIsNoConsole) {
