@@ -38,9 +38,8 @@ class RowWalk {
     for (size_t i = 0; i < l.lines.size(); i++) {
       LineView view = l.lines[i];
       size_t size = strnlen(view.text, view.size);
-      if (size == 0 && view.size == 0) continue;
-      if (view.text[0] == '&') continue;
-      if (view.text[0] == ',') {
+      if (size > 0 && view.text[0] == '&') continue;
+      if (size > 0 && view.text[0] == ',') {
         std::string line(view.text, size);
         command_line(line.c_str(), 0);
         after_command = true;
