@@ -47,6 +47,7 @@ hidden_for() {
   wait_screen "Timed out."
   visible=$(seconds_since "$back")
   total=$(seconds_since "$shown")
+  echo "$CASE: timed out $visible s after shown again, $total s after first shown"
   between "$visible" 3 6 || fail "timed out $visible s after the question showed again, not about 4"
   between "$total" 12 16 || fail "timed out $total s after the question first showed, not about 13"
   finished 0 '\nend of display\n'
