@@ -43,11 +43,7 @@ void echo_key(PlayerState& ps, int16_t key) {
 // stands on a later row, where the console's wrap put that column (the bottom row at
 // most, since the wrap scrolls there); that place becomes the start.
 void return_to_start(PlayerState& ps, Entry& e) {
-  if (e.start_col > kScreenCols - 1) {
-    int row = e.start_row + e.start_col / kScreenCols;
-    e.start_row = i16(row < ps.screen_last_row ? row : ps.screen_last_row);
-    e.start_col = i16(e.start_col % kScreenCols);
-  }
+  shown_place(ps, e.start_row, e.start_col);
   move_cursor(ps, e.start_row, e.start_col);
 }
 

@@ -107,9 +107,12 @@ int16_t cmd_p(PlayerState& ps, const char* line, int16_t index) {
   return index;
 }
 
+// The recorded cursor may stand past column 79 after an echo: the place saved is where the
+// screen shows it, so that a later placement there does not fault.
 int16_t cmd_ca(PlayerState& ps, const char*, int16_t index) {
   ps.answer_row = ps.cursor_row;
   ps.answer_col = ps.cursor_col;
+  shown_place(ps, ps.answer_row, ps.answer_col);
   ps.answer_pos_set = 1;
   return index;
 }
@@ -196,8 +199,11 @@ int16_t cmd_ete(PlayerState& ps, const char* line, int16_t index) {
     move_cursor(ps, ps.arg_row, ps.arg_col);
     index = next;
   }
+  // Without a position the blanks start where the screen shows the recorded cursor, which
+  // an echo may have carried past column 79; a position written past it faulted above.
   int16_t row = ps.cursor_row;
   int16_t col = ps.cursor_col;
+  shown_place(ps, row, col);
   put_spaces(ps, i16((ps.screen_last_row - row) * kScreenCols + (kScreenCols - 1) - col));
   move_cursor(ps, row, col);
   return index;

@@ -22,6 +22,13 @@ void move_cursor(PlayerState& ps, int16_t row, int16_t col) {
   ps.console->console_set_cursor(row, col);
 }
 
+void shown_place(const PlayerState& ps, int16_t& row, int16_t& col) {
+  if (col <= kScreenCols - 1) return;
+  int below = row + col / kScreenCols;
+  row = i16(below < ps.screen_last_row ? below : ps.screen_last_row);
+  col = i16(col % kScreenCols);
+}
+
 namespace {
 
 // The bytes that go to the console as themselves in a run: 32 to 126 but the caret.

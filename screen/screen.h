@@ -12,6 +12,10 @@ void clear_screen(PlayerState& ps);
 // Records and places the cursor; ends the player on a column above 79 (tested first) or a
 // row above screen_last_row. Negative values pass.
 void move_cursor(PlayerState& ps, int16_t row, int16_t col);
+// The place the screen shows a recorded position that an echo or text carried past column
+// 79: col / 80 rows further down (the bottom row at most, where the wrap scrolls), column
+// col mod 80. A position within the columns is its own place.
+void shown_place(const PlayerState& ps, int16_t& row, int16_t& col);
 // Writes text: a line feed as CR LF, caret escapes as one character; ends the player on a
 // caret at the end of the text or before a line feed. Does not track the cursor.
 void put_text(PlayerState& ps, const char* text);

@@ -25,12 +25,6 @@ namespace {
 constexpr int64_t kEscapeWaitNs = 50'000'000;  // a lone Esc is a key after this long
 static_assert(kStatusHangup == 128 + SIGHUP, "a hang-up ends as a shell counts SIGHUP");
 
-int64_t now_ns() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
 bool same_settings(const struct termios& a, const struct termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
@@ -90,6 +84,7 @@ bool TerminalConsole::console_open(int rows) {
   g_tty.cells = &screen_.cells[0][0];
   g_tty.pending_length = 0;
   g_tty.writing = 0;
+  g_tty.clock = &clock_;
   sync_cursor_for_handlers();
   raw_ = make_raw(found);
   install_handlers();
@@ -136,6 +131,7 @@ void TerminalConsole::console_restore() {
   close(g_tty.wake_write);
   g_tty.wake_read = -1;
   g_tty.wake_write = -1;
+  g_tty.clock = nullptr;
   close(fd_);
   fd_ = -1;
   g_tty.fd = -1;
@@ -231,6 +227,13 @@ void TerminalConsole::put_glyph(int code) {
 }
 
 void TerminalConsole::scroll() {
+  // A screen of one row scrolls by blanking it: terminals ignore a scroll region whose top
+  // is its bottom, so a line feed there would leave the player's screen.
+  if (screen_.rows == 1) {
+    move_to(0, 0);
+    append("\x1b[2K");
+    return;
+  }
   // A line feed on the bottom row scrolls the scroll region, or the whole terminal when it
   // is exactly the player's height.
   move_to(screen_.rows - 1, 0);
@@ -288,7 +291,8 @@ bool TerminalConsole::fits() const {
 
 void TerminalConsole::apply_geometry() {
   // A scroll region only when the terminal is taller: some terminals scroll regions slowly.
-  if (screen_.rows > 0 && term_rows_ > screen_.rows) {
+  // One row needs none (scroll blanks it).
+  if (screen_.rows > 1 && term_rows_ > screen_.rows) {
     char seq[32];
     int n = format_cup(seq, 1, screen_.rows);
     seq[n - 1] = 'r';
@@ -304,7 +308,9 @@ void TerminalConsole::apply_geometry() {
 
 void TerminalConsole::wait_for_fit() {
   // Nothing of the lesson is drawn on a terminal that cannot hold it; the record goes on
-  // and is drawn whole once the terminal is large enough.
+  // and is drawn whole once the terminal is large enough. Meanwhile the learner sees no
+  // question, so waits stand still.
+  clock_.hide();
   while (!fits()) {
     if (g_tty.region) {
       append("\x1b[r");
@@ -339,6 +345,7 @@ void TerminalConsole::wait_for_fit() {
     }
     query_size();
   }
+  clock_.show();
   append("\x1b[H\x1b[2J");
   term_known_ = false;
 }
@@ -392,7 +399,7 @@ void TerminalConsole::read_input() {
     got = true;
   }
   if (!decoder_.pending()) return;
-  int64_t now = now_ns();
+  int64_t now = clock_.now();
   if (got) {
     escape_deadline_ = now + kEscapeWaitNs;
   } else if (now >= escape_deadline_ && key_count_ < kKeyQueueSize) {
@@ -402,8 +409,8 @@ void TerminalConsole::read_input() {
 }
 
 bool TerminalConsole::wait_until(int64_t deadline, bool read_keys) {
-  // deadline: CLOCK_MONOTONIC nanoseconds, or -1 for none. It is fixed when the wait
-  // starts, so time spent stopped or resizing counts against it.
+  // deadline: nanoseconds of visible time, or -1 for none. It is fixed when the wait
+  // starts; time stopped or behind the too-small notice does not count against it.
   for (;;) {
     service_signals();
     if (read_keys) {
@@ -412,7 +419,7 @@ bool TerminalConsole::wait_until(int64_t deadline, bool read_keys) {
     }
     if (screen_.rows > 0) move_to(screen_.row, screen_.col);  // the cursor shows where it is
     flush_or_end();
-    int64_t now = now_ns();
+    int64_t now = clock_.now();
     if (deadline >= 0 && now >= deadline) return false;
     int64_t wake = deadline;
     if (read_keys && decoder_.pending() && (wake < 0 || escape_deadline_ < wake)) {
@@ -517,18 +524,18 @@ void TerminalConsole::console_clear() {
 }
 
 // A deadline `micros` from now; waits beyond some thirty years are as good as forever.
-static int64_t deadline_after(int64_t micros) {
+static int64_t deadline_after(int64_t now, int64_t micros) {
   constexpr int64_t kLongest = 1'000'000'000'000'000;
   if (micros > kLongest) micros = kLongest;
-  return now_ns() + (micros > 0 ? micros * 1000 : 0);
+  return now + (micros > 0 ? micros * 1000 : 0);
 }
 
 bool TerminalConsole::console_wait_key(int64_t micros) {
-  return wait_until(micros < 0 ? -1 : deadline_after(micros), true);
+  return wait_until(micros < 0 ? -1 : deadline_after(clock_.now(), micros), true);
 }
 
 void TerminalConsole::console_sleep(int64_t micros) {
-  wait_until(deadline_after(micros), false);
+  wait_until(deadline_after(clock_.now(), micros), false);
 }
 
 }  // namespace lectern

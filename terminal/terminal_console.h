@@ -9,6 +9,7 @@
 #include "screen/key_decoder.h"
 #include "screen/screen_record.h"
 #include "terminal/terminal_type.h"
+#include "terminal/visible_clock.h"
 
 namespace lectern {
 
@@ -74,6 +75,7 @@ class TerminalConsole : public Console {
   void sync_cursor_for_handlers();
 
   const char* tty_path_;
+  VisibleClock clock_;  // waits count only the time the lesson can be seen
   ScreenRecord screen_;
   const ScreenRecord* kept_ = nullptr;
   KeyDecoder decoder_;

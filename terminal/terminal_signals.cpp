@@ -13,7 +13,7 @@
 
 namespace lectern {
 
-HandlerState g_tty = {0, -1, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, nullptr, nullptr, {}};
+HandlerState g_tty = {0, -1, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, nullptr, nullptr, {}, nullptr};
 
 namespace {
 
@@ -121,7 +121,10 @@ void on_stop(int) {
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  int64_t stopped_at = monotonic_ns();
   raise(SIGTSTP);  // stops here until continued
+  // Time stopped is time the learner did not see: waits stand still for it.
+  if (g_tty.clock != nullptr) g_tty.clock->add_stopped(monotonic_ns() - stopped_at);
   install(SIGTSTP, on_stop);
   g_tty.continued = 1;
   wake_main();

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "terminal/visible_clock.h"
+
 namespace lectern {
 
 // What the handlers need of the console; they read it without locks, so every field is
@@ -28,6 +30,7 @@ struct HandlerState {
   const char* pending;
   const uint8_t* cells;  // the player's screen, `rows` rows of 80 cells
   struct termios saved;  // the settings found, put back on every way out
+  VisibleClock* clock;   // told how long each stop lasted
 };
 extern HandlerState g_tty;
 

@@ -18,6 +18,7 @@
 #include "base/messages.h"
 #include "base/player_state.h"
 #include "commands/dispatch.h"
+#include "kit/check/check_rows.h"
 #include "kit/check/check_slips.h"
 #include "kit/formats/text_forms.h"
 #include "lessons/tokens.h"
@@ -858,6 +859,7 @@ CheckResult check_course(const Course& course, bool whole_course) {
 
   checker.check_across_lessons();
   if (whole_course) check_stored_lessons(course, result);
+  if (whole_course) check_rows(course, result);
 
   if (whole_course) {
     int first = course.find_lesson("first");

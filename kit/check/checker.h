@@ -4,24 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/check/course_flow.h"
+#include "kit/check/findings.h"
 #include "kit/course/course.h"
-#include "kit/formats/diagnostic.h"
 
 namespace lectern {
-
-// A diagnostic and the file it belongs to; line 0 for the course or file as a whole.
-struct CourseDiagnostic {
-  std::string file;
-  Diagnostic d;
-};
-
-struct CheckResult {
-  std::vector<CourseDiagnostic> diagnostics;  // in file order, then by line and column
-  std::vector<CourseEdge> edges;
-  int errors = 0;
-  int warnings = 0;
-};
 
 // Checks every lesson of `course` as the player's dispatcher would scan it: command
 // lines, the stored texts of "i", "smn" and "seq" as the command lines (or screen text)

@@ -56,7 +56,7 @@ answer pacific
 answer atlantic
 answer mars
 answer indian
-answer done "That is the end of the tour."
+answer done "That is the end of the course"
 status_is 0
 printf '\nend of display\n' | cmp -s - "$WORK/out" || fail "standard output: $(cat "$WORK/out")"
 [ "$(bookmarks)" = 0 ] || fail "an ended play kept its bookmark"

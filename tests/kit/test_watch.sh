@@ -15,7 +15,7 @@ fail() {
 
 C=$WORK/c
 mkdir -p "$C/tests"
-"$BUILD/lectern-kit" config new --rows 25 --delay-ms 10 --out "$C/config.lsn" >/dev/null ||
+"$BUILD/lectern-kit" config new --rows 24 --delay-ms 10 --out "$C/config.lsn" >/dev/null ||
   fail "config new failed"
 printf 'Capital?\n,i "PARIS" e\n,map ga\n' >"$C/first.lesson"
 printf '%s' 'paris\n' >"$C/tests/paris.keys"

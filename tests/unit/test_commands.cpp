@@ -190,6 +190,34 @@ TEST(Commands, BlanksWithErsAndEte) {
   EXPECT_EQ(c.console.screen().scrolls, 0);
 }
 
+// An answer whose echo ran past column 79 leaves the recorded cursor there; ca and ete take
+// the place the screen shows it, and a position written past column 79 still faults.
+TEST(Commands, CaAndEteAfterAnEchoPastTheLastColumn) {
+  const std::string asked = ",i \"abcdefgh\"\n,ga (3,76)\n";  // the echo ends at (3,84)
+  const Scenario cases[] = {
+      {.name = "ca saves the place on the next row, where a later ga answers",
+       .lesson = asked + ",ca\n,i \"z\"\n,ga\n,e\n",
+       .keys = "abcdefgh\rz\r",
+       .rows = {{3, std::string(76, ' ') + "abcd"}, {4, "efghz"}},
+       .check = [](const Course& c) { cursor_is(c, 4, 5); }},
+      {.name = "ete blanks from that place to the end of the screen and returns there",
+       .lesson = ",pm (20,0) below\n" + asked + ",ete\n,pm Y\n,e\n",
+       .keys = "abcdefgh\r",
+       .rows = {{3, std::string(76, ' ') + "abcd"}, {4, "efghY"}, {20, ""}},
+       .check = [](const Course& c) { cursor_is(c, 4, 4); }},
+      {.name = "past the bottom row's end, the place is on the bottom row",
+       .lesson = ",i \"abcdefgh\"\n,ga (24,76)\n,ete\n,e\n",
+       .keys = "abcdefgh\r",
+       .rows = {{23, std::string(76, ' ') + "abcd"}, {24, "efgh"}},
+       .check = [](const Course& c) { cursor_is(c, 24, 4); }},
+      {.name = "a position written past column 79 still faults",
+       .lesson = asked + ",ete (4,80)\n,e\n",
+       .keys = "abcdefgh\r",
+       .message = "\ncolumn number too large: 80\n"},
+  };
+  for (const Scenario& s : cases) run_scenario(s);
+}
+
 TEST(Commands, QuestionSettingsAndTheirReset) {
   const Scenario cases[] = {
       {.name = "sa reads an answer string and the line goes on after it",

@@ -1,6 +1,6 @@
 // test_demo_course.cpp: the bundled course read at a learner's pace, in virtual time: a
-// hint stays long enough to be read after the remedy page, and the rivers question gives
-// the answer after the half minute its text promises.
+// hint stays until the next answer, after the remedy page too, each continent counts once,
+// and the rivers question gives the answer after the half minute its text promises.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -63,16 +63,40 @@ struct DemoPlay {
   }
 };
 
-TEST(DemoCourse, AHintAfterTheRemedyPageStaysForASecond) {
+TEST(DemoCourse, AHintStaysUntilTheNextAnswer) {
+  struct Case {
+    const char* name;
+    std::string keys;  // typed at the start; then a wrong answer 10 s in
+  } cases[] = {{"the first question", "y"}, {"after the remedy page", "ylyon\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoPlay play;
+    play.keys(c.keys);
+    play.keys("london\n", 10'000'000);
+    play.watch.after_wrong = 60'000'000;  // a minute later the hint still shows
+    play.run();
+    EXPECT_STREQ(play.outcome.message, "\nkeys ran out\n");
+    EXPECT_EQ(play.row(0), "Lesson 1 of 4: capital cities");
+    EXPECT_EQ(play.row(4), "  >");  // the wrong answer is rubbed out
+    EXPECT_EQ(play.row(20), "Hint: it stands on the river Seine.");
+    EXPECT_EQ(play.console.now(), play.watch.wrong_at) << "nothing waits after the hint";
+  }
+  DemoPlay next;  // the next answer takes the hint away
+  next.keys("ylondon\nparis\n");
+  next.run();
+  EXPECT_EQ(next.row(4), "  > paris");
+  EXPECT_EQ(next.row(20), "");
+}
+
+TEST(DemoCourse, EachContinentCountsOnce) {
   DemoPlay play;
-  play.keys("ylyon\n");               // the near miss leads to the remedy page
-  play.keys("london\n", 10'000'000);  // and back at the capitals, a wrong answer
-  play.watch.after_wrong = 990'000;   // the play is looked at a second later
+  play.keys("yparis\ntokyo\nnileasia\nasia\n");
   play.run();
-  EXPECT_STREQ(play.outcome.message, "\ntime budget spent\n");
-  EXPECT_EQ(play.row(0), "Lesson 1 of 4: capital cities");
-  EXPECT_EQ(play.row(20), "Hint: it stands on the river Seine.");
-  EXPECT_EQ(play.ps->delay_count, 100);
+  EXPECT_STREQ(play.outcome.message, "\nkeys ran out\n");
+  EXPECT_EQ(play.row(0), "Lesson 3 of 4: continents");
+  EXPECT_EQ(play.row(5), "> asia");
+  EXPECT_EQ(play.row(6), ">");  // asked again
+  EXPECT_EQ(play.row(20), "Not one of the three largest, or named already.");
 }
 
 TEST(DemoCourse, TheRiversQuestionTimesOutAfterHalfAMinute) {

@@ -29,7 +29,7 @@ struct CheckCase {
 std::string check_output(const std::map<std::string, std::string>& files, int* status = nullptr,
                          std::string* summary = nullptr) {
   ScratchDir dir;
-  dir.write("config.lsn", config_25_rows());
+  dir.write("config.lsn", config_24_rows());
   for (const auto& [name, text] : files) dir.write(name, text);
   pack_sources_beside(dir, files);
   std::ostringstream out, err;
@@ -61,9 +61,9 @@ TEST(KitCheck, ReportsEachFaultWithThePlayersWords) {
        "first.lesson:1:5: error: message number too large: 32\n"
        "first.lesson:2:6: error: message number negative: -1\n"
        "first.lesson:3:5: error: message number too large: 40\n"},
-      // Positions against the 25 rows of config.lsn; the column is tested first.
-      {",pm (25,0) x\n,ete (0,80)\n,ps (30,100)\n,p (24,79) ers (,) [1]\n,e\n",
-       "first.lesson:1:5: error: line number too large: 25 (the screen has 25 rows)\n"
+      // Positions against the 24 rows of config.lsn; the column is tested first.
+      {",pm (24,0) x\n,ete (0,80)\n,ps (30,100)\n,p (23,79) ers (,) [1]\n,e\n",
+       "first.lesson:1:5: error: line number too large: 24 (the screen has 24 rows)\n"
        "first.lesson:2:6: error: column number too large: 80\n"
        "first.lesson:3:5: error: column number too large: 100\n"},
       // Lesson names are looked up as the player looks them up.
@@ -186,7 +186,7 @@ TEST(KitCheck, SummaryAndStatus) {
 
   // --strict fails on warnings; files given one by one skip the course-wide questions.
   ScratchDir dir;
-  dir.write("config.lsn", config_25_rows());
+  dir.write("config.lsn", config_24_rows());
   dir.write("first.lesson", "Runs off.\n");
   dir.write("b.x", "");
   std::ostringstream out, err;
@@ -234,7 +234,7 @@ TEST(KitCheck, LooksUpLessonsAsThePlayerDoes) {
 
 TEST(KitGraph, DrawsLessonsAndSwitches) {
   ScratchDir dir;
-  dir.write("config.lsn", config_25_rows());
+  dir.write("config.lsn", config_24_rows());
   dir.write("first.lesson",
             ",ton [5] slow\n,i \"PARIS\" g right\n,i \"ROME\" g gone\n,ga\n,g right\n");
   dir.write("right.lesson", ",e\n");
@@ -451,7 +451,7 @@ TEST(KitCheck, FindsFaultsAcrossLessons) {
 // A folder the player plays from needs each source packed, and packed since it changed.
 TEST(KitCheck, FindsStoredLessonsMissingOrOlderThanTheirSources) {
   ScratchDir dir;
-  dir.write("config.lsn", config_25_rows());
+  dir.write("config.lsn", config_24_rows());
   dir.write("first.lesson", ",g next\n");
   dir.write("first.x", pack_lesson(",g next\n").output);
   dir.write("next.lesson", ",e\n");

@@ -17,7 +17,7 @@ struct Checked {
 };
 Checked check_first(const std::string& first) {
   ScratchDir dir;
-  dir.write("config.lsn", config_25_rows());
+  dir.write("config.lsn", config_24_rows());
   dir.write("first.lesson", first);
   pack_sources_beside(dir, {{"first.lesson", first}});
   std::ostringstream out, err;
@@ -45,7 +45,7 @@ TEST(KitCheckStored, BranchesThatAskAgainAreFollowedOncePerState) {
   EXPECT_EQ(c.status, 1);
 
   ScratchDir dir;
-  dir.write("config.lsn", config_25_rows());
+  dir.write("config.lsn", config_24_rows());
   dir.write("first.lesson", branches_asking_again(16));
   std::ostringstream out, err;
   EXPECT_EQ(kit_graph({dir.path()}, out, err), 0);

@@ -71,6 +71,10 @@ inline void pack_sources_beside(const ScratchDir& dir,
 inline std::string config_25_rows() {
   return std::string("\x19\0\0\xfa\0\0\0\0\0", 9);
 }
+// The commonest terminal's rows: a course that fits them draws no warning of its rows.
+inline std::string config_24_rows() {
+  return std::string("\x18\0\0\xfa\0\0\0\0\0", 9);
+}
 
 // What running lectern-kit with `args` (a shell word list) wrote to standard output and to
 // standard error, and its exit status.

@@ -16,7 +16,7 @@ namespace {
 
 TEST(KitMessages, SayWhatIsWrongWithTheCommandLine) {
   ScratchDir dir;
-  dir.write("config.lsn", config_25_rows());
+  dir.write("config.lsn", config_24_rows());
   dir.write("first.lesson", ",e\n");
   mkdir((dir / "other").c_str(), 0755);
   struct Case {
@@ -41,7 +41,7 @@ TEST(KitMessages, SayWhatIsWrongWithTheCommandLine) {
 
 TEST(KitMessages, AnUnreadableSourceLeavesItsStoredLessonInItsPlace) {
   ScratchDir dir;
-  dir.write("config.lsn", config_25_rows());
+  dir.write("config.lsn", config_24_rows());
   dir.write("first.x", pack_lesson("Hello\n,g other\n").output);
   dir.write("other.lesson", ",e\n");
   dir.write("other.x", pack_lesson(",e\n").output);
@@ -85,7 +85,7 @@ TEST(KitMessages, AConfigurationTooShortIsNamedBesideThePlayersMessage) {
 TEST(KitMessages, LessonTextIsShownNeverObeyed) {
   // Lesson names and an answer that hold an escape sequence, a bell and UTF-8.
   ScratchDir dir;
-  dir.write("config.lsn", config_25_rows());
+  dir.write("config.lsn", config_24_rows());
   dir.write("first.lesson",
             ",i \"A\" g caf\\xC3\\xA9\\x07\n,i \"\\x1B]2;T\\x07\" g m\\x1B[2J\n,ga\n,e\n");
   dir.write("caf\xC3\xA9\x07.x", pack_lesson(",e\n").output);

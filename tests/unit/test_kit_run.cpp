@@ -377,7 +377,7 @@ TEST(DemoCourse, PlaysToItsEnd) {
     const char* shows;  // a line of the final screen
   };
   const Case cases[] = {
-      {"tour.keys", "\nend of display\n", "> pacific,atlantic,indian,done\n"},
+      {"tour.keys", "\nend of display\n", "\n> atlantic ocean\n> indian\n> done\n"},
       {"tour-timeout.keys", "\nend of display\n", "\n> done\n"},
   };
   for (const Case& c : cases) {
@@ -387,7 +387,7 @@ TEST(DemoCourse, PlaysToItsEnd) {
     EXPECT_EQ(ran.status, 0);
     std::string screen = out.read("s");
     EXPECT_NE(screen.find(c.shows), std::string::npos) << screen;
-    EXPECT_NE(screen.find("That is the end of the tour."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("That is the end of the course"), std::string::npos) << screen;
     // The same keys give the same run, byte for byte.
     Ran again = run_kit("run " + course + " --keys " + keys + c.keys + " --screen " + (out / "t"));
     EXPECT_EQ(again.out, ran.out);

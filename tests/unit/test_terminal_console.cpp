@@ -9,15 +9,22 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/fatal.h"
+#include "screen/memory_console.h"
 #include "terminal/terminal_console.h"
+#include "terminal/visible_clock.h"
 
 namespace lectern {
 namespace {
@@ -170,6 +177,69 @@ TEST_F(TerminalConsoleTest, RefusesTerminalsThatCannotPlaceTheCursor) {
   rmdir(terminfo);
 }
 
+int64_t g_fake_ns = 0;
+int64_t fake_ns() {
+  return g_fake_ns;
+}
+
+// Visible time leaves out stops and the spans between hide and show, a stop within a
+// hidden span once; a deadline set on it resumes with the time that was left.
+TEST(VisibleClock, StandsStillWhileStoppedOrHidden) {
+  constexpr int64_t kSecond = 1'000'000'000;
+  g_fake_ns = 100 * kSecond;
+  VisibleClock clock(fake_ns);
+  int64_t deadline = clock.now() + 5 * kSecond;  // a 5 s timeout, first shown now
+  g_fake_ns += 1 * kSecond;
+  g_fake_ns += 8 * kSecond;  // stopped for 8 s
+  clock.add_stopped(8 * kSecond);
+  EXPECT_EQ(deadline - clock.now(), 4 * kSecond);
+  clock.hide();  // the too-small notice for 8 s, with a stop of 2 s within it
+  g_fake_ns += 3 * kSecond;
+  EXPECT_EQ(deadline - clock.now(), 4 * kSecond);
+  g_fake_ns += 2 * kSecond;
+  clock.add_stopped(2 * kSecond);
+  clock.hide();
+  g_fake_ns += 3 * kSecond;
+  clock.show();
+  EXPECT_EQ(deadline - clock.now(), 4 * kSecond);
+  clock.show();
+  g_fake_ns += 4 * kSecond;
+  EXPECT_EQ(clock.now(), deadline);  // 5 s of visible time after it was first shown
+  EXPECT_EQ(g_fake_ns, 100 * kSecond + 5 * kSecond + 8 * kSecond + 8 * kSecond);
+}
+
+// A timed wait behind the too-small notice: the time the notice shows does not count.
+TEST_F(TerminalConsoleTest, AWaitStandsStillWhileTheTerminalIsTooSmall) {
+  TerminalConsole console(slave_path_.c_str());
+  ASSERT_TRUE(console.console_open(25));
+  pthread_t player = pthread_self();
+  std::atomic<bool> waited{false};
+  std::thread terminal([&] {
+    auto resize = [&](int cols, int rows) {
+      struct winsize ws {};
+      ws.ws_row = static_cast<unsigned short>(rows);
+      ws.ws_col = static_cast<unsigned short>(cols);
+      ioctl(master_, TIOCSWINSZ, &ws);
+      pthread_kill(player, SIGWINCH);
+    };
+    usleep(100'000);
+    resize(60, 20);
+    usleep(800'000);
+    resize(80, 25);
+    while (!waited) {
+      output();
+      usleep(1000);
+    }
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(console.console_wait_key(400'000));
+  auto took = std::chrono::steady_clock::now() - start;
+  waited = true;
+  terminal.join();
+  EXPECT_GE(took, std::chrono::milliseconds(1100)) << "400 ms visible and 800 ms hidden";
+  console.console_restore();
+}
+
 TEST(TerminalConsole, NoTerminalIsNoConsole) {
   for (const char* path : {"/dev/null", "/nonexistent/tty"}) {
     TerminalConsole console(path);
@@ -260,6 +330,199 @@ TEST_F(TerminalConsoleTest, GlyphsAreUtf8OnlyWhereTheLocaleIs) {
     EXPECT_EQ(shown, c.shown) << c.lang;
     console.console_restore();
   }
+}
+
+// A terminal as far as the console uses one: cursor moves, erasing, a scroll region
+// (ignored unless its top is above its bottom, as terminals do), line feeds that scroll
+// the region or, outside it, the whole terminal, and a wrap pending after the last column.
+// Each cell holds the 7-bit code whose glyph it shows.
+class TerminalModel {
+ public:
+  explicit TerminalModel(int rows)
+      : rows_(rows), cells_(static_cast<size_t>(rows), kBlankRow), order_(rows) {
+    for (int r = 0; r < rows; r++) order_[r] = r;
+    for (int code = 1; code < 128; code++) {
+      if (*glyph_utf8(code) != 0) codes_[glyph_utf8(code)] = code;
+    }
+  }
+
+  void feed(const std::string& out) {
+    for (size_t i = 0; i < out.size(); i++) {
+      unsigned char c = static_cast<unsigned char>(out[i]);
+      if (c == 0x1b && i + 1 < out.size() && out[i + 1] == '[') {
+        size_t end = i + 2;
+        while (end < out.size() && (out[end] < 0x40 || out[end] > 0x7e)) end++;
+        control(out.substr(i + 2, end - i - 2), out[end]);
+        i = end;
+      } else if (c == '\r') {
+        col_ = 0, pending_ = false;
+      } else if (c == '\n') {
+        line_feed();
+      } else if (c == '\b') {
+        if (col_ > 0) col_--;
+        pending_ = false;
+      } else if (c >= 0x80) {
+        size_t len = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;
+        auto found = codes_.find(out.substr(i, len));
+        print(found == codes_.end() ? -1 : found->second);
+        i += len - 1;
+      } else if (c >= 32) {
+        print(c);
+      }
+    }
+  }
+  int cell(int r, int c) const { return cells_[order_[r]][c]; }
+  int row() const { return row_; }
+  int col() const { return col_; }
+
+ private:
+  using Row = std::vector<int>;
+  inline static const Row kBlankRow = Row(80, ' ');
+
+  void control(const std::string& params, char final) {
+    int n[2] = {0, 0};
+    int k = 0;
+    for (char p : params) {
+      if (p == ';') {
+        k = 1;
+      } else if (p >= '0' && p <= '9') {
+        n[k] = n[k] * 10 + (p - '0');
+      }
+    }
+    pending_ = false;
+    if (final == 'H') {
+      row_ = std::min(std::max(n[0], 1), rows_) - 1;
+      col_ = std::min(std::max(n[1], 1), 80) - 1;
+    } else if (final == 'r') {
+      int top = n[0] > 0 ? n[0] : 1;
+      int bottom = n[1] > 0 ? n[1] : rows_;
+      if (top >= bottom || bottom > rows_) return;
+      top_ = top - 1, bottom_ = bottom - 1;
+      row_ = col_ = 0;
+    } else if (final == 'K' && n[0] == 2) {
+      cells_[order_[row_]] = kBlankRow;
+    } else if (final == 'J' && n[0] == 2) {
+      for (Row& row : cells_) row = kBlankRow;
+    }
+  }
+  void line_feed() {
+    pending_ = false;
+    int top = bottom_ < 0 ? 0 : top_;
+    int bottom = bottom_ < 0 ? rows_ - 1 : bottom_;
+    if (row_ == bottom) {
+      // The rows stay where they are stored; the order of the region's rows turns by one.
+      std::rotate(order_.begin() + top, order_.begin() + top + 1, order_.begin() + bottom + 1);
+      cells_[order_[bottom]] = kBlankRow;
+    } else if (row_ < rows_ - 1) {
+      row_++;
+    }
+  }
+  void print(int code) {
+    if (pending_) {
+      col_ = 0;
+      line_feed();
+    }
+    cells_[order_[row_]][col_] = code;
+    if (col_ == 79) {
+      pending_ = true;
+    } else {
+      col_++;
+    }
+  }
+
+  int rows_;
+  std::vector<Row> cells_;
+  std::vector<int> order_;            // the stored row that shows on each terminal row
+  std::map<std::string, int> codes_;  // glyph to code
+  int row_ = 0, col_ = 0;
+  int top_ = 0, bottom_ = -1;  // the scroll region; -1: none
+  bool pending_ = false;
+};
+
+// Every row count the configuration can give, on a terminal of that height and on a taller
+// one: what the terminal shows is the in-memory console's screen after text that wraps and
+// line feeds that scroll, on the bottom row too, and nothing shows below the lesson's rows.
+TEST_F(TerminalConsoleTest, EveryRowCountScrollsAsTheInMemoryConsoleDoes) {
+  std::string out;
+  std::mutex out_lock;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    char buf[65536];
+    while (!done) {
+      struct pollfd p = {master_, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      ssize_t n = read(master_, buf, sizeof buf);
+      std::lock_guard<std::mutex> hold(out_lock);
+      if (n > 0) out.append(buf, static_cast<size_t>(n));
+    }
+  });
+  auto taken = [&] {
+    std::lock_guard<std::mutex> hold(out_lock);
+    std::string all = out;
+    out.clear();
+    return all;
+  };
+  auto drive = [](Console& console, int rows) {
+    console.console_clear();
+    const std::string long_line(83, 'w');
+    for (int i = 0; i < rows + 3; i++) {
+      console.console_put_char('0' + i % 10);
+      console.console_put_run(long_line.data(), static_cast<int>(long_line.size()));
+      console.console_put_char(13);
+      console.console_put_char(10);
+    }
+    console.console_set_cursor(rows - 1, 77);
+    for (int c : {int{'x'}, int{'y'}, 1, int{'z'}}) console.console_put_char(c);
+    console.console_set_cursor(rows - 1, 79);
+    console.console_step_cursor();
+    console.console_put_char('e');
+    console.console_put_char(10);
+    console.console_put_char('f');
+  };
+  for (int rows = 1; rows <= kMaxScreenRows; rows++) {
+    for (int taller : {0, 2}) {
+      SCOPED_TRACE("rows " + std::to_string(rows) + ", terminal " + std::to_string(rows + taller));
+      struct winsize ws {};
+      ws.ws_row = static_cast<unsigned short>(rows + taller);
+      ws.ws_col = 80;
+      ioctl(master_, TIOCSWINSZ, &ws);
+      MemoryConsole memory;
+      ASSERT_TRUE(memory.console_open(rows));
+      drive(memory, rows);
+      TerminalConsole console(slave_path_.c_str());
+      taken();  // what the last round's restore wrote
+      ASSERT_TRUE(console.console_open(rows));
+      drive(console, rows);
+      console.console_wait_key(0);  // the output reaches the terminal before any wait
+      // Everything written has been read once a mark written after it has.
+      const std::string mark = "\x1b[7777~";
+      ASSERT_EQ(write(slave_, mark.data(), mark.size()), static_cast<ssize_t>(mark.size()));
+      std::string written;
+      while (written.find(mark) == std::string::npos) {
+        usleep(1000);
+        written += taken();
+      }
+      TerminalModel terminal(rows + taller);
+      terminal.feed(written);
+      const ScreenRecord& want = memory.screen();
+      for (int r = 0; r < rows + taller; r++) {
+        for (int c = 0; c < 80; c++) {
+          int code = r >= rows ? ' ' : want.cells[r][c] == 0 ? ' ' : want.cells[r][c];
+          if (terminal.cell(r, c) != code) {
+            FAIL() << "row " << r << ", column " << c << ": " << terminal.cell(r, c) << ", not "
+                   << code;
+          }
+        }
+      }
+      EXPECT_EQ(terminal.row(), want.row);
+      EXPECT_EQ(terminal.col(), want.col);
+      console.console_restore();
+      if (HasFailure()) break;
+    }
+    if (HasFailure()) break;
+  }
+  done = true;
+  reader.join();
 }
 
 TEST_F(TerminalConsoleTest, ResizesAndContinuesWhileTheTerminalIsFullAreNoHangUp) {
