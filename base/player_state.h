@@ -8,6 +8,7 @@
 
 namespace lectern {
 
+struct Charset;
 class Console;
 class LessonFiles;
 class PlayerObserver;
@@ -61,6 +62,8 @@ struct PlayerState {
   int64_t line_budget;       // lines a headless run may run (see count_line_run); 0: no limit
   int64_t lines_run;         // lines counted against the budget so far
   PlayerObserver* observer;  // told what the play does (traces, coverage); null in the player
+  // The course's character set (charset.lsn), or null for a 7-bit course; set at start-up.
+  const Charset* charset;
 
   // Where the play stands, for the place of a fault: the file and line (from 1) of the
   // lesson line now running, and how many lines of the current lesson file have been read.

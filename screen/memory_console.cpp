@@ -43,7 +43,7 @@ int MemoryConsole::console_get_key() {
   int code = k->code;
   advance_to(k->at);
   next_key_++;
-  return code & 0x7F;
+  return code & (charset_ != nullptr ? 0xFF : 0x7F);
 }
 
 bool MemoryConsole::console_wait_key(int64_t micros) {

@@ -40,6 +40,10 @@ class MemoryConsole : public Console {
   bool opened() const { return opened_; }
 
   bool console_open(int rows) override;
+  void console_charset(const Charset* set) override {
+    charset_ = set;
+    screen_.charset = set;
+  }
   void console_restore() override {}
   void console_put_char(int c) override { screen_.put(c); }
   int console_get_key() override;
