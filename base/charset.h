@@ -19,6 +19,11 @@ constexpr int kCharsetCount = 4;
 constexpr char kCharsetFileName[] = "charset.lsn";
 constexpr int kLanguageSize = 16;  // a language tag such as "fr" or "pt-BR", and its NUL
 
+// A key that stands for a Unicode character (its code in the low bits) rather than a byte:
+// what a key script's UTF-8 characters become; a console takes it as the character's byte
+// in the course's set, and ignores it when the set has none.
+constexpr int kUnicodeKey = 0x1000000;
+
 // The sets, by index (0 to kCharsetCount - 1), and by name without regard to case ("cp1252"
 // and "latin2"-style aliases too); null for an unknown name.
 const Charset* charset_at(int index);

@@ -78,11 +78,11 @@ int Course::find_lesson(const std::string& name) const {
 
 // Reads and parses one lesson; `data` holds its bytes meanwhile (one buffer serves every
 // lesson of a course).
-static void read_lesson(Lesson& lesson, std::string& data) {
+static void read_lesson(Lesson& lesson, std::string& data, const Charset* set) {
   lesson.readable = read_whole_file(lesson.path, data, lesson.read_error);
   if (!lesson.readable) return;
-  lesson.lines = lesson.is_source ? LessonLines::from_source(data, lesson.diagnostics)
-                                  : LessonLines::from_stored(data);
+  lesson.lines = lesson.is_source ? LessonLines::from_source(data, lesson.diagnostics, set)
+                                  : LessonLines::from_stored(data, set);
 }
 
 static void read_config_of(Course& course) {
@@ -138,14 +138,16 @@ bool load_course_dir(const std::string& dir, Course& course, std::string& error)
       course.lessons.push_back(lesson);
     }
   }
+  course.charset = read_course_charset(course.dir + kCharsetFileName);
+  const Charset* set = course.charset.set;
   std::string data;
   for (Lesson& lesson : course.lessons) {
-    read_lesson(lesson, data);
+    read_lesson(lesson, data, set);
     // A source that cannot be read leaves its stored lesson, which the player plays.
     auto stored = stood_in.find(lesson.name);
     if (lesson.readable || !lesson.is_source || stored == stood_in.end()) continue;
     Lesson& instead = stored->second;
-    read_lesson(instead, data);
+    read_lesson(instead, data, set);
     if (!instead.readable) continue;
     instead.diagnostics.insert(instead.diagnostics.begin(),
                                {0, 0, false,
@@ -170,6 +172,7 @@ std::vector<Course> load_course_files(const std::vector<std::string>& files) {
       std::string error;
       list_dir(dir, c.entries, error);
       read_config_of(c);
+      c.charset = read_course_charset(c.dir + kCharsetFileName);
       courses.push_back(std::move(c));
       course = courses.end() - 1;
     }
@@ -178,7 +181,7 @@ std::vector<Course> load_course_files(const std::vector<std::string>& files) {
     lesson.name = lesson.file.substr(0, lesson.file.rfind('.'));
     lesson.path = path;
     lesson.is_source = is_source_name(path);
-    read_lesson(lesson, data);
+    read_lesson(lesson, data, course->charset.set);
     course->lessons.push_back(std::move(lesson));
   }
   return courses;

@@ -2,6 +2,7 @@
 #include <cerrno>
 
 #include "kit/cli.h"
+#include "kit/course_charset.h"
 #include "kit/kit_files.h"
 #include "kit/lesson_source.h"
 
@@ -79,10 +80,17 @@ static int convert_files(const std::vector<std::string>& args, std::ostream& out
       status = kKitStatusFailed;
       continue;
     }
+    // The course's character set is named beside the file, in its own folder.
+    CourseCharset charset = read_course_charset(dir_part(file) + kCharsetFileName);
+    if (!charset.error.empty()) {
+      err << charset.error << "\n";
+      status = kKitStatusFailed;
+      continue;
+    }
     if (packing) {
-      pack_lesson(data, result);
+      pack_lesson(data, result, charset.set);
     } else {
-      unpack_lesson(data, result);
+      unpack_lesson(data, result, charset.set);
     }
     for (const Diagnostic& d : result.diagnostics) err << format_diagnostic(file, d) << "\n";
     if (!result.ok()) {

@@ -21,6 +21,13 @@ bool CourseFiles::load(const std::string& dir, std::string& error) {
     return false;
   }
   if (!read_whole_file(course_.config_path, config_, error)) return false;
+  if (!course_.charset.error.empty()) {
+    error = course_.charset.error;
+    return false;
+  }
+  charset_ = course_.charset.present
+                 ? make_charset_file(course_.charset.set, course_.charset.language)
+                 : "";
   std::string data;
   for (const Lesson& lesson : course_.lessons) {
     if (!read_whole_file(lesson.path, data, error)) {
@@ -31,7 +38,7 @@ bool CourseFiles::load(const std::string& dir, std::string& error) {
       stored_.push_back(data);
       continue;
     }
-    Conversion packed = pack_lesson(data);
+    Conversion packed = pack_lesson(data, course_.charset.set);
     if (!packed.ok()) {
       error = lesson.path + ": cannot be packed (lectern-kit check shows why)";
       return false;
@@ -46,6 +53,8 @@ bool CourseFiles::open(const char* name, TextStream& stream) {
   std::string file = name;
   if (strcasecmp(name, "config.lsn") == 0) {
     bytes = &config_;
+  } else if (strcasecmp(name, kCharsetFileName) == 0 && course_.charset.present) {
+    bytes = &charset_;
   } else if (is_stored_name(file)) {
     int k = course_.find_lesson(file.substr(0, file.size() - 2));
     if (k >= 0) bytes = &stored_[static_cast<size_t>(k)];
