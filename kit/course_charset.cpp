@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "kit/key_script.h"
 #include "kit/kit_files.h"
 
 namespace lectern {
@@ -35,6 +36,24 @@ std::string make_charset_file(const Charset* set, const std::string& language) {
   if (set != nullptr) text += std::string("charset ") + set->name + "\n";
   if (!language.empty()) text += "language " + language + "\n";
   return text;
+}
+
+std::string shown_in_set(std::string_view text, const Charset* set) {
+  if (set == nullptr) return shown(text);
+  std::string out;
+  size_t from = 0;
+  for (size_t i = 0; i <= text.size(); i++) {
+    unsigned char b = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+    uint32_t c = b >= 0x80 ? charset_char(set, b) : 0;
+    if (c == 0 && i < text.size()) continue;
+    out += shown(text.substr(from, i - from));
+    if (c != 0) {
+      char form[4];
+      out.append(form, utf8_encode(c, form));
+    }
+    from = i + 1;
+  }
+  return out;
 }
 
 std::string character_name(uint32_t c) {

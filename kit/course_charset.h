@@ -38,6 +38,10 @@ void source_to_charset(std::string_view utf8, const Charset* set, std::string& o
 // character, any other byte unchanged.
 std::string charset_to_utf8(std::string_view text, const Charset* set);
 
+// Lesson text as the kit's messages show it (shown(), key_script.h), but with the
+// characters of `set` in UTF-8: only its control codes and unassigned bytes stay \xhh.
+std::string shown_in_set(std::string_view text, const Charset* set);
+
 // A character as messages name it: "é" (U+00E9), or only U+0085 for one that cannot be shown.
 std::string character_name(uint32_t c);
 

@@ -1,8 +1,10 @@
 // pack_command.cpp: lectern-kit pack and unpack, file by file.
+#include <algorithm>
 #include <cerrno>
 
 #include "kit/cli.h"
 #include "kit/course_charset.h"
+#include "kit/key_script.h"
 #include "kit/kit_files.h"
 #include "kit/lesson_source.h"
 
@@ -84,6 +86,14 @@ static int convert_files(const std::vector<std::string>& args, std::ostream& out
     CourseCharset charset = read_course_charset(dir_part(file) + kCharsetFileName);
     if (!charset.error.empty()) {
       err << charset.error << "\n";
+      status = kKitStatusFailed;
+      continue;
+    }
+    std::string name = base_name(file);
+    if (charset.set != nullptr &&
+        !std::all_of(name.begin(), name.end(), [](char c) { return c > 0x20 && c < 0x7F; })) {
+      err << shown(file)
+          << ": error: a lesson's name stays ASCII, also in a course with a character set\n";
       status = kKitStatusFailed;
       continue;
     }

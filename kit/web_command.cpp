@@ -19,7 +19,8 @@ namespace lectern {
 static const char kWebHelp[] =
     "Usage: lectern-kit web COURSE_DIR --out SITE_DIR [--title TITLE]\n"
     "Writes a static site that plays the course in a browser: index.html, the player's\n"
-    "module, the terminal widget and the course's stored files (config.lsn, every .x).\n"
+    "module, the terminal widget and the course's stored files (config.lsn, every .x,\n"
+    "and charset.lsn, whose language the page takes as its lang).\n"
     "The site needs no server: index.html may be opened straight from the disk.\n"
     "  --out SITE_DIR  where to write the site (made when missing; its files are replaced)\n"
     "  --title TITLE   the page's title (default the course directory's name)\n"
@@ -197,7 +198,8 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   int packed = 0;
   for (const std::string& name : course.entries) {
     bool config = course.has_config && course.dir + name == course.config_path;
-    if (!config && !is_stored_name(name)) continue;
+    bool charset = name == kCharsetFileName && course.charset.present;
+    if (!config && !charset && !is_stored_name(name)) continue;
     // A name longer than any lesson name is never opened, as in the directory; the page
     // would take the block for a damaged one.
     if (name.size() >= kNameSize) continue;
@@ -241,6 +243,11 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (std::strcmp(file, "index.html") == 0) {
       size_t at = data.find("@TITLE@");
       if (at != std::string::npos) data.replace(at, 7, html_text(title));
+      // The course's language, for screen readers and the page's own words.
+      at = data.find("<html lang=\"en\">");
+      if (at != std::string::npos && !course.charset.language.empty()) {
+        data.replace(at + 12, 2, course.charset.language);
+      }
     }
     if (!replace_file(to + file, data, error)) {
       err << to << file << ": error: cannot write: " << error << "\n";
@@ -250,7 +257,9 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   std::string script =
       "// course.js: the course's files, written by lectern-kit web.\n"
       "window.lecternCourse = {title: " +
-      js_string(title) + ", fingerprint: \"" + hex + "\", files: \"" + base64(block) + "\"};\n";
+      js_string(title) +
+      ", language: " + js_string(course.charset.language.empty() ? "en" : course.charset.language) +
+      ", fingerprint: \"" + hex + "\", files: \"" + base64(block) + "\"};\n";
   if (!replace_file(to + "course.js", script, error)) {
     err << to << "course.js: error: cannot write: " << error << "\n";
     return kKitStatusFailed;
