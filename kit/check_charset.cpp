@@ -35,6 +35,10 @@ void check_course_charset(const Course& course, CheckResult& result) {
       auto high = std::find_if(text.begin(), text.end(),
                                [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
       if (high == text.end()) continue;
+      // A line that cannot be stored says so already.
+      bool refused = std::any_of(lesson.diagnostics.begin(), lesson.diagnostics.end(),
+                                 [&](const Diagnostic& d) { return d.line == line.line; });
+      if (refused) continue;
       size_t at = static_cast<size_t>(high - text.begin()), length = 0;
       std::string message = high_byte_warning(text, at, length);
       result.diagnostics.push_back({lesson.path, {line.line, line.column(at), false, message}});

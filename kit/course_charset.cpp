@@ -76,20 +76,8 @@ void source_to_charset(std::string_view utf8, const Charset* set, std::string& o
   const std::string set_name = set != nullptr ? set->name : "ASCII";
   while (i < utf8.size()) {
     unsigned char b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80 && (i + 1 >= utf8.size() || static_cast<unsigned char>(utf8[i + 1]) < 0xCC)) {
-      // ASCII not followed by a combining mark (which all start 0xCC or 0xCD).
-      out.push_back(static_cast<char>(b));
-      i++;
-      if (b == '\n') {
-        line++;
-        column = 1;
-      } else {
-        column++;
-      }
-      continue;
-    }
-    uint32_t c = 0;
-    size_t n = utf8_decode(utf8.data() + i, utf8.size() - i, c);
+    uint32_t c = b;
+    size_t n = b < 0x80 ? 1 : utf8_decode(utf8.data() + i, utf8.size() - i, c);
     if (n == 0) {
       char what[80];
       std::snprintf(what, sizeof what, "byte 0x%02X is not UTF-8, which lesson sources are in", b);
@@ -100,6 +88,12 @@ void source_to_charset(std::string_view utf8, const Charset* set, std::string& o
       continue;
     }
     i += n;
+    if (c == '\n') {
+      out.push_back('\n');
+      line++;
+      column = 1;
+      continue;
+    }
     // NFC: the marks that follow a letter compose with it as far as the sets have letters.
     for (uint32_t mark = 0; i < utf8.size();) {
       size_t m = utf8_decode(utf8.data() + i, utf8.size() - i, mark);
@@ -142,7 +136,15 @@ std::string high_byte_warning(std::string_view text, size_t at, size_t& length) 
   length = utf8_decode(text.data() + at, text.size() - at, c);
   std::string what;
   if (length > 1) {
-    what = "the character " + character_name(c);
+    // By its code alone: what check writes of a course naming no set stays ASCII.
+    char code[40];
+    std::snprintf(code, sizeof code, "the character U+%04X (UTF-8", static_cast<unsigned>(c));
+    what = code;
+    for (size_t k = at; k < at + length; k++) {
+      std::snprintf(code, sizeof code, " %02X", static_cast<unsigned char>(text[k]));
+      what += code;
+    }
+    what += ")";
   } else {
     length = 1;
     char hex[8];
