@@ -98,6 +98,42 @@ TEST(CharsetStoredForm, HoldsEveryHighByteAtEveryPosition) {
   }
 }
 
+// The same lines through unpack and pack again, in each set, and each byte on the screen.
+TEST(CharsetStoredForm, EveryHighByteGoesThroughUnpackPackAndTheScreenInEachSet) {
+  for (int k = 0; k < kCharsetCount; k++) {
+    const Charset* set = charset_at(k);
+    SCOPED_TRACE(set->name);
+    std::string stored;
+    for (int c = 0x80; c <= 0xFF; c++) {
+      for (int pos = 0; pos < kMaxLessonLine; pos++) {
+        LessonLine line;
+        line.text = std::string(static_cast<size_t>(pos), 'a') + static_cast<char>(c);
+        if (pos < kMaxLessonLine - 1) line.text += '\n';
+        append_stored_line(stored, line, set);
+      }
+    }
+    Conversion source = unpack_lesson(stored, set);
+    ASSERT_TRUE(source.ok());
+    EXPECT_TRUE(source.diagnostics.empty());
+    Conversion again = pack_lesson(source.output, set);
+    ASSERT_TRUE(again.ok()) << again.diagnostics[0].message;
+    EXPECT_TRUE(again.output == stored);
+
+    ScreenRecord screen;
+    screen.charset = set;
+    screen.reset(3);
+    std::string expected;
+    for (int c = 0x80; c <= 0xFF; c++) {
+      if (c == 0xC0) screen.set_cursor(1, 0), expected += "\n";
+      screen.put(c);
+      uint32_t ch = charset_char(set, static_cast<uint8_t>(c));
+      char form[4];
+      expected.append(form, utf8_encode(ch == 0 ? 0xFFFD : ch, form));
+    }
+    EXPECT_EQ(screen.to_string(), expected + "\n\n");
+  }
+}
+
 TEST(CharsetStoredForm, ACourseNamingNoSetIsStoredAndCheckedAsBefore) {
   // é cannot stand at position 12 of a 7-bit course's line: the same clear refusal.
   std::string source = std::string(12, 'a') + "\\xE9\n";
