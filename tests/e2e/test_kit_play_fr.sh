@@ -57,4 +57,23 @@ answer "séville" -
 wait_screen "Juste : Seville, sur le Guadalquivir."
 screen | LC_ALL=C grep -q '[^ -~]' && fail "the screen holds more than one ASCII character a cell"
 ended
+
+CASE="a recording"
+cp -R "$BUILD/courses/demo-fr" "$WORK/fr"
+rm -f "$WORK/out" "$WORK/status"
+tm send-keys -t "$SESSION" clear Enter
+type_line "cd '$WORK/fr' && '$KIT' record --keys '$WORK/played.keys' >'$WORK/out' 2>'$WORK/err'; echo \$? >'$WORK/status'"
+wait_screen "Prêt ? Tapez O pour commencer"
+keys O
+wait_screen "Quelle est la capitale de la Colombie ?"
+answer "bogotá"
+wait_screen "Et la capitale du Brésil ?"
+answer "brasília"
+wait_screen "Quelle ville d'Andalousie"
+answer "séville" -
+ended
+# The script holds the letters as typed, and replays to the same end.
+grep -q "bogotá" "$WORK/played.keys" || fail "the script: $(cat "$WORK/played.keys")"
+"$KIT" run "$WORK/fr" --keys "$WORK/played.keys" >"$WORK/replay.out" ||
+  fail "the replay failed: $(cat "$WORK/replay.out")"
 exit 0
