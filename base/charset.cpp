@@ -171,8 +171,8 @@ const Charset kSets[kCharsetCount] = {
 const struct {
   const char* alias;
   int index;
-} kAliases[] = {{"cp1252", 0}, {"latin2", 1},    {"iso8859-2", 1}, {"cp1251", 2},
-                {"greek", 3},  {"iso8859-7", 3}, {"iso-8859-7", 3}};
+} kAliases[] = {{"cp1252", 0}, {"latin2", 1}, {"iso8859-2", 1},
+                {"cp1251", 2}, {"greek", 3},  {"iso8859-7", 3}};
 
 // Letters without a decomposition whose base letter is plain all the same.
 const uint16_t kStroked[][2] = {{0x0110, 'D'}, {0x0111, 'd'}, {0x0141, 'L'}, {0x0142, 'l'},
@@ -304,7 +304,7 @@ const char* parse_charset_file(const char* text, size_t n, const Charset*& set,
     while (from < to && (text[from] == ' ' || text[from] == '\t')) from++;
     while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t' || text[to - 1] == '\r')) to--;
     if (from == to || text[from] == '#') continue;
-    char line[64];
+    char line[kCharsetLineMax];
     if (to - from >= sizeof line) return "a line of charset.lsn is too long";
     std::memcpy(line, text + from, to - from);
     line[to - from] = '\0';

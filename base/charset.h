@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/limits.h"
+
 namespace lectern {
 
 // One 8-bit character set: bytes below 0x80 are ASCII, each byte above stands for one
@@ -17,7 +19,6 @@ constexpr int kCharsetCount = 4;
 // The file beside config.lsn that names a course's set and language; a course without it
 // is a 7-bit course.
 constexpr char kCharsetFileName[] = "charset.lsn";
-constexpr int kLanguageSize = 16;  // a language tag such as "fr" or "pt-BR", and its NUL
 
 // A key that stands for a Unicode character (its code in the low bits) rather than a byte:
 // what a key script's UTF-8 characters become; a console takes it as the character's byte

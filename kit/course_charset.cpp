@@ -20,7 +20,10 @@ CourseCharset read_course_charset(const std::string& path) {
     return result;
   }
   char language[kLanguageSize];
-  const char* wrong = parse_charset_file(data.data(), data.size(), result.set, language);
+  // The player reads no more of it than this.
+  const char* wrong = data.size() >= static_cast<size_t>(kCharsetFileMax)
+                          ? "it is too long"
+                          : parse_charset_file(data.data(), data.size(), result.set, language);
   if (wrong != nullptr) {
     result.error = path + ": " + wrong;
     result.set = nullptr;

@@ -37,7 +37,7 @@ void read_course_charset(PlayerState& ps) {
   ps.charset = nullptr;
   TextStream& file = ps.lesson_file;
   if (ps.files->open(kCharsetFileName, file)) {
-    char text[1024];
+    char text[kCharsetFileMax];
     size_t n = 0;
     for (int b; n < sizeof text && (b = stream_get(file)) >= 0;) text[n++] = static_cast<char>(b);
     stream_close(file);
