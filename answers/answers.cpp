@@ -97,7 +97,7 @@ bool read_answer(PlayerState& ps, Entry& e) {
 void judge_branches(PlayerState& ps, Entry& e, int16_t slot) {
   for (;;) {
     if (!read_answer(ps, e)) return;
-    if (ps.upcase_answers) upcase_string(e.typed_answer);
+    if (ps.upcase_answers) upcase_string(e.typed_answer, ps.charset);
     ps.answer_unmatched = 1;
     for (int16_t k = 0; k < ps.branch_count; k++) {
       const char* entry = ps.branch_table[k];
@@ -149,7 +149,7 @@ void check_letters(PlayerState& ps, Entry& e, int16_t slot) {
       e.typed_answer[e.typed_length + 1] = '\0';
       e.typed_length++;
       std::memcpy(e.compare_buffer, e.typed_answer, static_cast<size_t>(e.typed_length) + 1);
-      if (ps.upcase_answers) upcase_string(e.compare_buffer);
+      if (ps.upcase_answers) upcase_string(e.compare_buffer, ps.charset);
     }
     for (int16_t p = 0; p < e.typed_length; p++) {
       if (e.compare_buffer[p] == ps.expected_answer[p]) {
@@ -188,9 +188,11 @@ void get_answer(PlayerState& ps, int16_t slot, RunCommandLine run_command_line) 
   }
 }
 
-void upcase_string(char* text) {
+void upcase_string(char* text, const Charset* set) {
   for (; *text != '\0'; text++) {
-    *text = static_cast<char>(to_upper(static_cast<unsigned char>(*text)));
+    unsigned char c = static_cast<unsigned char>(*text);
+    // A course's character set raises its own lower-case letters too.
+    *text = static_cast<char>(set != nullptr ? charset_upper(set, c) : to_upper(c));
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/charset.h"
 #include "base/player_state.h"
 
 namespace lectern {
@@ -16,7 +17,8 @@ using RunCommandLine = void (*)(PlayerState& ps, const char* line);
 // or message slot `slot` (0 to 31) when the answer is wrong. Returns on a timeout, on a
 // lesson switch, when the answer is judged, or when a sequence question is finished.
 void get_answer(PlayerState& ps, int16_t slot, RunCommandLine run_command_line);
-// Turns the letters a to z of `text` into capitals, in place.
-void upcase_string(char* text);
+// Turns the letters a to z of `text` into capitals, in place; with a character set, its
+// own lower-case letters too.
+void upcase_string(char* text, const Charset* set = nullptr);
 
 }  // namespace lectern

@@ -20,7 +20,7 @@ int64_t timeout_micros(int16_t timeout_count, int16_t delay_unit) {
 }
 
 int16_t read_key(PlayerState& ps) {
-  int c = ps.console->console_get_key() & 0x7F;
+  int c = ps.console->console_get_key() & (ps.charset != nullptr ? 0xFF : 0x7F);
   return i16(c == kKeyReturn ? '\n' : c);
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "base/charset.h"
+
 namespace lectern {
 
 // The console operations, plus the waits and the lifetime that a real terminal needs. Two
@@ -18,10 +20,16 @@ class Console {
   // Leaves the console as it was found (safe to call more than once, or unopened).
   virtual void console_restore() = 0;
 
-  // Writes one character (low 7 bits) at the cursor, with the console rules of
-  // screen_record.h: immediate wrap after column 79, scrolling on the bottom row.
+  // The course's character set, or null for a 7-bit course; told before console_open.
+  // With a set, characters and keys are its bytes, all 8 bits of them.
+  virtual void console_charset(const Charset* set) { charset_ = set; }
+
+  // Writes one character (low 7 bits, or its byte with a set) at the cursor, with the
+  // console rules of screen_record.h: immediate wrap after column 79, scrolling on the
+  // bottom row.
   virtual void console_put_char(int c) = 0;
-  // Waits for a key and returns it reduced to 7 bits, without echo.
+  // Waits for a key and returns it reduced to 7 bits (with a set: the key's byte in the
+  // set), without echo.
   virtual int console_get_key() = 0;
   // Nonzero when a key is waiting; the key stays waiting.
   virtual int console_key_waiting() = 0;
@@ -43,6 +51,9 @@ class Console {
   virtual bool console_wait_key(int64_t micros) = 0;
   // Waits `micros` without reading keys.
   virtual void console_sleep(int64_t micros) = 0;
+
+ protected:
+  const Charset* charset_ = nullptr;
 };
 
 }  // namespace lectern

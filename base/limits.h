@@ -34,6 +34,10 @@ constexpr int kStreamBufferSize = 32768;  // a lesson file is read this much at 
 // so a screen of text costs a handful of write calls.
 constexpr int kOutputBufferSize = 65536;
 constexpr int kKeyQueueSize = 4096;  // keys read from the terminal ahead of the player
+// charset.lsn names a set and a language in two short lines: anything longer is a mistake.
+constexpr int kCharsetFileMax = 1024;
+constexpr int kCharsetLineMax = 64;
+constexpr int kLanguageSize = 16;  // a language tag ("fr", "pt-BR") and its NUL
 
 // The keys the player treats apart from the others.
 constexpr int kKeyInterrupt = 3;  // Ctrl-C: on a terminal a signal, in the browser this key

@@ -11,6 +11,7 @@ constexpr char kMsgNoFileName[] = "no file name";
 constexpr char kMsgCantOpenFile[] = "can't open file %s";
 constexpr char kMsgCantOpenConfig[] = "can't open configuration file";
 constexpr char kMsgCantOpenTerminal[] = "can't open terminal";
+constexpr char kMsgBadCharsetFile[] = "bad charset.lsn: %s";
 constexpr char kMsgUnexpectedEnd[] = "unexpected end of file";
 constexpr char kMsgLineTooLong[] = "line too long";
 constexpr char kMsgNestedTooDeeply[] = "commands nested too deeply";

@@ -8,6 +8,7 @@
 
 namespace lectern {
 
+struct Charset;
 class Console;
 class LessonFiles;
 class PlayerObserver;
@@ -24,6 +25,8 @@ struct ConfigPart {
   int16_t config_incomplete;  // config.lsn ended before all of its fields
   int16_t screen_last_row;
   int16_t delay_unit;
+  // The course's character set (charset.lsn), or null for a 7-bit course; set at start-up.
+  const Charset* charset;
 };
 
 // The lesson now open: its name (with the ".x" that opening adds) and its stream.

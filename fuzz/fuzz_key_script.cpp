@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/charset.h"
 #include "base/limits.h"
 #include "kit/play/key_script.h"
 
@@ -43,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Keys arrive in order, never before the start nor after the latest time a script holds.
   int64_t last = 0;
   for (const lectern::ScriptedKey& k : in_memory.keys) {
-    require(k.code >= 0 && k.code <= 255, "a key is a byte");
+    // A UTF-8 character is the one key of that character, beyond ASCII.
+    int character = k.code & ~lectern::kUnicodeKey;
+    require((k.code >= 0 && k.code <= 255) || ((k.code & lectern::kUnicodeKey) != 0 &&
+                                               character >= 0x80 && character <= 0x10FFFF),
+            "a key is a byte or a character");
     require(k.at >= last, "no key arrives before the one it follows");
     require(k.at <= lectern::kMaxScriptMicros, "keys arrive within the bound");
     last = k.at;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/charset.h"
 #include "kit/formats/pack_unpack.h"
 
 namespace {
@@ -61,6 +62,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(texts(lectern::read_stored_lines(repacked.output)) ==
                 texts(lectern::read_stored_lines(input)),
             "the repacked lesson reads as the original", input);
+  }
+
+  // The input as UTF-8 source of a course in a character set (the set chosen by its
+  // length): what packs unpacks to a source that packs to the same bytes, and the player
+  // reads as many lines as the source has.
+  const lectern::Charset* set =
+      lectern::charset_at(static_cast<int>(size % lectern::kCharsetCount));
+  lectern::Conversion in_set = lectern::pack_lesson(input, set);
+  if (in_set.ok()) {
+    lectern::Conversion back = lectern::unpack_lesson(in_set.output, set);
+    require(back.ok() && !has_warnings(back), "a lesson in a set unpacks cleanly", input);
+    lectern::Conversion again = lectern::pack_lesson(back.output, set);
+    require(again.ok() && again.output == in_set.output, "pack of unpack is the same, in a set",
+            input);
+    require(lectern::read_stored_lines(in_set.output, set).size() ==
+                lectern::parse_lesson_source(input).size(),
+            "the player reads every line of a lesson in a set", input);
   }
   return 0;
 }

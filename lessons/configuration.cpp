@@ -1,6 +1,8 @@
 // configuration.cpp: reading config.lsn into the player state.
 #include "lessons/configuration.h"
 
+#include "base/charset.h"
+#include "base/console.h"
 #include "base/fatal.h"
 #include "base/files.h"
 #include "base/messages.h"
@@ -30,6 +32,22 @@ int16_t read_word(PlayerState& ps, TextStream& stream) {
 }
 
 }  // namespace
+
+void read_course_charset(PlayerState& ps) {
+  ps.charset = nullptr;
+  TextStream& file = ps.lesson_file;
+  if (ps.files->open(kCharsetFileName, file)) {
+    char text[kCharsetFileMax];
+    size_t n = 0;
+    for (int b; n < sizeof text && (b = stream_get(file)) >= 0;) text[n++] = static_cast<char>(b);
+    stream_close(file);
+    char language[kLanguageSize];
+    const char* wrong =
+        n == sizeof text ? "it is too long" : parse_charset_file(text, n, ps.charset, language);
+    if (wrong != nullptr) fault(kMsgBadCharsetFile, wrong);
+  }
+  ps.console->console_charset(ps.charset);
+}
 
 void read_configuration(PlayerState& ps) {
   TextStream& config = ps.lesson_file;

@@ -129,7 +129,29 @@ static inline char unscramble(unsigned char b, unsigned char position) {
   return static_cast<char>(b == 0x0A ? 0x0A : scramble_byte(b, position));
 }
 
-long read_lesson_line(char* buffer, int size, TextStream& stream) {
+// The reader of a course with a character set: byte by byte, for the escaped pairs.
+static long read_escaped_line(char* buffer, int size, TextStream& stream) {
+  long i = 0;
+  for (;;) {
+    int b = stream_get(stream);
+    if (b < 0) return -1;
+    if (b == 0x00) break;
+    char c = unscramble(static_cast<unsigned char>(b), static_cast<unsigned char>(i));
+    if (b == kStoredEscape) {
+      int next = stream_get(stream);
+      if (next < 0) return -1;
+      if (next == 0x00) break;  // a damaged pair: the line ends where its NUL stands
+      c = static_cast<char>(next == 0x0A ? 0x0A : next + 0x60);
+    }
+    if (i < size - 1) buffer[i] = c;
+    i++;
+  }
+  buffer[i < size ? i : size - 1] = '\0';
+  return i;
+}
+
+long read_lesson_line(char* buffer, int size, TextStream& stream, bool escapes) {
+  if (escapes) return read_escaped_line(buffer, size, stream);
   long i = 0;
   for (;;) {
     // What is already buffered goes in one tight pass up to the line's NUL; the stream

@@ -66,9 +66,22 @@ constexpr unsigned char scramble_byte(unsigned char c, unsigned char position) {
   return static_cast<unsigned char>(255 - c - position);
 }
 
+// In a course that names a character set, a character whose scrambled byte a stored line
+// cannot hold (0x00, 0x0A, 0x1A, 0x0D before a newline, or this byte itself) is stored as
+// this byte followed by the character minus 0x60, which for every such character lies
+// between 0x20 and 0x9F; the pair counts as one position. A course naming no set never
+// holds it in this sense: there the byte is scrambled as any other.
+constexpr unsigned char kStoredEscape = 0x01;
+constexpr bool needs_stored_escape(unsigned char c, unsigned char position, bool before_newline) {
+  unsigned char s = scramble_byte(c, position);
+  return c >= 0x80 && (s == 0x00 || s == 0x0A || s == 0x1A || s == kStoredEscape ||
+                       (s == 0x0D && before_newline));
+}
+
 // Reads one stored line from `stream` and unscrambles it into `buffer` (capacity `size`,
 // NUL-terminated). Returns the line's full length in bytes, which may exceed size - 1 when
-// the excess was dropped, or -1 at the end of data (a partial line is dropped).
-long read_lesson_line(char* buffer, int size, TextStream& stream);
+// the excess was dropped, or -1 at the end of data (a partial line is dropped). With
+// `escapes` (a course that names a character set) the pairs of kStoredEscape are read too.
+long read_lesson_line(char* buffer, int size, TextStream& stream, bool escapes = false);
 
 }  // namespace lectern

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/charset.h"
 #include "base/files.h"
 #include "base/text_stream.h"
 
@@ -37,9 +38,12 @@ constexpr Range kAny{INT16_MIN, INT16_MAX};  // the player takes any value here
 constexpr Range kFlag{0, 1};
 
 // A cell holds a code the console shows (a blank for the cleared screen); 7, 8, 10 and 13
-// move the cursor or ring the bell and are never in a cell.
-bool shown_cell(int code) {
-  return code >= 1 && code <= 127 && glyph_utf8(code)[0] != '\0';
+// move the cursor or ring the bell and are never in a cell. From 128 up, only a course
+// that names a character set shows a code, and only one of the set's characters.
+bool shown_cell(int code, const Charset* set) {
+  if (code >= 128)
+    return set != nullptr && code <= 255 && charset_char(set, static_cast<uint8_t>(code)) != 0;
+  return code >= 1 && glyph_utf8(code)[0] != '\0';
 }
 
 // Every field of a bookmark, in its order, with the values the player can leave in it at
@@ -126,7 +130,8 @@ class FieldWriter {
 // no loop.
 class FieldReader {
  public:
-  FieldReader(const unsigned char* in, size_t size) : in_(in), size_(size) {}
+  FieldReader(const unsigned char* in, size_t size, const Charset* set)
+      : in_(in), size_(size), set_(set) {}
   const char* refused() const { return refused_; }
   bool at_end() const { return at_ == size_; }
 
@@ -157,7 +162,7 @@ class FieldReader {
     size_t n = 0;
     if (!take_bytes(name, kScreenCols, &n)) return;
     for (size_t i = 0; i < n; i++) {
-      if (!shown_cell(in_[at_ + i])) return refuse(name);
+      if (!shown_cell(in_[at_ + i], set_)) return refuse(name);
     }
     std::memcpy(row, in_ + at_, n);
     at_ += n;
@@ -176,6 +181,7 @@ class FieldReader {
   void refuse(const char* name) { refused_ = name; }
   const unsigned char* in_;
   size_t size_;
+  const Charset* set_;
   size_t at_ = 0;
   const char* refused_ = nullptr;
 };
@@ -273,6 +279,20 @@ int course_rows(LessonFiles& files, TextStream& stream) {
   return rows;
 }
 
+// The character set the course's charset.lsn names, as start-up reads it; null for a
+// 7-bit course or a file start-up would refuse.
+const Charset* course_charset(LessonFiles& files, TextStream& stream) {
+  if (!files.open(kCharsetFileName, stream)) return nullptr;
+  char text[kCharsetFileMax];
+  size_t n = 0;
+  for (int b; n < sizeof text && (b = stream_get(stream)) >= 0;) text[n++] = static_cast<char>(b);
+  stream_close(stream);
+  const Charset* set = nullptr;
+  char language[kLanguageSize];
+  if (n == sizeof text || parse_charset_file(text, n, set, language) != nullptr) return nullptr;
+  return set;
+}
+
 // The name of a lesson opened at a switch: it ends in the ".x" that opening adds, and the
 // course has that file.
 bool stored_lesson(LessonFiles& files, const char* name, TextStream& stream) {
@@ -358,7 +378,7 @@ bool bookmark_read(const unsigned char* bytes, size_t size, PlayerState& ps, Scr
   size_t n = unpack(bytes, size, scratch->fields, &why);
   if (why == nullptr) {
     int rows = course_rows(*ps.files, scratch->stream);
-    FieldReader r(scratch->fields, n);
+    FieldReader r(scratch->fields, n, course_charset(*ps.files, scratch->stream));
     r.text("lesson_name", scratch->lesson_name);
     kept_fields(r, scratch->kept);
     scratch->screen.reset(0);

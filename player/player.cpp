@@ -32,6 +32,7 @@ void open_console(PlayerState& ps) {
 
 void start_up(PlayerState& ps) {
   read_configuration(ps);
+  read_course_charset(ps);
   open_console(ps);
   std::strcpy(ps.lesson_name, "first");
   clear_screen(ps);
@@ -50,7 +51,7 @@ void start_up(PlayerState& ps) {
   char line[kLineBufferSize];
   bool after_command = true;
   for (;;) {
-    long length = read_lesson_line(line, sizeof line, ps.lesson_file);
+    long length = read_lesson_line(line, sizeof line, ps.lesson_file, ps.charset != nullptr);
     // The name is taken at a file's first line: a switch lets its own line run to the end.
     if (ps.lesson_lines_read == 0) std::memcpy(ps.line_file, ps.lesson_name, sizeof ps.line_file);
     // Past the end: the line after the last. A file of more lines than the count holds
@@ -90,6 +91,7 @@ void start_up(PlayerState& ps) {
 // stood after its switch.
 void reopen(PlayerState& ps) {
   read_configuration(ps);
+  read_course_charset(ps);
   open_console(ps);
   // lesson_name holds the name with the ".x" that open_lesson adds to it.
   size_t n = std::strlen(ps.lesson_name);

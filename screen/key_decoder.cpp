@@ -5,8 +5,29 @@ namespace lectern {
 
 static constexpr uint8_t kEsc = 27;
 
+int KeyDecoder::feed_utf8(uint8_t byte) {
+  if ((byte & 0xC0) == 0x80) {
+    if (utf8_left_ == 0) return -1;  // a continuation without its start
+    utf8_value_ = (utf8_value_ << 6) | (byte & 0x3F);
+    if (--utf8_left_ > 0) return -1;
+    int b = charset_byte(charset_, utf8_value_);
+    return b >= 0x80 ? b : -1;  // outside the set, or an ASCII key spelled long
+  }
+  utf8_left_ = byte >= 0xC2 && byte <= 0xDF   ? 1
+               : byte >= 0xE0 && byte <= 0xEF ? 2
+               : byte >= 0xF0 && byte <= 0xF4 ? 3
+                                              : 0;
+  utf8_value_ = byte & (0x3F >> utf8_left_);
+  return -1;
+}
+
 int KeyDecoder::feed(uint8_t byte) {
-  if (byte >= 0x80) return -1;  // UTF-8 and 8-bit controls are not the player's keys
+  if (byte >= 0x80) {
+    // UTF-8 and 8-bit controls are not the player's keys, but a course's set has letters.
+    if (charset_ == nullptr || state_ != kGround) return -1;
+    return feed_utf8(byte);
+  }
+  utf8_left_ = 0;  // a character cut off by a plain byte is dropped
   switch (state_) {
     case kGround:
       if (byte == kEsc) {

@@ -18,7 +18,21 @@ void MemoryConsole::advance_to(int64_t t) {
   }
 }
 
+int MemoryConsole::key_byte(int code) const {
+  if ((code & kUnicodeKey) == 0) return code;
+  int b = charset_byte(charset_, static_cast<uint32_t>(code & (kUnicodeKey - 1)));
+  return b >= 0x80 ? b : -1;
+}
+
 const MemoryConsole::Key* MemoryConsole::peek_key() {
+  for (;;) {
+    const Key* k = peek_raw();
+    if (k == nullptr || key_byte(k->code) >= 0) return k;
+    next_key_++;  // a character the course's set lacks is no key, as on a terminal
+  }
+}
+
+const MemoryConsole::Key* MemoryConsole::peek_raw() {
   if (next_key_ < keys_.size()) return &keys_[next_key_];
   if (!source_) return nullptr;
   Key k{};
@@ -40,10 +54,10 @@ int MemoryConsole::console_key_waiting() {
 int MemoryConsole::console_get_key() {
   const Key* k = peek_key();
   if (k == nullptr) fatal_error(kStatusKeysOut, "\nkeys ran out\n");
-  int code = k->code;
+  int code = key_byte(k->code);
   advance_to(k->at);
   next_key_++;
-  return code & 0x7F;
+  return code & (charset_ != nullptr ? 0xFF : 0x7F);
 }
 
 bool MemoryConsole::console_wait_key(int64_t micros) {

@@ -18,7 +18,7 @@ namespace lectern {
 class MemoryConsole : public Console {
  public:
   struct Key {
-    int code;
+    int code;    // a byte, or kUnicodeKey with a character
     int64_t at;  // virtual microseconds
   };
 
@@ -40,6 +40,10 @@ class MemoryConsole : public Console {
   bool opened() const { return opened_; }
 
   bool console_open(int rows) override;
+  void console_charset(const Charset* set) override {
+    charset_ = set;
+    screen_.charset = set;
+  }
   void console_restore() override {}
   void console_put_char(int c) override { screen_.put(c); }
   int console_get_key() override;
@@ -52,7 +56,9 @@ class MemoryConsole : public Console {
 
  private:
   void advance_to(int64_t t);
-  const Key* peek_key();  // the next key, or nullptr when there is none
+  const Key* peek_key();         // the next key, or nullptr when there is none
+  const Key* peek_raw();         // the same, keys the course's set lacks included
+  int key_byte(int code) const;  // the byte a key stands for, or -1 when it is none
 
   ScreenRecord screen_;
   std::vector<Key> keys_;

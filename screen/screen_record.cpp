@@ -55,7 +55,7 @@ static void next_row(ScreenRecord& s) {
 }
 
 ScreenRecord::Effect ScreenRecord::put(int c) {
-  c &= 0x7F;
+  c &= charset != nullptr ? 0xFF : 0x7F;
   switch (c) {
     case 13:
       col = 0;
@@ -96,11 +96,23 @@ const char* glyph_utf8(int code) {
   return ascii[code];
 }
 
+const char* cell_utf8(int code, const Charset* set) {
+  code &= 0xFF;
+  if (set == nullptr || code < 0x80) return glyph_utf8(code);
+  static char forms[kCharsetCount][128][5];
+  char* form = forms[set - charset_at(0)][code - 0x80];
+  if (form[0] == 0) {
+    uint32_t c = charset_char(set, static_cast<uint8_t>(code));
+    form[utf8_encode(c == 0 ? 0xFFFD : c, form)] = '\0';
+  }
+  return form;
+}
+
 std::string ScreenRecord::to_string() const {
   std::string out;
   for (int r = 0; r < rows; r++) {
     std::string line;
-    for (int c = 0; c < kScreenCols; c++) line += glyph_utf8(cells[r][c]);
+    for (int c = 0; c < kScreenCols; c++) line += cell_utf8(cells[r][c], charset);
     size_t end = line.find_last_not_of(' ');
     line.erase(end == std::string::npos ? 0 : end + 1);
     out += line;

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "base/charset.h"
 #include "base/limits.h"
 
 namespace lectern {
 
-// 80 x rows cells holding 7-bit codes, and a cursor. The rules: after column 79 the next
+// 80 x rows cells holding 7-bit codes (the bytes of its set on a screen with a character
+// set), and a cursor. The rules: after column 79 the next
 // character goes to column 0 of the next row at once, scrolling on the bottom row; 13 goes
 // to column 0; 10 one row down, scrolling on the bottom row; 8 one column left, never past
 // 0; 7 rings the bell and does not move; every other code is shown (0 as a blank, 1 to 31
@@ -20,6 +22,8 @@ struct ScreenRecord {
   long bells;
   long scrolls;
   uint8_t cells[kMaxScreenRows][kScreenCols];
+  // The course's character set, or null for 7-bit cells; reset leaves it.
+  const Charset* charset = nullptr;
 
   // What one put did, so that a terminal can mirror it.
   enum Effect { kMoved, kShown, kBell };
@@ -44,5 +48,8 @@ struct ScreenRecord {
 
 // The UTF-8 glyph of a 7-bit cell code ("" for codes that are never shown).
 const char* glyph_utf8(int code);
+// The UTF-8 form of a cell of a screen in `set`: glyph_utf8 below 0x80 (and of the low 7
+// bits without a set), the set's character above, U+FFFD for a byte that stands for none.
+const char* cell_utf8(int code, const Charset* set);
 
 }  // namespace lectern

@@ -94,6 +94,7 @@ bool TerminalConsole::console_open(int rows) {
   restoring_ = false;
   key_head_ = key_count_ = 0;
   decoder_ = KeyDecoder();
+  decoder_.set_charset(charset_);
   term_known_ = false;
   // The whole terminal starts blank, so nothing of what stood there before shows under a
   // lesson on a taller terminal.
@@ -208,6 +209,21 @@ void TerminalConsole::move_to(int row, int col) {
 }
 
 void TerminalConsole::put_glyph(int code) {
+  code &= 0xFF;
+  if (charset_ != nullptr && code >= 0x80) {
+    // A character of the course's set is one cell: its UTF-8 form, or one ASCII character
+    // where the locale is not UTF-8; a byte that stands for none never goes out raw.
+    uint32_t ch = charset_char(charset_, static_cast<uint8_t>(code));
+    if (utf8_) {
+      append(cell_utf8(code, charset_));
+    } else {
+      char a = ch == 0 ? '?' : ascii_form(ch);
+      append(&a, 1);
+    }
+    term_col_++;
+    if (term_col_ >= kScreenCols) term_known_ = false;
+    return;
+  }
   code &= 0x7F;
   char c = static_cast<char>(code);
   if (code >= 32 && code < 127) {
@@ -379,7 +395,8 @@ void TerminalConsole::service_signals() {
 // ---- input and waits ----
 
 void TerminalConsole::push_key(int key) {
-  keys_[(key_head_ + key_count_) % kKeyQueueSize] = static_cast<uint8_t>(key & 0x7F);
+  keys_[(key_head_ + key_count_) % kKeyQueueSize] =
+      static_cast<uint8_t>(key & (charset_ != nullptr ? 0xFF : 0x7F));
   key_count_++;
 }
 

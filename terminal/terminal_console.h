@@ -34,6 +34,11 @@ class TerminalConsole : public Console {
   // type that cannot place the cursor. Waits here while the terminal is too small.
   bool console_open(int rows) override;
   void console_restore() override;
+  void console_charset(const Charset* set) override {
+    charset_ = set;
+    screen_.charset = set;
+    decoder_.set_charset(set);
+  }
   void console_put_char(int c) override;
   void console_put_run(const char* run, int n) override;
   int console_get_key() override;

@@ -16,6 +16,8 @@ bool BrowserConsole::console_open(int rows) {
   screen_.reset(rows);
   if (kept_ != nullptr && kept_->rows == screen_.rows) std::memcpy(&screen_, kept_, sizeof screen_);
   kept_ = nullptr;
+  screen_.charset = charset_;
+  decoder_.set_charset(charset_);
   host_.host_open(screen_.rows);
   // No wrap in the widget: every row is drawn whole and the cursor placed after it.
   append("\x1b[?7l\x1b[2J", 9);
@@ -58,7 +60,7 @@ void BrowserConsole::flush() {
   for (int r = dirty_from_; r < dirty_to_; r++) {
     append(move, static_cast<size_t>(std::snprintf(move, sizeof move, "\x1b[%d;1H", r + 1)));
     for (int c = 0; c < kScreenCols; c++) {
-      const char* glyph = glyph_utf8(screen_.cells[r][c]);
+      const char* glyph = cell_utf8(screen_.cells[r][c], screen_.charset);
       append(glyph, std::strlen(glyph));
     }
   }
@@ -95,7 +97,7 @@ int BrowserConsole::console_get_key() {
   int key = keys_[key_head_];
   key_head_ = (key_head_ + 1) % static_cast<int>(sizeof keys_);
   key_count_--;
-  return key & 0x7F;
+  return key & (charset_ != nullptr ? 0xFF : 0x7F);
 }
 
 bool BrowserConsole::console_wait_key(int64_t micros) {

@@ -31,7 +31,7 @@ class WebHost {
 };
 
 // Keeps the screen record and redraws the rows that changed, each whole, before every
-// wait: only cursor moves and the glyphs of glyph_utf8 reach the widget, so no byte of a
+// wait: only cursor moves and the glyphs of cell_utf8 reach the widget, so no byte of a
 // lesson is ever taken by it as a control. Keys go through the key decoder; an input event
 // that ends on a lone Esc is the Esc key, as the widget sends a sequence in one event.
 class BrowserConsole : public Console {

@@ -18,8 +18,10 @@
 #include "base/messages.h"
 #include "base/player_state.h"
 #include "commands/dispatch.h"
+#include "kit/check/check_charset.h"
 #include "kit/check/check_rows.h"
 #include "kit/check/check_slips.h"
+#include "kit/course/course_charset.h"
 #include "kit/formats/text_forms.h"
 #include "lessons/tokens.h"
 
@@ -48,8 +50,12 @@ std::string formatted(const char* format, T arg) {
   return text;
 }
 
-bool has_lower_case(const std::string& s) {
-  return std::any_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+// Letters that "map" raises: a to z, and the lower-case letters of the course's set.
+bool has_lower_case(const std::string& s, const Charset* set) {
+  return std::any_of(s.begin(), s.end(), [set](char c) {
+    auto b = static_cast<uint8_t>(c);
+    return charset_upper(set, b) != b;
+  });
 }
 
 enum class MapState { kUnknown, kOn, kOff };
@@ -222,16 +228,16 @@ class Checker final : public CommandCheck {
     }
     if (state_.map == MapState::kOn) {
       for (const Branch& b : q.branches) {
-        if (has_lower_case(b.answer)) {
+        if (has_lower_case(b.answer, course_.charset.set)) {
           add(b.ref, b.quote, false,
-              "the answer string \"" + shown(b.answer.c_str()) +
+              "the answer string \"" + shown_in_set(b.answer, course_.charset.set) +
                   "\" holds lower-case letters, but answers are upper-cased (map): it never "
                   "matches");
         }
       }
-      if (q.branches.empty() && has_lower_case(q.expected)) {
+      if (q.branches.empty() && has_lower_case(q.expected, course_.charset.set)) {
         add(q.expected_ref, q.expected_at, false,
-            "the expected answer \"" + shown(q.expected.c_str()) +
+            "the expected answer \"" + shown_in_set(q.expected, course_.charset.set) +
                 "\" holds lower-case letters, but answers are upper-cased (map): it is never "
                 "typed right");
       }
@@ -736,7 +742,7 @@ class Checker final : public CommandCheck {
       if (index < 0) return leaves;
       const CommandEntry* command = lookup_command(token);
       if (command == nullptr) {
-        error(start, kMsgInvalidCommand, shown(token).c_str());
+        error(start, kMsgInvalidCommand, shown_in_set(token, course_.charset.set).c_str());
         return true;
       }
       keyword_at = start;
@@ -858,6 +864,7 @@ CheckResult check_course(const Course& course, bool whole_course) {
   }
 
   checker.check_across_lessons();
+  check_course_charset(course, result);
   if (whole_course) check_stored_lessons(course, result);
   if (whole_course) check_rows(course, result);
 

@@ -3,15 +3,17 @@
 
 #include <set>
 
+#include "kit/course/course_charset.h"
 #include "kit/formats/text_forms.h"
 
 namespace lectern {
 
 // A DOT string literal of lesson text in its shown form, and `more` (text of the kit's
-// own) on a line of its own after it.
-static std::string quoted(const std::string& s, const char* more = "") {
+// own) on a line of its own after it; the characters of a course's set in UTF-8.
+static std::string quoted(const std::string& s, const char* more = "",
+                          const Charset* set = nullptr) {
   std::string out = "\"";
-  for (char c : shown(s)) {
+  for (char c : shown_in_set(s, set)) {
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
@@ -43,7 +45,8 @@ std::string course_dot(const Course& course, const CheckResult& checked) {
     std::string attrs;
     if (e.timeout) attrs = "style=dashed, label=\"timeout\"";
     if (!e.answer.empty())
-      attrs += (attrs.empty() ? "" : ", ") + std::string("label=") + quoted(e.answer);
+      attrs += (attrs.empty() ? "" : ", ") + std::string("label=") +
+               quoted(e.answer, "", course.charset.set);
     if (!attrs.empty()) out += " [" + attrs + "]";
     out += ";\n";
   }

@@ -9,6 +9,7 @@
 #include "base/limits.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/config_file.h"
+#include "kit/course/course_charset.h"
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
 
@@ -16,11 +17,16 @@ namespace lectern {
 
 static const char kConfigHelp[] =
     "Usage: lectern-kit config new [--rows R] (--delay-ms M | --calibration N) [--out FILE]\n"
+    "                              [--charset NAME] [--language CODE]\n"
     "       lectern-kit config show FILE\n"
     "new writes a config.lsn (FILE, default config.lsn) for a screen of R rows (default 25)\n"
     "whose delay unit lasts about M milliseconds, or whose calibration word is exactly N.\n"
+    "--charset and --language also write charset.lsn beside it: the course's 8-bit character\n"
+    "set (windows-1252, iso-8859-2, windows-1251 or iso-8859-7), in which its UTF-8 sources\n"
+    "are packed, and its language (fr, de, pl, el, ru...) for the browser page.\n"
     "show prints the fields of a config.lsn as the player reads them, and the durations of\n"
-    "one delay unit and one timeout period that follow from them.\n";
+    "one delay unit and one timeout period that follow from them, and what a charset.lsn\n"
+    "beside it names.\n";
 
 // A decimal option value; false when `text` is not a finite number.
 static bool parse_decimal(const std::string& text, double& value) {
@@ -46,7 +52,7 @@ static int config_new(const KitArgs& parsed, std::ostream& out, std::ostream& er
   for (const auto& [a, v] : parsed.options) {
     bool ok = true;
     std::string wanted;
-    if (a == "--out") {
+    if (a == "--out" || a == "--charset" || a == "--language") {
       continue;
     } else if (a == "--rows" || a == "--calibration") {
       ok = parse_whole(v, a == "--rows" ? rows : calibration);
@@ -67,6 +73,26 @@ static int config_new(const KitArgs& parsed, std::ostream& out, std::ostream& er
   }
   if ((millis < 0) == (calibration < 0)) {
     return usage_error(err, "config", "give one of --delay-ms and --calibration");
+  }
+  const bool names_set = parsed.has("--charset"), names_language = parsed.has("--language");
+  std::string charset_text;
+  if (names_set || names_language) {
+    const Charset* set = names_set ? find_charset(parsed.value("--charset").c_str()) : nullptr;
+    if (names_set && set == nullptr) {
+      return usage_error(err, "config",
+                         "--charset needs windows-1252, iso-8859-2, windows-1251 or iso-8859-7, "
+                         "not '" +
+                             parsed.value("--charset") + "'");
+    }
+    charset_text = make_charset_file(set, parsed.value("--language"));
+    const Charset* read_set = nullptr;
+    char language[kLanguageSize];
+    if (parse_charset_file(charset_text.data(), charset_text.size(), read_set, language) !=
+        nullptr) {
+      return usage_error(err, "config",
+                         "--language needs a language tag such as fr or pt-BR, not '" +
+                             parsed.value("--language") + "'");
+    }
   }
   std::string reason;
   int word = calibration >= 0 ? calibration : calibration_for_millis(millis, reason);
@@ -91,6 +117,17 @@ static int config_new(const KitArgs& parsed, std::ostream& out, std::ostream& er
   ConfigInfo info = read_config(bytes);
   out << file << ": " << rows << (rows == 1 ? " row" : " rows") << ", calibration " << word
       << ", delay unit " << format_micros(delay_unit_micros(info.delay_unit)) << "\n";
+  if (!charset_text.empty()) {
+    const std::string charset_file = dir_part(file) + kCharsetFileName;
+    if (!replace_file(charset_file, charset_text, error)) {
+      err << charset_file << ": error: cannot write: " << error << "\n";
+      return kKitStatusFailed;
+    }
+    CourseCharset named = read_course_charset(charset_file);
+    out << charset_file << ": character set "
+        << (named.set != nullptr ? named.set->name : "none (7-bit ASCII)") << ", language "
+        << (named.language.empty() ? "not named" : named.language) << "\n";
+  }
   return kKitStatusOk;
 }
 
@@ -133,6 +170,23 @@ static int config_show(const std::string& file, std::ostream& out, std::ostream&
     out << (i ? ", \"" : " \"") << printable(info.strings[i]) << "\"";
   out << "\n";
   for (const std::string& w : info.warnings) err << file << ": warning: " << w << "\n";
+  const std::string charset_file = dir_part(file) + kCharsetFileName;
+  CourseCharset named = read_course_charset(charset_file);
+  if (!named.error.empty()) {
+    err << named.error << "\n";
+    return kKitStatusFailed;
+  }
+  if (named.present) {
+    out << charset_file << "\n  character set:    ";
+    if (named.set != nullptr) {
+      out << named.set->name
+          << " (each byte from 0x80 up is one character of this set; the sources are UTF-8)";
+    } else {
+      out << "none (7-bit ASCII: the player keeps 7 bits of each byte)";
+    }
+    out << "\n  language:         " << (named.language.empty() ? "not named" : named.language)
+        << "\n";
+  }
   return kKitStatusOk;
 }
 
@@ -142,7 +196,9 @@ int kit_config(const std::vector<std::string>& args, std::ostream& out, std::ost
                                {{"--rows", "a value"},
                                 {"--delay-ms", "a value"},
                                 {"--calibration", "a value"},
-                                {"--out", "a value"}},
+                                {"--out", "a value"},
+                                {"--charset", "a value"},
+                                {"--language", "a value"}},
                                parsed, out, err);
   if (parsing != kKitGoOn) return parsing;
   const std::vector<std::string>& operands = parsed.operands;

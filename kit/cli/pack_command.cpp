@@ -1,10 +1,13 @@
 // pack_command.cpp: lectern-kit pack and unpack, file by file.
+#include <algorithm>
 #include <cerrno>
 
 #include "kit/cli/subcommands.h"
+#include "kit/course/course_charset.h"
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
 #include "kit/formats/pack_unpack.h"
+#include "kit/play/key_script.h"
 
 namespace lectern {
 
@@ -82,10 +85,25 @@ static int convert_files(const std::vector<std::string>& args, std::ostream& out
       status = kKitStatusFailed;
       continue;
     }
+    // The course's character set is named beside the file, in its own folder.
+    CourseCharset charset = read_course_charset(dir_part(file) + kCharsetFileName);
+    if (!charset.error.empty()) {
+      err << charset.error << "\n";
+      status = kKitStatusFailed;
+      continue;
+    }
+    std::string name = base_name(file);
+    if (charset.set != nullptr &&
+        !std::all_of(name.begin(), name.end(), [](char c) { return c > 0x20 && c < 0x7F; })) {
+      err << shown(file)
+          << ": error: a lesson's name stays ASCII, also in a course with a character set\n";
+      status = kKitStatusFailed;
+      continue;
+    }
     if (packing) {
-      pack_lesson(data, result);
+      pack_lesson(data, result, charset.set);
     } else {
-      unpack_lesson(data, result);
+      unpack_lesson(data, result, charset.set);
     }
     for (const Diagnostic& d : result.diagnostics) err << format_diagnostic(file, d) << "\n";
     if (!result.ok()) {

@@ -23,7 +23,8 @@ namespace lectern {
 static const char kWebHelp[] =
     "Usage: lectern-kit web COURSE_DIR | NAME --out SITE_DIR [--title TITLE]\n"
     "Writes a static site that plays the course in a browser: index.html, the player's\n"
-    "module, the terminal widget and the course's stored files (config.lsn, every .x).\n"
+    "module, the terminal widget and the course's stored files (config.lsn, every .x,\n"
+    "and charset.lsn, whose language the page takes as its lang).\n"
     "The site needs no server: index.html may be opened straight from the disk. A NAME\n"
     "without a slash that is no folder here is a course installed with lectern, such as\n"
     "demo, as lectern-kit play names it.\n"
@@ -207,7 +208,8 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   int64_t packed_bytes = 0;
   for (const std::string& name : course.entries) {
     bool config = course.has_config && course.dir + name == course.config_path;
-    if (!config && !is_stored_name(name)) continue;
+    bool charset = name == kCharsetFileName && course.charset.present;
+    if (!config && !charset && !is_stored_name(name)) continue;
     // A name longer than any lesson name is never opened, as in the directory; the page
     // would take the block for a damaged one.
     if (name.size() >= kNameSize) continue;
@@ -277,6 +279,11 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (std::strcmp(file, "index.html") == 0) {
       size_t at = data.find("@TITLE@");
       if (at != std::string::npos) data.replace(at, 7, html_text(title));
+      // The course's language, for screen readers and the page's own words.
+      at = data.find("<html lang=\"en\">");
+      if (at != std::string::npos && !course.charset.language.empty()) {
+        data.replace(at + 12, 2, course.charset.language);
+      }
     }
     if (!site.write_file(file, data, Overwrite::kReplace, error)) {
       err << to << file << ": error: cannot write: " << error << "\n";
@@ -286,7 +293,9 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   std::string script =
       "// course.js: the course's files, written by lectern-kit web.\n"
       "window.lecternCourse = {title: " +
-      js_string(title) + ", fingerprint: \"" + hex + "\", files: \"" + base64(block) + "\"};\n";
+      js_string(title) +
+      ", language: " + js_string(course.charset.language.empty() ? "en" : course.charset.language) +
+      ", fingerprint: \"" + hex + "\", files: \"" + base64(block) + "\"};\n";
   if (!site.write_file("course.js", script, Overwrite::kReplace, error)) {
     err << to << "course.js: error: cannot write: " << error << "\n";
     return kKitStatusFailed;

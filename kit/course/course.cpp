@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "kit/course/config_file.h"
-#include "kit/course/file_io.h"
 #include "kit/course/course_folder.h"
+#include "kit/course/file_io.h"
 #include "lessons/lesson_files.h"
 
 namespace lectern {
@@ -76,14 +76,16 @@ int Course::find_lesson(const std::string& name) const {
   return by_name == ix.by_name.end() ? -1 : by_name->second;
 }
 
-// Reads and parses one lesson, beneath `folder`, or as named on the command line when that
-// is null; `data` holds its bytes meanwhile (one buffer serves every lesson of a course).
-static void read_lesson(const CourseFolder* folder, Lesson& lesson, std::string& data) {
+// Reads and parses one lesson in `set`, beneath `folder`, or as named on the command line
+// when that is null; `data` holds its bytes meanwhile (one buffer serves every lesson of a
+// course).
+static void read_lesson(const CourseFolder* folder, Lesson& lesson, std::string& data,
+                        const Charset* set) {
   lesson.readable = folder != nullptr ? folder->read_file(lesson.file, data, lesson.read_error)
                                       : read_whole_file(lesson.path, data, lesson.read_error);
   if (!lesson.readable) return;
-  lesson.lines = lesson.is_source ? LessonLines::from_source(data, lesson.diagnostics)
-                                  : LessonLines::from_stored(data);
+  lesson.lines = lesson.is_source ? LessonLines::from_source(data, lesson.diagnostics, set)
+                                  : LessonLines::from_stored(data, set);
 }
 
 static void read_config_of(const CourseFolder& folder, Course& course) {
@@ -131,14 +133,16 @@ bool load_course(const CourseFolder& folder, Course& course, std::string& error)
       course.lessons.push_back(lesson);
     }
   }
+  course.charset = read_course_charset(folder);
+  const Charset* set = course.charset.set;
   std::string data;
   for (Lesson& lesson : course.lessons) {
-    read_lesson(&folder, lesson, data);
+    read_lesson(&folder, lesson, data, set);
     // A source that cannot be read leaves its stored lesson, which the player plays.
     auto stored = stood_in.find(lesson.name);
     if (lesson.readable || !lesson.is_source || stored == stood_in.end()) continue;
     Lesson& instead = stored->second;
-    read_lesson(&folder, instead, data);
+    read_lesson(&folder, instead, data, set);
     if (!instead.readable) continue;
     instead.diagnostics.insert(instead.diagnostics.begin(),
                                {0, 0, false,
@@ -166,6 +170,7 @@ std::vector<Course> load_course_files(const std::vector<std::string>& files) {
         c.real_dir = folder.real_path();
         folder.list("", c.entries, error);
         read_config_of(folder, c);
+        c.charset = read_course_charset(folder);
       }
       courses.push_back(std::move(c));
       course = courses.end() - 1;
@@ -175,7 +180,7 @@ std::vector<Course> load_course_files(const std::vector<std::string>& files) {
     lesson.name = lesson.file.substr(0, lesson.file.rfind('.'));
     lesson.path = path;
     lesson.is_source = is_source_name(path);
-    read_lesson(nullptr, lesson, data);
+    read_lesson(nullptr, lesson, data, course->charset.set);
     course->lessons.push_back(std::move(lesson));
   }
   return courses;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/limits.h"
+#include "kit/course/course_charset.h"
 #include "kit/formats/lesson_lines.h"
 
 namespace lectern {
@@ -31,6 +32,7 @@ struct Course {
   bool has_config = false;
   std::string config_path;
   int screen_rows = kDefaultScreenRows;  // from config.lsn when there is one
+  CourseCharset charset;                 // from charset.lsn when there is one
 
   // The file in the directory that the player opens for the lesson `name` (its ".x", or
   // else its source), looked up the player's way: a drive letter and colon ignored, a

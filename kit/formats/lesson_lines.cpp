@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "base/text_stream.h"
+#include "kit/formats/charset_text.h"
 #include "kit/formats/stored_format.h"
 #include "lessons/lesson_files.h"
 
@@ -40,7 +41,13 @@ LineView LessonLines::operator[](size_t i) const {
           e.tail_column};
 }
 
-LessonLines LessonLines::from_source(std::string_view source, std::vector<Diagnostic>& unstorable) {
+LessonLines LessonLines::from_source(std::string_view source, std::vector<Diagnostic>& unstorable,
+                                     const Charset* set) {
+  std::string converted;
+  if (set != nullptr) {
+    source_to_charset(source, set, converted, unstorable);
+    source = converted;
+  }
   LessonLines out;
   out.lines_.reserve(count_byte(source, '\n') + 1);
   // A line's text and its NUL take no more than its source and one byte more.
@@ -49,13 +56,13 @@ LessonLines LessonLines::from_source(std::string_view source, std::vector<Diagno
   int number = 0;
   for (size_t start = 0; start < source.size();) {
     start = parse_source_line(source, start, ++number, line);
-    check_storable(line, unstorable);
+    check_storable(line, unstorable, set);
     out.add(line);
   }
   return out;
 }
 
-LessonLines LessonLines::from_stored(std::string_view stored) {
+LessonLines LessonLines::from_stored(std::string_view stored, const Charset* set) {
   LessonLines out;
   out.lines_.reserve(count_byte(stored.substr(0, stored.find('\x1A')), '\0'));
   // Each line is read straight into the buffer: a line and its NUL are no longer than
@@ -66,7 +73,8 @@ LessonLines LessonLines::from_stored(std::string_view stored) {
   size_t used = 0;
   for (int number = 1;; number++) {
     size_t room = std::min(out.bytes_.size() - used, static_cast<size_t>(INT_MAX));
-    long n = read_lesson_line(out.bytes_.data() + used, static_cast<int>(room), stream);
+    long n =
+        read_lesson_line(out.bytes_.data() + used, static_cast<int>(room), stream, set != nullptr);
     if (n < 0) break;
     out.lines_.push_back(
         {used, static_cast<size_t>(n), number, 0, std::string::npos, std::string::npos});

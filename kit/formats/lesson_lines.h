@@ -37,9 +37,11 @@ class LessonLines {
 
   // Reads lesson source as parse_lesson_source does, adding to `unstorable` what
   // check_storable finds in each line.
-  static LessonLines from_source(std::string_view source, std::vector<Diagnostic>& unstorable);
+  // With a course's character set the source is UTF-8, converted to the set's bytes first.
+  static LessonLines from_source(std::string_view source, std::vector<Diagnostic>& unstorable,
+                                 const Charset* set = nullptr);
   // Reads stored lesson bytes as read_stored_lines does.
-  static LessonLines from_stored(std::string_view stored);
+  static LessonLines from_stored(std::string_view stored, const Charset* set = nullptr);
 
   size_t size() const { return lines_.size(); }
   bool empty() const { return lines_.empty(); }

@@ -1,6 +1,8 @@
 // pack_unpack.cpp: pack and unpack, one line at a time through one line's storage.
 #include "kit/formats/pack_unpack.h"
 
+#include "kit/formats/charset_text.h"
+
 namespace lectern {
 
 bool Conversion::ok() const {
@@ -12,34 +14,40 @@ bool Conversion::ok() const {
 
 // Lines are converted one at a time into the output, through one line's storage.
 
-void pack_lesson(std::string_view source, Conversion& result) {
+void pack_lesson(std::string_view source, Conversion& result, const Charset* set) {
   result.output.clear();
   result.diagnostics.clear();
+  std::string converted;
+  if (set != nullptr) {
+    // One byte a character from here on: columns count characters.
+    source_to_charset(source, set, converted, result.diagnostics);
+    source = converted;
+  }
+  bool refused = !result.diagnostics.empty();
   result.output.reserve(source.size() + source.size() / 8 + 16);
   LessonLine line;
   int number = 0;
-  bool refused = false;
   for (size_t start = 0; start < source.size();) {
     start = parse_source_line(source, start, ++number, line);
     size_t before = result.diagnostics.size();
-    check_storable(line, result.diagnostics);
+    check_storable(line, result.diagnostics, set);
     refused = refused || result.diagnostics.size() > before;  // all that it finds are errors
-    if (!refused) append_stored_line(result.output, line);
+    if (!refused) append_stored_line(result.output, line, set);
   }
   if (refused) result.output.clear();
 }
 
-Conversion pack_lesson(std::string_view source) {
+Conversion pack_lesson(std::string_view source, const Charset* set) {
   Conversion result;
-  pack_lesson(source, result);
+  pack_lesson(source, result, set);
   return result;
 }
 
-void unpack_lesson(std::string_view stored, Conversion& result) {
+void unpack_lesson(std::string_view stored, Conversion& result, const Charset* set) {
   result.output.clear();
   result.diagnostics.clear();
   result.output.reserve(stored.size() + stored.size() / 8 + 16);
-  StoredLineReader reader(stored);
+  StoredLineReader reader(stored, set);
   LessonLine line;
   std::vector<Diagnostic> refused;
   while (reader.next(line)) {
@@ -54,19 +62,19 @@ void unpack_lesson(std::string_view stored, Conversion& result) {
     // What the player reads but pack refuses (too long, or a CR that a CR LF newline kept
     // apart) is written all the same, and said.
     refused.clear();
-    check_storable(line, refused);
+    check_storable(line, refused, set);
     for (Diagnostic& d : refused) {
       d.is_error = false;
       d.message += "; the player reads it, but pack refuses it";
       result.diagnostics.push_back(d);
     }
-    append_source_line(result.output, line);
+    append_source_line(result.output, line, set);
   }
 }
 
-Conversion unpack_lesson(std::string_view stored) {
+Conversion unpack_lesson(std::string_view stored, const Charset* set) {
   Conversion result;
-  unpack_lesson(stored, result);
+  unpack_lesson(stored, result, set);
   return result;
 }
 

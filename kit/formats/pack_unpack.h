@@ -20,16 +20,17 @@ struct Conversion {
   bool ok() const;
 };
 
-// Source bytes to stored lesson bytes; refuses lines that cannot be stored.
-Conversion pack_lesson(std::string_view source);
+// Source bytes to stored lesson bytes; refuses lines that cannot be stored. With a course's
+// character set the source is UTF-8, and a character outside the set is an error.
+Conversion pack_lesson(std::string_view source, const Charset* set = nullptr);
 
 // Stored lesson bytes to source; lines the player would refuse as too long are kept, and
-// warned about.
-Conversion unpack_lesson(std::string_view stored);
+// warned about. With a character set the source is written in UTF-8.
+Conversion unpack_lesson(std::string_view stored, const Charset* set = nullptr);
 
 // The same two into `result`, replacing what it held and reusing its storage, for
 // converting many files in turn.
-void pack_lesson(std::string_view source, Conversion& result);
-void unpack_lesson(std::string_view stored, Conversion& result);
+void pack_lesson(std::string_view source, Conversion& result, const Charset* set = nullptr);
+void unpack_lesson(std::string_view stored, Conversion& result, const Charset* set = nullptr);
 
 }  // namespace lectern

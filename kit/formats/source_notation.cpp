@@ -121,7 +121,7 @@ static size_t plain_run_end(std::string_view t, size_t i) {
   }
 }
 
-void append_source_line(std::string& out, const LessonLine& line) {
+void append_source_line(std::string& out, const LessonLine& line, const Charset* set) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string_view t = line.text;
   bool has_newline = !t.empty() && t.back() == '\n';
@@ -138,7 +138,11 @@ void append_source_line(std::string& out, const LessonLine& line) {
     // would swallow, and a backslash that would read as an escape or as the final marker.
     bool escape =
         c >= 0x7F || (c < 0x20 && c != '\t') || (c == '\\' && (last || is_hex_escape(t, i)));
-    if (escape) {
+    uint32_t ch = c >= 0x80 && set != nullptr ? charset_char(set, c) : 0;
+    if (ch != 0) {
+      char form[4];
+      out.append(form, utf8_encode(ch, form));
+    } else if (escape) {
       const char code[4] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
       out.append(code, 4);
     } else {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/charset.h"
+
 namespace lectern {
 
 // The column of byte i of a line without escapes: i + 1 below `tail_from`, `tail_column`
@@ -46,7 +48,9 @@ size_t parse_source_line(std::string_view source, size_t start, int number, Less
 std::string write_lesson_source(const std::vector<LessonLine>& lines);
 
 // Appends `line` in the source notation to `out`, as write_lesson_source writes each.
-void append_source_line(std::string& out, const LessonLine& line);
+// With a character set, a byte of one of its characters is written as that character in
+// UTF-8 (the others as escapes, as always).
+void append_source_line(std::string& out, const LessonLine& line, const Charset* set = nullptr);
 
 // The value of the hex digit `c` (either case), or -1: the HH of the "\xHH" escapes that
 // lesson source and key scripts share.

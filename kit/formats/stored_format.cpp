@@ -35,7 +35,7 @@ static bool may_be_unstorable(const std::string& t) {
   return false;
 }
 
-void check_storable(const LessonLine& line, std::vector<Diagnostic>& out) {
+void check_storable(const LessonLine& line, std::vector<Diagnostic>& out, const Charset* set) {
   const std::string& t = line.text;
   if (t.size() > static_cast<size_t>(kMaxLessonLine)) {
     out.push_back({line.line, line.column(kMaxLessonLine), true,
@@ -46,7 +46,7 @@ void check_storable(const LessonLine& line, std::vector<Diagnostic>& out) {
   if (!may_be_unstorable(t)) return;
   for (size_t i = 0; i < t.size(); i++) {
     unsigned char c = static_cast<unsigned char>(t[i]);
-    if (c == '\n') continue;
+    if (c == '\n' || (set != nullptr && c != 0)) continue;
     const char* why = nullptr;
     unsigned char s = scramble_byte(c, static_cast<unsigned char>(i));
     if (c == 0) {
@@ -68,7 +68,28 @@ void check_storable(const LessonLine& line, std::vector<Diagnostic>& out) {
   }
 }
 
-void append_stored_line(std::string& out, const LessonLine& line) {
+// A line of a course with a character set: escaped pairs where the scrambling cannot hold
+// a character.
+static void append_escaped_line(std::string& out, const LessonLine& line) {
+  const std::string& t = line.text;
+  unsigned char pos = 0;
+  for (size_t i = 0; i < t.size(); i++, pos++) {
+    unsigned char c = static_cast<unsigned char>(t[i]);
+    bool before_newline = i + 1 < t.size() && t[i + 1] == '\n';
+    if (c == '\n') {
+      out.push_back('\n');
+    } else if (needs_stored_escape(c, pos, before_newline)) {
+      out.push_back(static_cast<char>(kStoredEscape));
+      out.push_back(static_cast<char>(c - 0x60));
+    } else {
+      out.push_back(static_cast<char>(scramble_byte(c, pos)));
+    }
+  }
+  out.push_back('\0');
+}
+
+void append_stored_line(std::string& out, const LessonLine& line, const Charset* set) {
+  if (set != nullptr) return append_escaped_line(out, line);
   const size_t n = line.text.size();
   const size_t at = out.size();
   out.resize(at + n + 1);  // the closing NUL comes with it
@@ -82,7 +103,8 @@ void append_stored_line(std::string& out, const LessonLine& line) {
   }
 }
 
-StoredLineReader::StoredLineReader(std::string_view stored) : stored_(stored), buffer_(4096, '\0') {
+StoredLineReader::StoredLineReader(std::string_view stored, const Charset* set)
+    : stored_(stored), buffer_(4096, '\0'), escapes_(set != nullptr) {
   open();
 }
 
@@ -115,14 +137,14 @@ void StoredLineReader::open() {
 }
 
 long StoredLineReader::read() {
-  return read_lesson_line(buffer_.data(), static_cast<int>(buffer_.size()), stream_);
+  return read_lesson_line(buffer_.data(), static_cast<int>(buffer_.size()), stream_, escapes_);
 }
 
-std::vector<LessonLine> read_stored_lines(std::string_view stored) {
+std::vector<LessonLine> read_stored_lines(std::string_view stored, const Charset* set) {
   std::vector<LessonLine> lines;
   // A NUL closes each line, up to the 0x1A that ends the data.
   lines.reserve(count_byte(stored.substr(0, stored.find('\x1A')), '\0'));
-  StoredLineReader reader(stored);
+  StoredLineReader reader(stored, set);
   LessonLine line;
   while (reader.next(line)) lines.push_back(line);
   return lines;

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "kit/course/file_io.h"
 #include "kit/course/course_folder.h"
+#include "kit/course/file_io.h"
 #include "kit/formats/pack_unpack.h"
 #include "kit/play/key_script.h"
 #include "player/player.h"
@@ -30,6 +30,13 @@ bool CourseFiles::load(const CourseFolder& folder, std::string& error) {
     error.insert(0, shown(course_.config_path) + ": ");
     return false;
   }
+  if (!course_.charset.error.empty()) {
+    error = course_.charset.error;
+    return false;
+  }
+  charset_ = course_.charset.present
+                 ? make_charset_file(course_.charset.set, course_.charset.language)
+                 : "";
   std::string data;
   for (const Lesson& lesson : course_.lessons) {
     if (!folder.read_file(lesson.file, data, error)) {
@@ -40,7 +47,7 @@ bool CourseFiles::load(const CourseFolder& folder, std::string& error) {
       stored_.push_back(data);
       continue;
     }
-    Conversion packed = pack_lesson(data);
+    Conversion packed = pack_lesson(data, course_.charset.set);
     if (!packed.ok()) {
       error = shown(lesson.path) + ": cannot be packed (lectern-kit check shows why)";
       return false;
@@ -55,6 +62,8 @@ bool CourseFiles::open(const char* name, TextStream& stream) {
   std::string file = name;
   if (strcasecmp(name, "config.lsn") == 0) {
     bytes = &config_;
+  } else if (strcasecmp(name, kCharsetFileName) == 0 && course_.charset.present) {
+    bytes = &charset_;
   } else if (is_stored_name(file)) {
     int k = course_.find_lesson(file.substr(0, file.size() - 2));
     if (k >= 0) bytes = &stored_[static_cast<size_t>(k)];

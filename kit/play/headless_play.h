@@ -31,6 +31,7 @@ class CourseFiles : public LessonFiles {
  private:
   Course course_;
   std::string config_;
+  std::string charset_;              // charset.lsn as the player reads it, when the course has one
   std::vector<std::string> stored_;  // of each lesson of course_
 };
 

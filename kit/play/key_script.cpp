@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/charset.h"
+#include "base/shown_text.h"
 #include "kit/formats/source_notation.h"
 
 namespace lectern {
@@ -106,8 +108,16 @@ bool KeyScriptReader::next(ScriptedKey& out) {
       pos_ += close + 1;
       continue;
     }
+    // A UTF-8 character is one key, the character's; any other byte is a key of its own.
+    unsigned char lead = static_cast<unsigned char>(c);
+    size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    uint32_t ch = 0;
+    if (length > 0 && have(length) && utf8_decode(&window_[pos_], length, ch) == length) {
+      pos_ += length;
+      return key(kUnicodeKey | static_cast<int>(ch), out);
+    }
     pos_++;
-    return key(static_cast<unsigned char>(c), out);
+    return key(lead, out);
   }
   stopped_ = true;
   return false;

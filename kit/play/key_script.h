@@ -19,9 +19,10 @@ struct ScriptedKey {
 };
 
 // Reads a key script one key at a time, so that no list of all of its keys is kept: every
-// character is one key; \n (Enter, 13), \b, \d (127), \e, \t, \\, \{ and \xHH are escapes;
-// {wait S} makes the keys after it arrive S seconds after the key before it, up to
-// kMaxScriptMicros in all; line breaks only lay the script out.
+// character is one key (a UTF-8 character is one key of code kUnicodeKey | the character,
+// which a course's set turns into its byte; \xHH is the byte HH itself); \n (Enter, 13), \b, \d
+// (127), \e, \t, \\, \{ and \xHH are escapes; {wait S} makes the keys after it arrive S seconds
+// after the key before it, up to kMaxScriptMicros in all; line breaks only lay the script out.
 class KeyScriptReader {
  public:
   // Reads `script`, which must outlive the reader.

@@ -119,7 +119,7 @@ static std::string key_text(int code) {
   return hex;
 }
 
-std::string RecordingConsole::entry(const Key& k, int64_t& last, int64_t& last_at) {
+std::string RecordingConsole::entry(const Key& k, int64_t& last, int64_t& last_at) const {
   // The pause since the key before, to the nearest millisecond, unless the script has
   // drifted from the play by a millisecond or more; then the nearest millisecond to the
   // key's own time. Either is then kept within the key's bounds: to a whole millisecond
@@ -137,6 +137,15 @@ std::string RecordingConsole::entry(const Key& k, int64_t& last, int64_t& last_a
   if (at > last) out += "{wait " + seconds(at - last, fine || (at - last) % 1000 != 0) + "}";
   last = at;
   last_at = k.at;
+  // A letter of the course's set is written as itself, in UTF-8, which run types as it.
+  uint32_t letter = k.code >= 0x80 && charset_ != nullptr
+                        ? charset_char(charset_, static_cast<uint8_t>(k.code))
+                        : 0;
+  if (letter != 0) {
+    char form[4];
+    out.append(form, utf8_encode(letter, form));
+    return out;
+  }
   out += key_text(k.code);
   return out;
 }

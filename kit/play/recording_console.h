@@ -28,6 +28,10 @@ class RecordingConsole : public Console {
 
   bool console_open(int rows) override;
   void console_restore() override { inner_.console_restore(); }
+  void console_charset(const Charset* set) override {
+    charset_ = set;
+    inner_.console_charset(set);
+  }
   void console_put_char(int c) override { inner_.console_put_char(c); }
   void console_put_run(const char* run, int n) override { inner_.console_put_run(run, n); }
   void console_step_cursor() override { inner_.console_step_cursor(); }
@@ -60,7 +64,7 @@ class RecordingConsole : public Console {
 
   // The script's text of key `k`, after the keys before it: `last` is the time the script
   // has reached and `last_at` the time the key before came; both move on to this key.
-  static std::string entry(const Key& k, int64_t& last, int64_t& last_at);
+  std::string entry(const Key& k, int64_t& last, int64_t& last_at) const;
 
   Console& inner_;
   std::function<int64_t()> clock_;

@@ -31,6 +31,14 @@ done
 for test in "$SOURCE"/courses/tests/*; do
   has "$demo/tests/$(basename "$test")"
 done
+demo_fr=usr/share/lectern/courses/demo-fr
+has "$demo_fr/config.lsn"
+has "$demo_fr/charset.lsn"
+for source in "$SOURCE"/courses/demo-fr/*.lesson; do
+  name=$(basename "$source" .lesson)
+  has "$demo_fr/$name.lesson"
+  has "$demo_fr/$name.x"
+done
 
 # Lesson sources in editors: Vim finds its files in its system-wide folder.
 has usr/share/vim/vimfiles/syntax/lesson.vim

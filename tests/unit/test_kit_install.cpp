@@ -40,9 +40,13 @@ TEST(Install, PlacesProgramsPagesAndTheCourseUnderAPrefix) {
   // The installed course is the one the player plays.
   Ran ran = run_kit("check --strict '" + (prefix / "share/lectern/courses/demo") + "'");
   EXPECT_EQ(ran.status, 0) << ran.all();
+  // The French demo beside it, with the charset.lsn that names its set.
+  ran = run_kit("check --strict '" + (prefix / "share/lectern/courses/demo-fr") + "'");
+  EXPECT_EQ(ran.status, 0) << ran.all();
+  EXPECT_EQ(access((prefix / "share/lectern/courses/demo-fr/charset.lsn").c_str(), R_OK), 0);
   // The installed kit looks for courses in the installed share folder.
   ran = run_kit_at(prefix / "bin/lectern-kit", "play nosuch");
-  EXPECT_NE(ran.err.find("(installed: demo)"), std::string::npos) << ran.all();
+  EXPECT_NE(ran.err.find("(installed: demo, demo-fr)"), std::string::npos) << ran.all();
 }
 
 }  // namespace

@@ -18,9 +18,10 @@ TEST(KitPlay, RefusesWhatNamesNoCourse) {
     const char* says;
   };
   const Case cases[] = {
-      {"play", 2, "lectern-kit play: name a course (installed: demo) or a folder\n"},
+      {"play", 2, "lectern-kit play: name a course (installed: demo, demo-fr) or a folder\n"},
       {"play nosuch", 1,
-       "lectern-kit play: no installed course 'nosuch' (installed: demo); a folder is named "
+       "lectern-kit play: no installed course 'nosuch' (installed: demo, demo-fr); a folder is "
+       "named "
        "with a slash, as ./nosuch\n"},
       {"play /no/such/dir", 1, "/no/such/dir: error: cannot play the course there: No such file"},
       {"play demo other", 2, "lectern-kit play: one course only\n"},

@@ -105,8 +105,9 @@ TEST(KitSources, WebTakesAnInstalledCourseByName) {
   ran = run_command("cd '" + here.path() + "' && LECTERN_WEB_DIR='" + from.path() + "' '" + kit +
                     "' web nosuch --out site 2>&1");
   EXPECT_EQ(ran.status, 1);
-  EXPECT_NE(ran.out.find("lectern-kit web: no installed course 'nosuch' (installed: demo)"),
-            std::string::npos)
+  EXPECT_NE(
+      ran.out.find("lectern-kit web: no installed course 'nosuch' (installed: demo, demo-fr)"),
+      std::string::npos)
       << ran.out;
   mkdir((here / "demo").c_str(), 0777);
   ran = run_command("cd '" + here.path() + "' && LECTERN_WEB_DIR='" + from.path() + "' '" + kit +

@@ -1,0 +1,57 @@
+// test_french.mjs: the French demo (a course in windows-1252) in the browser: the page is in
+// French, its letters show as themselves, and accented keys typed as real key events and
+// through a composition (a dead key, an input method) are judged as the course's letters.
+import { join } from 'node:path';
+import * as t from './lib.mjs';
+
+const address = t.makeSite(join(t.build, 'courses/demo-fr'), 'french-site');
+
+// A key that a French keyboard has: a key press that types `letter` (keydown, keyup).
+async function pressLetter(session, letter) {
+  await session.send('Input.dispatchKeyEvent',
+                     { type: 'keyDown', key: letter, text: letter, unmodifiedText: letter });
+  await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: letter });
+}
+// A letter made by a composition: its base first, then the composed letter committed.
+async function compose(session, base, letter) {
+  await session.send('Input.imeSetComposition',
+                     { text: base, selectionStart: 1, selectionEnd: 1 });
+  await session.send('Input.insertText', { text: letter });
+}
+
+const screenHas = async (page, text) => (await t.state(page)).screen.some((r) => r.includes(text));
+
+await t.withBrowser(async (browser) => {
+  const page = await t.open(browser, address);
+  t.check(await page.evaluate(() => document.documentElement.lang) === 'fr',
+          'the page says it is in French');
+  let s = await t.settle(page);
+  t.check(s.screen.some((r) => r.includes('G É O G R A P H I E   D U   M O N D E')),
+          'the title shows its É', s.screen.join('\n'));
+  const session = await page.createCDPSession();
+  await page.keyboard.type('O');
+  await t.settle(page);
+  await page.keyboard.type('bogot');
+  await pressLetter(session, 'á');
+  await page.keyboard.press('Enter');
+  s = await t.settle(page);
+  // Judged right: the next question stands below the answer.
+  t.check(s.screen[4] === '  > bogotá' && await screenHas(page, 'Et la capitale du Brésil ?'),
+          'á typed as a key press', s.screen.join('\n'));
+  await page.keyboard.type('bras');
+  await compose(session, 'i', 'í');
+  await page.keyboard.type('lia');
+  await page.keyboard.press('Enter');
+  s = await t.settle(page);
+  t.check(s.screen[0] === 'Leçon 2 sur 2 : les fleuves', 'í typed through a composition',
+          s.screen.join('\n'));
+  await page.keyboard.type('s');
+  await pressLetter(session, 'ł');  // not in the course's set: no key
+  await pressLetter(session, 'é');
+  await page.keyboard.type('ville');
+  s = await t.settle(page);
+  t.check(await screenHas(page, '  > séville'), 'the answer echoed as typed', s.screen.join('\n'));
+  t.check(s.outcome !== null && s.outcome.status === 0, 'the course ends', JSON.stringify(s.outcome));
+  t.check(page.problems.length === 0, 'page errors', page.problems.join('\n'));
+});
+t.finish();
