@@ -9,7 +9,7 @@ const course = join(t.build, 'courses/demo');
 const address = t.makeSite(course, 'resume-site');
 const keys = t.readKeys(join(t.source, 'courses/tests/tour.keys'));
 const bookmark = (page) => page.evaluate(() =>
-  localStorage.getItem('lectern:' + location.pathname));
+  localStorage.getItem('lectern:' + location.pathname.replace(/\/index\.html$/, '/')));
 
 function compare(got, k, where) {
   const want = t.kitRun(course, keys, k);
