@@ -55,22 +55,25 @@
   }
 
   // The widget writes its styles into <style> elements, which the page's policy (styles
-  // from the site's own files only) refuses; their text goes into constructed style
-  // sheets instead, which only the site's own scripts can make.
-  const sheets = new WeakMap();
-  function putStyle(css) {
-    let sheet = sheets.get(this);
-    if (!sheet) {
-      sheet = new CSSStyleSheet();
-      sheets.set(this, sheet);
-      document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+  // from the site's own files only) refuses, even empty; it gets inert elements instead,
+  // whose text goes into constructed style sheets, which only the site's own scripts make.
+  const createElement = document.createElement;
+  document.createElement = function (name, options) {
+    if (String(name).toLowerCase() !== 'style') return createElement.call(this, name, options);
+    const element = createElement.call(this, 'lectern-style');
+    let sheet = null;
+    const put = (css) => {
+      if (!sheet) {
+        sheet = new CSSStyleSheet();
+        document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+      }
+      sheet.replaceSync(String(css));
+    };
+    for (const property of ['textContent', 'innerText']) {
+      Object.defineProperty(element, property, { set: put, get() { return ''; } });
     }
-    sheet.replaceSync(String(css));
-  }
-  for (const name of ['textContent', 'innerText']) {
-    Object.defineProperty(HTMLStyleElement.prototype, name,
-                          { set: putStyle, get() { return ''; }, configurable: true });
-  }
+    return element;
+  };
 
   // Light or dark as the system is set, both well above 4.5:1.
   const dark = window.matchMedia('(prefers-color-scheme: dark)');
