@@ -74,6 +74,13 @@
     }
     return element;
   };
+  // Its style attributes (a selection's colours) likewise: the same text through the
+  // element's style object, which the policy allows.
+  const setAttribute = Element.prototype.setAttribute;
+  Element.prototype.setAttribute = function (name, value) {
+    if (String(name).toLowerCase() === 'style' && this.style) this.style.cssText = String(value);
+    else setAttribute.call(this, name, value);
+  };
 
   // Light or dark as the system is set, both well above 4.5:1.
   const dark = window.matchMedia('(prefers-color-scheme: dark)');
