@@ -97,6 +97,8 @@
   });
   term.open($('screen'));
   term.textarea.setAttribute('aria-label', say('screen'));
+  // The drawn rows are no reading matter (a screen reader gets the page's log instead).
+  term.element.querySelector('.xterm-screen').setAttribute('aria-hidden', 'true');
   dark.addEventListener('change', () => { term.options.theme = theme(); });
 
   // ---- typed keys ----
@@ -312,6 +314,15 @@
         }
       }
     },
+    tell(lines) {
+      for (const line of lines) {
+        if (line === '') continue;
+        const p = document.createElement('p');
+        p.textContent = line;
+        said.appendChild(p);
+      }
+      while (said.childElementCount > kLogLines) said.firstElementChild.remove();
+    },
     reset() { this.told = null; this.answer = ''; this.keys = false; this.entered = null; },
     look() {
       if (!reader.checked) return;
@@ -330,6 +341,12 @@
       if (this.entered !== null) lines.push(say('typed', this.entered));
       const echo = (r) => this.keys && r === this.row && changed.filter(Boolean).length <= 1 &&
         (rows[r].startsWith(before[r]) || before[r].startsWith(rows[r]));
+      // Keys that drew more than their echo were no answer in the making (a key that
+      // answered alone, or letters judged one by one).
+      const row = window.lectern.cursor()[0];
+      if (this.entered === null && (row !== this.row || changed.some((c, r) => c && !echo(r)))) {
+        this.answer = '';
+      }
       rows.forEach((row, r) => {
         if (!changed[r] || row.trim() === '' || echo(r)) return;
         if (this.keys && r === this.row && this.entered !== null && row.startsWith(before[r])) {
@@ -340,15 +357,9 @@
         }
         lines.push(before[r] !== '' && row.startsWith(before[r]) ? row.slice(before[r].length).trim() : row.trim());
       });
-      for (const line of lines) {
-        if (line === '') continue;
-        const p = document.createElement('p');
-        p.textContent = line;
-        said.appendChild(p);
-      }
-      while (said.childElementCount > kLogLines) said.firstElementChild.remove();
+      this.tell(lines);
       this.told = rows;
-      this.row = window.lectern.cursor()[0];
+      this.row = row;
       this.keys = false;
       this.entered = null;
     },
@@ -430,6 +441,8 @@
         // A play left with Ctrl-C keeps its bookmark, to be resumed on the next visit.
         if (status !== 130) storage.remove(bookmarkKey);
         tell('outcome', status, message);
+        reading.look();  // the last screen, which no wait showed
+        if (reader.checked) reading.tell([message.trim()]);
         if (then) {
           const next = then;
           then = null;
