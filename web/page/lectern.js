@@ -91,9 +91,13 @@
       selectionBackground: '#a8c8f0' });
   const touchOnly = window.matchMedia('(hover: none) and (pointer: coarse)');
 
+  // A monospace cell is about 0.6 of its font wide and 1.15 high: the widget starts near
+  // the size that fits, as changing it later costs it a second layout before the first screen.
+  const guess = Math.min(Math.floor((document.documentElement.clientWidth - 16) / (80 * 0.61)),
+                         Math.floor((window.innerHeight - 150) / (25 * 1.15)));
   const term = new Terminal({
     cols: 80, rows: 25, scrollback: 0, cursorBlink: false, fontFamily: 'monospace',
-    fontSize: 16, allowProposedApi: false, theme: theme(),
+    fontSize: Math.min(kMaxFont, Math.max(kMinFont, guess)), allowProposedApi: false, theme: theme(),
   });
   term.open($('screen'));
   term.textarea.setAttribute('aria-label', say('screen'));
@@ -189,7 +193,10 @@
     const byWidth = Math.floor(width / (80 * m.w));
     const byHeight = Math.floor(height / (term.rows * m.h));
     let size = Math.min(kMaxFont, Math.max(kMinFont, Math.min(byWidth, byHeight)));
-    if (size !== term.options.fontSize) term.options.fontSize = size;
+    // A size that fits and is near the best stays: each change is a new layout of the widget.
+    const now = term.options.fontSize;
+    if (now <= size && now >= size - 1) size = now;
+    if (size !== now) term.options.fontSize = size;
     // Rounding to device pixels can leave the screen a little wider than the estimate.
     while (size > kMinFont && m.box.offsetWidth > width) term.options.fontSize = --size;
     cell = measure() || cell;
