@@ -152,6 +152,37 @@ await t.withBrowser(async (browser) => {
     await page.close();
   }
 
+  // Light and dark, as the system is set: the page's text and the screen's at 4.5:1 or more.
+  const contrast = () => {
+    const rgb = (c) => c.match(/[\d.]+/g).slice(0, 3).map(Number);
+    const lum = (c) => {
+      const [r, g, b] = rgb(c).map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const ratio = (a, b) => { const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p); return (x + 0.05) / (y + 0.05); };
+    const page = getComputedStyle(document.body).backgroundColor;
+    const out = {};
+    for (const sel of ['h1', '#where', '#hint', '#controls label', '#leave']) {
+      const e = document.querySelector(sel);
+      const bg = getComputedStyle(e).backgroundColor;
+      out[sel] = ratio(getComputedStyle(e).color, /rgba\(0, 0, 0, 0\)/.test(bg) ? page : bg);
+    }
+    const rows = document.querySelector('.xterm-rows');
+    out.screen = ratio(getComputedStyle(rows).color, getComputedStyle(document.querySelector('.xterm-viewport')).backgroundColor);
+    return out;
+  };
+  for (const scheme of ['light', 'dark']) {
+    const page = await browser.newPage();
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+    await page.goto(address);
+    await t.settle(page);
+    const ratios = await page.evaluate(contrast);
+    t.check(Object.values(ratios).every((r) => r >= 4.5), `${scheme}: text contrast of 4.5:1 at least`,
+            JSON.stringify(ratios));
+    await page.screenshot({ path: join(t.work, `layout-${scheme}.png`) });
+    await page.close();
+  }
+
   // Inside a learning platform's frame the page fits the frame, not the window.
   const host = join(t.work, 'layout-site', 'frame.html');
   writeFileSync(host, '<!DOCTYPE html><html><body style="margin:0"><iframe src="index.html" ' +
