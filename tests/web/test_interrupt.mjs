@@ -13,6 +13,13 @@ const keys = t.readKeys(join(t.source, 'courses/tests/tour.keys'));
 await t.withBrowser(async (browser) => {
   const page = await t.open(browser, address);
   await t.settle(page);
+  // A script that comes after the page's own (a platform's) hears the play's events.
+  await page.evaluate(() => {
+    window.heard = [];
+    for (const e of ['start', 'lesson', 'bookmark', 'outcome']) {
+      window.lectern.on(e, (a, b) => window.heard.push(e === 'bookmark' ? [e, a.length > 0] : [e, a, b]));
+    }
+  });
   await t.typeKey(page, keys[0]);  // "y": on to the capitals, a switch and its bookmark
   const before = await t.settle(page);
   await t.press(page, 3);
@@ -21,6 +28,10 @@ await t.withBrowser(async (browser) => {
   t.check(after.outcome.status === 130 && after.outcome.message === '\ninterrupted\n',
           'Ctrl-C ends the play with "interrupted"', JSON.stringify(after.outcome));
   t.check(t.sameScreen(after.screen, before.screen), 'the screen stays as it was');
+  const heard = JSON.stringify(await page.evaluate(() => window.heard));
+  t.check(heard === JSON.stringify([['start', { resumed: false, lesson: null }, null],
+    ['lesson', 'capitals', null], ['bookmark', true], ['outcome', 130, '\ninterrupted\n']]),
+  'a later script hears the start, the lesson, its bookmark and the outcome', heard);
   await page.goto(address);
   const offered = await page.evaluate(() => !document.getElementById('bookmark').hidden);
   t.check(offered, 'the next visit offers to resume');

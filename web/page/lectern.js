@@ -424,7 +424,8 @@
     data(which) { return which === 0 ? decode(course.files) : this.saved; },
     saved: new Uint8Array(0),
     lesson(name) {
-      lessonName = new TextDecoder('latin1').decode(name);
+      // The name of the lesson's file, less the ".x" every stored lesson has.
+      lessonName = new TextDecoder('latin1').decode(name).replace(/\.x$/i, '');
       $('where').textContent = say('lesson', lessonName);
       tell('lesson', lessonName);
     },
@@ -439,6 +440,7 @@
     // that whoever reads outcome() finds that screen in screen().
     outcome(status, message) {
       playing = false;
+      started = null;
       pending = null;
       waiting = null;
       controls();
@@ -465,6 +467,7 @@
     },
   };
   let lessonName = null;
+  let started = null;  // the start of the play under way, or null
 
   function decode(text) {
     const raw = atob(text);
@@ -500,7 +503,8 @@
     $('where').textContent = lessonName ? say('lesson', lessonName) : '';
     term.reset();
     focusScreen();
-    tell('start', { resumed: !!saved, lesson: lessonName });
+    started = { resumed: !!saved, lesson: lessonName };
+    tell('start', started);
     // The loader would fetch the module from its own data: address, which the page's
     // policy refuses before the loader falls back to decoding it; without fetch it decodes
     // at once. The loader looks for fetch only while it starts, within this call.
@@ -574,7 +578,14 @@
     waiting() { return playing && writes === 0 ? waiting : null; },
     // Calls `listener` at each 'start' ({resumed, lesson}), 'lesson' (its name), 'bookmark'
     // (its bytes) and 'outcome' (status, message) of every play from now on.
-    on(event, listener) { listeners[event].push(listener); },
+    // A listener that comes while a play is under way (a script after this one) hears its
+    // start, and its lesson when known, at once.
+    on(event, listener) {
+      listeners[event].push(listener);
+      if (!started) return;
+      if (event === 'start') listener(started);
+      if (event === 'lesson' && lessonName !== null) listener(lessonName);
+    },
   };
 
   for (const el of document.querySelectorAll('[data-word]')) el.textContent = say(el.dataset.word);
@@ -585,7 +596,6 @@
   document.title = course.title;
   $('title').textContent = course.title;
   fit();
-  // The first play starts once the page is read, so that scripts after this one can listen.
   function begin() {
     const saved = savedBookmark();
     // A tab the browser discarded to save memory comes back where it was.
@@ -600,6 +610,5 @@
       play(null);
     }
   }
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', begin);
-  else begin();
+  begin();
 })();
