@@ -68,6 +68,20 @@ async function touchPlay(page, session, name) {
   await tapOn(page, '.xterm-screen');
   t.check(await page.evaluate(() => document.activeElement.id) === 'typing',
           `${name}: a tap gives the soft keyboard's input the focus`);
+  // A soft keyboard that leaves the top 150 px in view (the visual viewport shrinks, as a
+  // phone's does): the cursor's row is scrolled above it.
+  const row = await page.evaluate(() => {
+    const real = window.visualViewport;
+    Object.defineProperty(window, 'visualViewport', { configurable: true, value: { height: 150, offsetTop: 0 } });
+    window.dispatchEvent(new Event('resize'));
+    const box = document.querySelector('.xterm-screen').getBoundingClientRect();
+    const h = box.height / window.lectern.screen().length;
+    const top = box.top + window.lectern.cursor()[0] * h;
+    Object.defineProperty(window, 'visualViewport', { configurable: true, value: real });
+    window.dispatchEvent(new Event('resize'));
+    return [top, top + h];
+  });
+  t.check(row[0] >= 0 && row[1] <= 150, `${name}: the answer row stays above the soft keyboard`, JSON.stringify(row));
   const keys = [];
   await session.send('Input.insertText', { text: 'y' });
   keys.push(...codes('y'));
