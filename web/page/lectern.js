@@ -82,6 +82,32 @@
     else setAttribute.call(this, name, value);
   };
 
+  // The player's module compiles while the widget is made: a first play that asks nothing
+  // first starts it here (it runs only once this script is done), and play() makes the page
+  // ready for it. The module reaches the host through these, looked up when called.
+  const forward = {};
+  for (const name of ['open', 'write', 'readByte', 'interrupted', 'now', 'wait', 'data', 'lesson',
+                      'bookmark', 'outcome']) {
+    forward[name] = (...args) => host[name](...args);
+  }
+  function startCore() {
+    // The loader would fetch the module from its own data: address, which the page's
+    // policy refuses before the loader falls back to decoding it; without fetch it decodes
+    // at once. The loader looks for fetch only while it starts, within this call.
+    const fetch = window.fetch;
+    window.fetch = undefined;
+    try {
+      createLecternCore({
+        lecternHost: forward,
+        onAbort: (what) => host.outcome(1, say('stopped', what)),
+      });
+    } finally {
+      window.fetch = fetch;
+    }
+  }
+  const startedEarly = savedBookmark() === null;
+  if (startedEarly) startCore();
+
   // Light or dark as the system is set, both well above 4.5:1.
   const dark = window.matchMedia('(prefers-color-scheme: dark)');
   const theme = () => (dark.matches
@@ -488,7 +514,7 @@
   }
 
   // Starts the player, from the bookmark's state when one is given.
-  function play(saved) {
+  function play(saved, coreStarted = false) {
     $('closing').hidden = true;
     $('bookmark').hidden = true;
     head = count = 0;
@@ -505,19 +531,7 @@
     focusScreen();
     started = { resumed: !!saved, lesson: lessonName };
     tell('start', started);
-    // The loader would fetch the module from its own data: address, which the page's
-    // policy refuses before the loader falls back to decoding it; without fetch it decodes
-    // at once. The loader looks for fetch only while it starts, within this call.
-    const fetch = window.fetch;
-    window.fetch = undefined;
-    try {
-      createLecternCore({
-        lecternHost: host,
-        onAbort: (what) => host.outcome(1, say('stopped', what)),
-      });
-    } finally {
-      window.fetch = fetch;
-    }
+    if (!coreStarted) startCore();
   }
   // Ends the play under way (as Leave does) and then does `next`, or does it at once.
   function endThen(next) {
@@ -607,7 +621,7 @@
       $('bookmark').scrollIntoView({ block: 'nearest' });
       $('resume').focus();
     } else {
-      play(null);
+      play(null, startedEarly);
     }
   }
   begin();
