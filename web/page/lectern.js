@@ -617,6 +617,7 @@
       play(saved);
     } else if (saved) {
       $('left-at').textContent = saved.lesson ? say('leftAt', saved.lesson) : say('leftSomewhere');
+      controls();
       $('bookmark').hidden = false;
       $('bookmark').scrollIntoView({ block: 'nearest' });
       $('resume').focus();
