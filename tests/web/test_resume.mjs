@@ -108,6 +108,13 @@ try {
     await t.settle(page);
     const where = await page.$eval('#where', (e) => e.textContent);
     t.check(/capitals/.test(where), 'the page shows the lesson the learner is at', where);
+    // Start again, in the middle of a play: the course starts anew, its bookmark gone.
+    await page.click('#anew');
+    await page.waitForFunction(() => window.lectern.outcome() === null && window.lectern.waiting() === 'key');
+    compare(await t.settle(page), 0, 'Start again starts the course anew');
+    t.check((await bookmark(page)) === null, 'Start again forgets the bookmark');
+    await t.typeKey(page, keys[0]);
+    await t.settle(page);
     await page.goto(root);
     const offer = await page.evaluate(() => ({
       shown: !document.getElementById('bookmark').hidden,
