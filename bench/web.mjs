@@ -1,5 +1,7 @@
 // web.mjs: the browser build's figures for bench/run.sh, in headless Chromium: page weight,
-// first lesson screen beside a page with the widget alone, CPU while waiting, key to echo.
+// first lesson screen beside a page with the widget alone (also on a phone with a 4x slower
+// processor), CPU while waiting, key to echo, and the time Ctrl-C takes to end a play behind
+// a 1 MB paste, behind keys typed in a long delay, and in a course that goes round on delays.
 // Usage: node bench/web.mjs WORK KIT DEMO WAIT_KEY WAIT_D RUNS; prints table rows.
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -19,6 +21,22 @@ const median = (v) => { const s = [...v].sort((a, b) => a - b); const m = s.leng
 const percentile = (v, p) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * p))];
 const row = (...cells) => console.log(cells.join('|'));
 const yes = (ok) => (ok ? 'yes' : 'NO');
+
+// Packs lessons (name -> source) with the demo's config.lsn into WORK/NAME.
+function course(name, lessons) {
+  const dir = join(work, name);
+  rmSync(dir, { recursive: true, force: true });
+  mkdirSync(dir);
+  copyFileSync(join(demo, 'config.lsn'), join(dir, 'config.lsn'));
+  const files = Object.entries(lessons).map(([lesson, text]) => {
+    const file = join(dir, lesson + '.lesson');
+    writeFileSync(file, text);
+    return file;
+  });
+  execFileSync(kit, ['pack', '-o', dir, ...files]);
+  for (const file of files) rmSync(file);
+  return dir;
+}
 
 function site(course, name) {
   const out = join(work, name);
@@ -88,23 +106,32 @@ try {
   await page.close();
   row(8, `page weight by the first screen (${fetched.size} files), gzip`,
       `${(weight / 1024).toFixed(1)} KB`, '530 KB a PC emulator engine', (weight / 1024 / 530).toFixed(2),
-      '<= 150 KB', yes(weight <= 150 * 1024));
+      '<= 130 KB', yes(weight <= 130 * 1024));
 
-  // First lesson screen beside the widget alone, from navigation start.
-  const shown = { ours: [], blank: [] };
-  for (let k = 0; k < runs; k++) {
-    for (const [what, dir] of [['ours', demoSite], ['blank', blank]]) {
-      const p = await browser.newPage();
-      await p.evaluateOnNewDocument(firstText);
-      await p.goto('file://' + join(dir, 'index.html'));
-      await p.waitForFunction(() => window.firstTextAt !== undefined);
-      shown[what].push(await p.evaluate(() => window.firstTextAt));
-      await p.close();
+  // First lesson screen beside the widget alone, from navigation start; on a desktop window,
+  // and on a phone (390x844, three device pixels a CSS pixel, touch) with the processor
+  // slowed 4x.
+  const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+  for (const [label, device, slower, goal] of [['', null, 1, 300], [' (390x844, CPU 4x slower)', phone, 4, 800]]) {
+    const shown = { ours: [], blank: [] };
+    for (let k = 0; k < runs; k++) {
+      for (const [what, dir] of [['ours', demoSite], ['blank', blank]]) {
+        const p = await browser.newPage();
+        if (device) await p.setViewport(device);
+        if (slower > 1) await (await p.createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate: slower });
+        await p.evaluateOnNewDocument(firstText);
+        await p.goto('file://' + join(dir, 'index.html'));
+        await p.waitForFunction(() => window.firstTextAt !== undefined);
+        shown[what].push(await p.evaluate(() => window.firstTextAt));
+        await p.close();
+      }
     }
+    const ours = median(shown.ours), ref = median(shown.blank);
+    const ratioGoal = device ? '' : ', <= 1.3x';
+    row(8, `first lesson screen, from navigation start${label}`, `${ours.toFixed(1)} ms`,
+        `${ref.toFixed(1)} ms the widget alone`, (ours / ref).toFixed(2), `<= ${goal} ms${ratioGoal}`,
+        yes(ours <= goal && (device || ours <= 1.3 * ref)));
   }
-  const ours = median(shown.ours), ref = median(shown.blank);
-  row(8, 'first lesson screen, from navigation start', `${ours.toFixed(1)} ms`,
-      `${ref.toFixed(1)} ms the widget alone`, (ours / ref).toFixed(2), '<= 300 ms', yes(ours <= 300));
 
   // CPU of the page's process over 2 s: waiting for a key, in a 2 s delay, and the
   // widget alone doing nothing.
@@ -159,10 +186,46 @@ try {
     }
   }
   const echoes = await p.evaluate(() => window.echoes);
+  await p.close();
   row(8, `key to echo, ${echoes.length} keys: median`, `${median(echoes).toFixed(1)} ms`, '-', '-',
       '-', '-');
   row(8, `key to echo, ${echoes.length} keys: 99th percentile`,
       `${percentile(echoes, 0.99).toFixed(1)} ms`, '-', '-', '-', '-');
+
+  // Ctrl-C from its key press to the end of the play, once the first row shows `ready`
+  // and `before` has been done: behind a 1 MB paste into an answer, behind 64 keys typed
+  // during a 20 s delay, and in a course that goes round on delays.
+  const sixtyFour = async (q) => { for (let i = 0; i < 64; i++) await q.keyboard.type('k'); };
+  const paste = (q) => q.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData('text/plain', 'a'.repeat(1 << 20));
+    document.querySelector('.xterm-helper-textarea').dispatchEvent(
+      new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+  for (const [label, lessons, ready, before] of [
+    ['behind a 1 MB paste', { first: 'Type.\n,sa "X" ga (5,0)\n,e\n' }, 'Type.', paste],
+    ['behind 64 keys typed in a 20 s delay', { first: 'Wait.\n,d [1999]\n,e\n' }, 'Wait.', sixtyFour],
+    ['in a course going round on delays', { first: ',n\nRound.\n,d [9]\n,g first\n' }, 'Round.', sixtyFour],
+  ]) {
+    const address = 'file://' + join(site(course('web-leave', lessons), 'web-leave-site'), 'index.html');
+    const took = [];
+    for (let k = 0; k < Math.max(1, Math.min(runs, 3)); k++) {
+      const q = await browser.newPage();
+      await q.goto(address);
+      await q.waitForFunction((r) => window.lectern.screen()[0].startsWith(r), {}, ready);
+      await before(q);
+      const start = Date.now();
+      await q.keyboard.down('Control');
+      await q.keyboard.press('c');
+      await q.keyboard.up('Control');
+      await q.waitForFunction(() => window.lectern.outcome() !== null, { polling: 5 });
+      took.push(Date.now() - start);
+      await q.evaluate(() => localStorage.clear());  // no bookmark offered to the next run
+      await q.close();
+    }
+    const m = median(took);
+    row(8, `Ctrl-C ${label}: time to the end`, `${m.toFixed(0)} ms`, '-', '-', '< 1 s', yes(m < 1000));
+  }
 } finally {
   await browser.close();
   rmSync(profile, { recursive: true, force: true });

@@ -73,12 +73,14 @@ void BrowserConsole::flush() {
 }
 
 void BrowserConsole::take_input() {
+  // The page has no signals: Ctrl-C leaves the play here, as it does on a terminal, before
+  // any key typed ahead of it.
+  if (host_.host_interrupted()) fatal_error(kStatusInterrupted, "\ninterrupted\n");
   while (key_count_ < static_cast<int>(sizeof keys_)) {
     int b = host_.host_read_byte();
     if (b < 0) return;
     int key = b == WebHost::kEventEnd ? decoder_.expire() : decoder_.feed(static_cast<uint8_t>(b));
     if (key < 0) continue;
-    // The page has no signals: Ctrl-C leaves the play here, as it does on a terminal.
     if (key == kKeyInterrupt) fatal_error(kStatusInterrupted, "\ninterrupted\n");
     keys_[static_cast<size_t>(key_head_ + key_count_) % sizeof keys_] =
         static_cast<unsigned char>(key);
@@ -117,14 +119,12 @@ bool BrowserConsole::console_wait_key(int64_t micros) {
 }
 
 void BrowserConsole::console_sleep(int64_t micros) {
-  // A delay takes no key, but Ctrl-C ends it as a signal would on a terminal: the typed
-  // keys are looked at every half second, which keeps the page's processor time in
-  // a delay well under its bound.
-  constexpr int64_t kLookEvery = 500000;
+  // A delay takes no key, but Ctrl-C ends it as a signal would on a terminal: the page
+  // ends the wait when the learner leaves, so one timer serves the whole delay.
   flush();
   int64_t deadline = host_.host_now() + micros;
   for (int64_t left = micros; left > 0; left = deadline - host_.host_now()) {
-    host_.host_wait(left < kLookEvery ? left : kLookEvery, false);
+    host_.host_wait(left, false);
     take_input();
   }
 }

@@ -19,14 +19,18 @@ class WebHost {
   virtual ~WebHost() = default;
   // Sizes the widget to 80 x `rows`.
   virtual void host_open(int rows) = 0;
+  // Whether the learner has asked to leave (Ctrl-C, or the page's own Leave control): the
+  // page sees it at once, however many keys wait before it, and ends any wait for it.
+  virtual bool host_interrupted() = 0;
   // Hands `n` bytes of terminal output to the widget.
   virtual void host_write(const char* text, size_t n) = 0;
   // The next typed byte, kEventEnd after the last byte of an input event, or -1 for none.
   virtual int host_read_byte() = 0;
-  // The browser's monotonic clock, in microseconds.
+  // The clock the player reads, in microseconds: monotonic, and standing still while the
+  // page is hidden, so that a learner who cannot see the question loses none of its time.
   virtual int64_t host_now() = 0;
   // Gives the page the processor for up to `micros` (until input when negative); returns
-  // early when input arrives if `wake_on_input`.
+  // early when input arrives if `wake_on_input`, and always when the learner leaves.
   virtual void host_wait(int64_t micros, bool wake_on_input) = 0;
 };
 

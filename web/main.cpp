@@ -2,7 +2,9 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <cstring>
 
+#include "base/limits.h"
 #include "base/player_state.h"
 #include "player/bookmark.h"
 #include "player/player.h"
@@ -10,11 +12,12 @@
 #include "web/packed_files.h"
 
 // The page's side of the host (the page script's lecternHost object).
-EM_JS(void, js_open, (int rows), { Module.lecternHost.open(rows); });
+EM_JS(void, js_open, (int rows, int key_queue), { Module.lecternHost.open(rows, key_queue); });
+EM_JS(int, js_interrupted, (), { return Module.lecternHost.interrupted() ? 1 : 0; });
+EM_JS(double, js_now, (), { return Module.lecternHost.now() * 1000; });
 EM_JS(void, js_write, (const char* text, int n),
       { Module.lecternHost.write(HEAPU8.subarray(text, text + n)); });
 EM_JS(int, js_read_byte, (), { return Module.lecternHost.readByte(); });
-EM_JS(double, js_now, (), { return performance.now() * 1000; });
 EM_JS(void, js_wait, (double micros, int wake_on_input), {
   return Asyncify.handleSleep(
       function(wake_up) { Module.lecternHost.wait(micros, wake_on_input != 0, wake_up); });
@@ -25,6 +28,8 @@ EM_JS(void, js_data_copy, (int which, unsigned char* to),
 EM_JS(void, js_bookmark, (const unsigned char* bytes, int n),
       { Module.lecternHost.bookmark(HEAPU8.slice(bytes, bytes + n)); });
 EM_JS(void, js_bookmark_refused, (), { Module.lecternHost.bookmarkRefused(); });
+EM_JS(void, js_lesson, (const unsigned char* name, int n),
+      { Module.lecternHost.lesson(HEAPU8.slice(name, name + n)); });
 EM_JS(void, js_outcome, (int status, const char* message),
       { Module.lecternHost.outcome(status, UTF8ToString(message)); });
 
@@ -32,7 +37,9 @@ namespace {
 
 class PageHost : public lectern::WebHost {
  public:
-  void host_open(int rows) override { js_open(rows); }
+  // The page holds as many typed bytes ahead of the player as a terminal holds keys.
+  void host_open(int rows) override { js_open(rows, lectern::kKeyQueueSize); }
+  bool host_interrupted() override { return js_interrupted() != 0; }
   void host_write(const char* text, size_t n) override { js_write(text, static_cast<int>(n)); }
   int host_read_byte() override { return js_read_byte(); }
   int64_t host_now() override { return static_cast<int64_t>(js_now()); }
@@ -59,6 +66,8 @@ lectern::ScreenRecord kept;
 unsigned char bookmark[lectern::kBookmarkSize];
 
 void keep_bookmark(lectern::PlayerState& state, void*) {
+  js_lesson(reinterpret_cast<const unsigned char*>(state.lesson_name),
+            static_cast<int>(std::strlen(state.lesson_name)));
   size_t n = lectern::bookmark_write(state, console.screen(), bookmark);
   js_bookmark(bookmark, static_cast<int>(n));
   console.let_page_run();

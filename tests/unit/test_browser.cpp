@@ -1,6 +1,7 @@
 // test_browser.cpp: the browser build's console, course files and bookmarks, on a fake page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -36,6 +37,13 @@ struct FakePage : WebHost {
   int delivered = 0;
 
   void host_open(int) override {}
+  // As the page does, a Ctrl-C among the input events is seen once its time has come,
+  // whatever waits before it.
+  bool host_interrupted() override {
+    for (const Event& e : events)
+      if (e.at <= now && e.bytes.find('\x03') != std::string::npos) return true;
+    return false;
+  }
   void host_write(const char* text, size_t n) override { out.append(text, n); }
   int host_read_byte() override {
     if (input.empty() && !events.empty() && events.front().at <= now) deliver();
@@ -51,6 +59,12 @@ struct FakePage : WebHost {
       return;
     }
     if (micros < 0) fatal_error(kStatusKeysOut, "\nkeys ran out\n");
+    for (const Event& e : events) {  // leaving ends every wait
+      if (e.at <= now + micros && e.bytes.find('\x03') != std::string::npos) {
+        now = std::max(now, e.at);
+        return;
+      }
+    }
     now += micros;
   }
   void deliver() {
@@ -152,7 +166,23 @@ TEST(BrowserConsole, CtrlCEndsADelayAtOnce) {
     FAIL() << "Ctrl-C waited for the end of the delay";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.status, kStatusInterrupted);
-    EXPECT_LE(page.now, 1000000);
+    EXPECT_EQ(page.now, 500000);
+  }
+}
+
+// Keys typed ahead fill the queue; Ctrl-C after them still ends the play at the next look.
+TEST(BrowserConsole, CtrlCIsSeenBehindAFullQueueOfTypedKeys) {
+  FakePage page;
+  BrowserConsole console(page);
+  console.console_open(25);
+  for (int i = 0; i < 500; i++) page.events.push_back({0, "a"});
+  page.events.push_back({0, "\x03"});
+  try {
+    console.console_sleep(2000000);
+    FAIL() << "Ctrl-C waited behind the typed keys";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.status, kStatusInterrupted);
+    EXPECT_EQ(page.now, 0);
   }
 }
 

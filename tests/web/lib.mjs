@@ -97,10 +97,14 @@ export function kitRun(course, keys, count) {
   return { screen: lines, cursor, status: run.status, message: run.stdout };
 }
 
-export async function open(browser, address) {
+// Opens `address` in a new page (emulating `device` when given, as page.emulate takes it);
+// page.problems collects script errors and every error the console shows (a refused policy).
+export async function open(browser, address, device = null) {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
+  if (device) await page.emulate(device);
   await page.goto(address);
   page.problems = problems;
   return page;

@@ -7,7 +7,7 @@ import * as t from './lib.mjs';
 const course = join(t.build, 'courses/demo');
 const address = t.makeSite(course, 'bookmark-site');
 const keys = t.readKeys(join(t.source, 'courses/tests/tour.keys'));
-const stored = (page) => page.evaluate(() => localStorage.getItem('lectern:' + location.pathname));
+const stored = (page) => page.evaluate(() => localStorage.getItem('lectern:' + location.pathname.replace(/\/index\.html$/, '/')));
 
 // FNV-1a over the bytes, as the player checks a bookmark.
 function checksum(bytes) {
@@ -31,7 +31,7 @@ await t.withBrowser(async (browser) => {
   bytes[7] = 'z'.charCodeAt(0);
   bytes.writeUInt32LE(checksum(bytes.subarray(0, bytes.length - 4)), bytes.length - 4);
   const edited = JSON.stringify({ fingerprint: kept.fingerprint, state: bytes.toString('base64') });
-  await page.evaluate((value) => localStorage.setItem('lectern:' + location.pathname, value),
+  await page.evaluate((value) => localStorage.setItem('lectern:' + location.pathname.replace(/\/index\.html$/, '/'), value),
                       edited);
 
   await page.goto(address);

@@ -1,15 +1,17 @@
 // test_resume.mjs: a play left after a lesson switch and resumed on the next visit goes on
 // exactly as the play would have (every screen equal to the kit's run of the same keys);
-// a course whose files changed since starts again.
-import { cpSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+// a course whose files changed since starts again; the offer names the lesson, and a site's
+// folder keeps one bookmark whether its address names index.html or not.
+import { cpSync, readFileSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { join, normalize } from 'node:path';
 import * as t from './lib.mjs';
 
 const course = join(t.build, 'courses/demo');
 const address = t.makeSite(course, 'resume-site');
 const keys = t.readKeys(join(t.source, 'courses/tests/tour.keys'));
 const bookmark = (page) => page.evaluate(() =>
-  localStorage.getItem('lectern:' + location.pathname));
+  localStorage.getItem('lectern:' + location.pathname.replace(/\/index\.html$/, '/')));
 
 function compare(got, k, where) {
   const want = t.kitRun(course, keys, k);
@@ -78,4 +80,50 @@ await t.withBrowser(async (browser) => {
   compare(fresh, 0, 'a changed course starts again');
   t.check(page.problems.length === 0, 'page errors', page.problems.join('\n'));
 });
+
+// Served over HTTP: a play left at /index.html is offered at /, naming its lesson.
+const served = join(t.work, 'resume-served');
+t.makeSite(course, 'resume-served');
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+const server = createServer((req, res) => {
+  const path = normalize(decodeURIComponent(req.url.split('?')[0])).replace(/^(\.\.[/\\])+/, '');
+  const file = join(served, path.endsWith('/') ? path + 'index.html' : path);
+  try {
+    const body = readFileSync(file);
+    res.writeHead(200, { 'content-type': types[file.slice(file.lastIndexOf('.'))] || 'application/octet-stream' });
+    res.end(body);
+  } catch (e) {
+    res.writeHead(404);
+    res.end();
+  }
+});
+await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const root = `http://127.0.0.1:${server.address().port}/`;
+try {
+  await t.withBrowser(async (browser) => {
+    const page = await browser.newPage();
+    await page.goto(root + 'index.html');
+    await t.settle(page);
+    await t.typeKey(page, keys[0]);  // "y": on to the capitals, a switch and its bookmark
+    await t.settle(page);
+    const where = await page.$eval('#where', (e) => e.textContent);
+    t.check(/capitals/.test(where), 'the page shows the lesson the learner is at', where);
+    // Start again, in the middle of a play: the course starts anew, its bookmark gone.
+    await page.click('#anew');
+    await page.waitForFunction(() => window.lectern.outcome() === null && window.lectern.waiting() === 'key');
+    compare(await t.settle(page), 0, 'Start again starts the course anew');
+    t.check((await bookmark(page)) === null, 'Start again forgets the bookmark');
+    await t.typeKey(page, keys[0]);
+    await t.settle(page);
+    await page.goto(root);
+    const offer = await page.evaluate(() => ({
+      shown: !document.getElementById('bookmark').hidden,
+      says: document.getElementById('left-at').textContent,
+    }));
+    t.check(offer.shown && /capitals/.test(offer.says),
+            'the folder\'s address offers the bookmark of its index.html, naming the lesson', JSON.stringify(offer));
+  });
+} finally {
+  server.close();
+}
 t.finish();

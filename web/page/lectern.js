@@ -1,11 +1,57 @@
-// lectern.js: the page of a course: the lesson screen, the player's module, bookmarks.
+// lectern.js: the page of a course: the lesson screen, the player's module, bookmarks, and
+// the page around them (its words, its fit to any window, touch typing, a screen reader's log).
 'use strict';
 (function () {
   const course = window.lecternCourse;
   const kEventEnd = 256;
-  const bookmarkKey = 'lectern:' + location.pathname;
-  const readerKey = 'lectern:screen-reader';
+  const kKeyInterrupt = 3;
+  const kMinFont = 12;  // CSS px: below this the screen pans instead of shrinking
+  const kMaxFont = 40;
+  const kLogLines = 500;  // the screen reader's log keeps this many lines
   const $ = (id) => document.getElementById(id);
+
+  // The page's own words, one table per language; a translation adds its table under its
+  // language tag, and <html lang> picks one (English for any other).
+  const words = {
+    en: {
+      lesson: 'Lesson: {0}',
+      leftAt: 'You left this course at the lesson {0}.',
+      leftSomewhere: 'You left this course at a lesson.',
+      resume: 'Resume', startAgain: 'Start again', playAgain: 'Play again', leave: 'Leave',
+      reader: 'Screen reader', enter: 'Enter', backspace: 'Backspace', esc: 'Esc',
+      screen: 'Lesson screen', typing: 'Your answer',
+      turn: 'Turn the phone sideways to see the whole screen.',
+      hintKeys: 'Type on the keyboard. Ctrl-C leaves the course; your place is kept.',
+      hintTouch: 'Tap the screen to type. Leave ends the course; your place is kept.',
+      typed: 'You typed: {0}',
+      stopped: '\nthe player stopped: {0}\n',
+      refused: 'The bookmark could not be used, so the course starts again.',
+    },
+    fr: {
+      lesson: 'Leçon : {0}',
+      leftAt: 'Vous avez quitté ce cours à la leçon {0}.',
+      leftSomewhere: 'Vous avez quitté ce cours à une leçon.',
+      resume: 'Reprendre', startAgain: 'Recommencer', playAgain: 'Rejouer', leave: 'Quitter',
+      reader: "Lecteur d'écran", enter: 'Entrée', backspace: 'Effacer', esc: 'Échap',
+      screen: 'Écran de la leçon', typing: 'Votre réponse',
+      turn: "Tournez le téléphone pour voir tout l'écran.",
+      hintKeys: 'Tapez au clavier. Ctrl-C quitte le cours ; votre place est gardée.',
+      hintTouch: "Touchez l'écran pour taper. Quitter termine le cours ; votre place est gardée.",
+      typed: 'Vous avez tapé : {0}',
+      stopped: '\nle lecteur s\'est arrêté : {0}\n',
+      refused: "Le signet n'a pas pu servir : le cours recommence.",
+    },
+  };
+  const lang = (document.documentElement.lang || 'en').toLowerCase();
+  const table = words[lang] || words[lang.split('-')[0]] || words.en;
+  const say = (key, ...args) =>
+    (table[key] !== undefined ? table[key] : words.en[key]).replace(/\{(\d)\}/g, (m, i) => args[i]);
+
+  // One bookmark for a course's folder, whether its address names index.html or not.
+  const bookmarkKey = 'lectern:' + location.pathname.replace(/\/index\.html$/, '/');
+  const readerKey = 'lectern:screen-reader';
+  // A bookmark kept under the older key of an address naming index.html moves to this one.
+  const olderKey = 'lectern:' + location.pathname;
   // The browser's local storage, which a browser may refuse a page (site data blocked, a
   // private window) by throwing at every use: the course then plays without bookmarks and
   // without remembering the screen reader switch.
@@ -15,93 +61,421 @@
     remove(key) { try { localStorage.removeItem(key); } catch (e) { /* refused */ } },
   };
 
-  // The widget writes its styles into <style> elements, which the page's policy (styles
-  // from the site's own files only) refuses; their text goes into constructed style
-  // sheets instead, which only the site's own scripts can make.
-  const sheets = new WeakMap();
-  function putStyle(css) {
-    let sheet = sheets.get(this);
-    if (!sheet) {
-      sheet = new CSSStyleSheet();
-      sheets.set(this, sheet);
-      document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+  // Whoever else the page serves (a learning platform's script) hears of the play here.
+  const listeners = { start: [], lesson: [], bookmark: [], outcome: [] };
+  function tell(event, ...args) {
+    for (const listener of listeners[event]) {
+      try { listener(...args); } catch (e) { setTimeout(() => { throw e; }); }
     }
-    sheet.replaceSync(String(css));
-  }
-  for (const name of ['textContent', 'innerText']) {
-    Object.defineProperty(HTMLStyleElement.prototype, name,
-                          { set: putStyle, get() { return ''; }, configurable: true });
   }
 
+  // The widget writes its styles into <style> elements, which the page's policy (styles
+  // from the site's own files only) refuses, even empty; it gets inert elements instead,
+  // whose text goes into constructed style sheets, which only the site's own scripts make.
+  const createElement = document.createElement;
+  document.createElement = function (name, options) {
+    if (String(name).toLowerCase() !== 'style') return createElement.call(this, name, options);
+    const element = createElement.call(this, 'lectern-style');
+    let sheet = null;
+    const put = (css) => {
+      if (!sheet) {
+        sheet = new CSSStyleSheet();
+        document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+      }
+      sheet.replaceSync(String(css));
+    };
+    for (const property of ['textContent', 'innerText']) {
+      Object.defineProperty(element, property, { set: put, get() { return ''; } });
+    }
+    return element;
+  };
+  // Its style attributes (a selection's colours) likewise: the same text through the
+  // element's style object, which the policy allows.
+  const setAttribute = Element.prototype.setAttribute;
+  Element.prototype.setAttribute = function (name, value) {
+    if (String(name).toLowerCase() === 'style' && this.style) this.style.cssText = String(value);
+    else setAttribute.call(this, name, value);
+  };
+
+  // The player's module compiles while the widget is made: a first play that asks nothing
+  // first starts it here (it runs only once this script is done), and play() makes the page
+  // ready for it. The module reaches the host through these, looked up when called.
+  const forward = {};
+  for (const name of ['open', 'write', 'readByte', 'interrupted', 'now', 'wait', 'data', 'lesson',
+                      'bookmark', 'bookmarkRefused', 'outcome']) {
+    forward[name] = (...args) => host[name](...args);
+  }
+  function startCore() {
+    // The loader would fetch the module from its own data: address, which the page's
+    // policy refuses before the loader falls back to decoding it; without fetch it decodes
+    // at once. The loader looks for fetch only while it starts, within this call.
+    const fetch = window.fetch;
+    window.fetch = undefined;
+    try {
+      createLecternCore({
+        lecternHost: forward,
+        onAbort: (what) => host.outcome(1, say('stopped', what)),
+      });
+    } finally {
+      window.fetch = fetch;
+    }
+  }
+  const startedEarly = savedBookmark() === null;
+  if (startedEarly) startCore();
+
+  // Light or dark as the system is set, both well above 4.5:1.
+  const dark = window.matchMedia('(prefers-color-scheme: dark)');
+  const theme = () => (dark.matches
+    ? { background: '#000000', foreground: '#d8d8d8', cursor: '#d8d8d8', cursorAccent: '#000000',
+      selectionBackground: '#4a6a9a' }
+    : { background: '#fdfdfd', foreground: '#1a1a1a', cursor: '#1a1a1a', cursorAccent: '#fdfdfd',
+      selectionBackground: '#a8c8f0' });
+  const touchOnly = window.matchMedia('(hover: none) and (pointer: coarse)');
+
+  // A monospace cell is about 0.6 of its font wide and 1.15 high: the widget starts near
+  // the size that fits, as changing it later costs it a second layout before the first screen.
+  const guess = Math.min(Math.floor((document.documentElement.clientWidth - 16) / (80 * 0.61)),
+                         Math.floor((window.innerHeight - 150) / (25 * 1.15)));
   const term = new Terminal({
     cols: 80, rows: 25, scrollback: 0, cursorBlink: false, fontFamily: 'monospace',
-    fontSize: 16, allowProposedApi: false, screenReaderMode: storage.get(readerKey) === '1',
+    fontSize: Math.min(kMaxFont, Math.max(kMinFont, guess)), allowProposedApi: false, theme: theme(),
   });
   term.open($('screen'));
-  // Tab moves the focus on to the page's controls, as everywhere on the web, so that the
-  // keyboard can leave the screen; Control-I still types the Tab key.
-  term.attachCustomKeyEventHandler((e) => e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey);
+  term.textarea.setAttribute('aria-label', say('screen'));
+  // The drawn rows are no reading matter (a screen reader gets the page's log instead).
+  term.element.querySelector('.xterm-screen').setAttribute('aria-hidden', 'true');
+  dark.addEventListener('change', () => { term.options.theme = theme(); });
 
-  let input = [];        // typed bytes and event ends, not yet taken by the player
-  let waker = null;      // wakes the player from a wait that input ends
-  let waiting = null;    // 'key' (untimed), 'timed' or null while the player runs
-  let writes = 0;        // writes the widget has not yet drawn
-  let closing = null;    // the closing message, shown once the widget has drawn them all
+  // ---- typed keys ----
+  // Typed bytes and event ends ahead of the player, a ring as long as the player's key
+  // queue: what a paste brings beyond it is dropped, as a terminal's full queue does.
+  let ring = new Uint16Array(4096);
+  let head = 0, count = 0;
+  let interrupted = false;  // the learner has asked to leave
+  let pending = null;       // the running wait: {wakeOnInput, deadline, timer, done}
+  let waiting = null;       // 'key' (untimed), 'timed' or null while the player runs
+  let writes = 0;           // writes the widget has not yet drawn
+  let closing = null;       // the closing message, shown once the widget has drawn them all
+  let then = null;          // what to do once the play has ended, instead of the message
   let outcome = null;
   let playing = false;
+  const encoder = new TextEncoder();
 
-  // The screen fills the window as it is at 100% zoom, so that zooming in enlarges it as it
-  // does any text of a page (the window's outer width does not change with the zoom).
-  function fit() {
-    const box = term.element.querySelector('.xterm-screen');
-    if (!box || !box.offsetWidth) return;
-    const zoom = window.outerWidth > 0 ? window.outerWidth / window.innerWidth : 1;
-    const size = term.options.fontSize;
-    const room = zoom * Math.min((window.innerWidth - 16) / box.offsetWidth,
-                                 (window.innerHeight - 96) / box.offsetHeight);
-    const next = Math.max(6, Math.floor(size * room));
-    if (next !== size) term.options.fontSize = next;
+  // Takes one input event's text (UTF-8 bytes beyond ASCII, for the player to read in the
+  // course's character set). Ctrl-C leaves at once, ahead of every key typed before it.
+  function type(text) {
+    if (!playing || text === '') return;
+    if (text.indexOf(String.fromCharCode(kKeyInterrupt)) >= 0) { leave(); return; }
+    const bytes = encoder.encode(text);
+    let n = Math.min(bytes.length, ring.length - count - 1);
+    if (n < 0) return;
+    if (n < bytes.length) while (n > 0 && (bytes[n] & 0xc0) === 0x80) n--;  // whole characters
+    for (let i = 0; i < n; i++) ring[(head + count++) % ring.length] = bytes[i];
+    ring[(head + count++) % ring.length] = kEventEnd;
+    reading.typed(text);
+    if (pending && pending.wakeOnInput) pending.done();
   }
-  window.addEventListener('resize', fit);
+  function leave() {
+    if (!playing) return;
+    interrupted = true;
+    if (pending) pending.done();
+  }
 
-  term.onData((data) => {
-    for (const byte of new TextEncoder().encode(data)) input.push(byte);
-    input.push(kEventEnd);
-    if (waker) waker();
+  // Tab moves the focus on to the page's controls, as everywhere on the web, so that the
+  // keyboard can leave the screen; Control-I still types the Tab key. Ctrl-C with text
+  // selected is the browser's copy (the widget gives the selection), as in any terminal.
+  term.attachCustomKeyEventHandler((e) => {
+    const plain = !e.ctrlKey && !e.altKey && !e.metaKey;
+    if (e.key === 'Tab' && plain) return false;
+    if (e.ctrlKey && !e.altKey && !e.metaKey && (e.key === 'c' || e.key === 'C') &&
+        term.hasSelection()) return false;
+    return true;
+  });
+  term.onData(type);
+
+  // ---- the clock: only time the learner can see counts ----
+  let hiddenAt = document.hidden ? performance.now() : null;
+  let hiddenFor = 0;
+  const now = () => (hiddenAt !== null ? hiddenAt : performance.now()) - hiddenFor;
+  function arm(wait) {
+    if (wait.deadline !== null && hiddenAt === null) {
+      wait.timer = setTimeout(wait.done, Math.max(0, Math.ceil(wait.deadline - now())));
+    }
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden && hiddenAt === null) {
+      hiddenAt = performance.now();
+      if (pending && pending.timer !== null) clearTimeout(pending.timer);
+    } else if (!document.hidden && hiddenAt !== null) {
+      hiddenFor += performance.now() - hiddenAt;
+      hiddenAt = null;
+      if (pending) arm(pending);
+    }
   });
 
+  // ---- the page's fit to its window (or its frame) ----
+  const view = $('view');
+  let cell = null;  // the size of one character cell per CSS px of font: {w, h}
+  function measure() {
+    const box = term.element.querySelector('.xterm-screen');
+    if (!box || !box.offsetWidth) return null;
+    const size = term.options.fontSize;
+    return { w: box.offsetWidth / 80 / size, h: box.offsetHeight / term.rows / size, box };
+  }
+  // The largest font that shows all 80 columns and every row; never under kMinFont, where
+  // the screen pans with the cursor instead (and a phone held upright is asked to turn).
+  function fit() {
+    const m = measure();
+    if (!m) return;
+    cell = m;
+    const width = view.clientWidth || document.documentElement.clientWidth;
+    const other = document.querySelector('main').offsetHeight - view.offsetHeight;
+    const height = window.innerHeight - other - 8;
+    const byWidth = Math.floor(width / (80 * m.w));
+    const byHeight = Math.floor(height / (term.rows * m.h));
+    let size = Math.min(kMaxFont, Math.max(kMinFont, Math.min(byWidth, byHeight)));
+    // A size that fits and is near the best stays: each change is a new layout of the widget.
+    const now = term.options.fontSize;
+    if (now <= size && now >= size - 1) size = now;
+    if (size !== now) term.options.fontSize = size;
+    // Rounding to device pixels can leave the screen a little wider than the estimate.
+    while (size > kMinFont && m.box.offsetWidth > width) term.options.fontSize = --size;
+    cell = measure() || cell;
+    $('turn').hidden = !(byWidth < kMinFont && window.innerHeight > window.innerWidth);
+    follow();
+  }
+  // Keeps the cursor's cell in view: panned into the screen's view, and above whatever
+  // covers the bottom of the window (a soft keyboard shrinks the visual viewport).
+  function follow() {
+    if (!cell) return;
+    const [row, col] = window.lectern.cursor();
+    const cw = cell.box.offsetWidth / 80;
+    const x = col * cw;
+    if (x < view.scrollLeft || x + cw > view.scrollLeft + view.clientWidth) {
+      view.scrollLeft = Math.max(0, x - view.clientWidth / 2);
+    }
+    const vv = window.visualViewport;
+    const covered = vv ? Math.max(0, window.innerHeight - vv.height) : 0;
+    document.querySelector('main').style.paddingBottom = covered ? covered + 'px' : '';
+    const top = cell.box.getBoundingClientRect().top + row * (cell.box.offsetHeight / term.rows);
+    const bottom = top + cell.box.offsetHeight / term.rows;
+    const shown = vv ? { top: vv.offsetTop, bottom: vv.offsetTop + vv.height }
+      : { top: 0, bottom: window.innerHeight };
+    if (bottom > shown.bottom) window.scrollBy(0, bottom - shown.bottom + 4);
+    else if (top < shown.top) window.scrollBy(0, top - shown.top - 4);
+  }
+  window.addEventListener('resize', fit);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', follow);
+  if (window.ResizeObserver) new ResizeObserver(() => fit()).observe(document.documentElement);
+
+  // ---- touch: a tap opens the soft keyboard over an input of the page's own ----
+  const typing = $('typing');
+  let usedTouch = false;
+  function focusScreen() {
+    if (usedTouch) typing.focus({ preventScroll: true });
+    else term.focus();
+  }
+  let touchFrom = null;
+  view.addEventListener('touchstart', (e) => {
+    const t = e.touches[0];
+    touchFrom = e.touches.length === 1 ? { x: t.clientX, y: t.clientY } : null;
+  }, { passive: true });
+  view.addEventListener('touchend', (e) => {
+    const t = e.changedTouches[0];
+    if (!touchFrom || Math.abs(t.clientX - touchFrom.x) + Math.abs(t.clientY - touchFrom.y) > 12) return;
+    // A tap, not a pan: no mouse events follow it, which would give the widget the focus.
+    e.preventDefault();
+    usedTouch = true;
+    typing.focus({ preventScroll: true });
+  });
+  // A composition (Android keyboards compose every word, Enter and Backspace included) is
+  // typed as it grows and shrinks: new letters as keys, letters taken back as rubouts.
+  let composed = '';
+  function compose(text) {
+    const was = [...composed], is = [...text];
+    let same = 0;
+    while (same < was.length && same < is.length && was[same] === is[same]) same++;
+    composed = text;
+    type('\x7f'.repeat(was.length - same) + is.slice(same).join(''));
+  }
+  typing.addEventListener('compositionstart', () => { composed = ''; });
+  typing.addEventListener('compositionupdate', (e) => compose(e.data || ''));
+  typing.addEventListener('compositionend', (e) => {
+    compose(e.data || '');
+    composed = '';
+    setTimeout(() => { if (!typing.matches(':focus') || composed === '') typing.value = ''; });
+  });
+  typing.addEventListener('beforeinput', (e) => {
+    if (e.isComposing || /Composition/.test(e.inputType)) return;
+    e.preventDefault();
+    if (e.inputType === 'insertText') type(e.data || '');
+    else if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') type('\r');
+    else if (e.inputType === 'deleteContentBackward') type('\x7f');
+    else if (e.inputType === 'insertFromPaste' && e.dataTransfer) {
+      type(e.dataTransfer.getData('text/plain').replace(/\r?\n/g, '\r'));
+    }
+  });
+  const named = { Enter: '\r', Backspace: '\x7f', Escape: '\x1b' };
+  typing.addEventListener('keydown', (e) => {
+    if (e.isComposing || e.keyCode === 229) return;  // the composition tells it
+    let text = null;
+    if (named[e.key] !== undefined && !e.ctrlKey && !e.altKey && !e.metaKey) text = named[e.key];
+    else if (e.ctrlKey && !e.altKey && !e.metaKey && /^[a-zA-Z]$/.test(e.key)) {
+      text = String.fromCharCode(e.key.toUpperCase().charCodeAt(0) - 64);
+    }
+    if (text === null) return;
+    e.preventDefault();
+    type(text);
+  });
+  // The on-screen keys type without taking the focus, so the soft keyboard stays open.
+  for (const key of document.querySelectorAll('#keys button')) {
+    key.addEventListener('pointerdown', (e) => e.preventDefault());
+    key.addEventListener('click', () => {
+      type(String.fromCharCode(Number(key.dataset.key)));
+      if (usedTouch) typing.focus({ preventScroll: true });
+    });
+  }
+
+  // ---- a screen reader's log, in place of reading the drawn screen ----
+  // At every wait, the rows that changed since the last look are told in reading order: the
+  // lesson's new lines, a question's prompt, the answer once Enter ends it, the judgement.
+  // The echo of an answer's keys is not told key by key.
+  const said = $('said');
+  const reader = $('reader');
+  const reading = {
+    told: null,    // the rows as last told
+    row: -1,       // the cursor's row at the last look
+    answer: '',    // keys typed since the last Enter
+    keys: false,   // keys came since the last look
+    entered: null, // the answer ended by Enter since the last look
+    typed(text) {
+      if (!reader.checked) return;
+      this.keys = true;
+      for (const c of text) {
+        if (c === '\r' || c === '\n') {
+          if (this.answer.trim() !== '') this.entered = this.answer;
+          this.answer = '';
+        } else if (c === '\x7f' || c === '\b') {
+          this.answer = [...this.answer].slice(0, -1).join('');
+        } else if (c >= ' ') {
+          this.answer += c;
+        }
+      }
+    },
+    tell(lines) {
+      for (const line of lines) {
+        if (line === '') continue;
+        const p = document.createElement('p');
+        p.textContent = line;
+        said.appendChild(p);
+      }
+      while (said.childElementCount > kLogLines) said.firstElementChild.remove();
+    },
+    reset() { this.told = null; this.answer = ''; this.keys = false; this.entered = null; },
+    look() {
+      if (!reader.checked) return;
+      const rows = window.lectern.screen();
+      const told = this.told || rows.map(() => '');
+      // A screen that scrolled: each row is compared with the row it was.
+      let shift = 0, best = -1;
+      for (let k = 0; k < rows.length; k++) {
+        let same = 0;
+        for (let r = 0; r + k < rows.length; r++) if (rows[r] !== '' && rows[r] === told[r + k]) same++;
+        if (same > best) { best = same; shift = k; }
+      }
+      const before = rows.map((_, r) => (r + shift < told.length ? told[r + shift] : ''));
+      const changed = rows.map((row, r) => row !== before[r]);
+      const lines = [];
+      if (this.entered !== null) lines.push(say('typed', this.entered));
+      const echo = (r) => this.keys && r === this.row && changed.filter(Boolean).length <= 1 &&
+        (rows[r].startsWith(before[r]) || before[r].startsWith(rows[r]));
+      // Keys that drew more than their echo were no answer in the making (a key that
+      // answered alone, or letters judged one by one).
+      const row = window.lectern.cursor()[0];
+      if (this.entered === null && (row !== this.row || changed.some((c, r) => c && !echo(r)))) {
+        this.answer = '';
+      }
+      rows.forEach((row, r) => {
+        if (!changed[r] || row.trim() === '' || echo(r)) return;
+        if (this.keys && r === this.row && this.entered !== null && row.startsWith(before[r])) {
+          // The answer's row: only what is not the answer itself.
+          const rest = row.slice(before[r].length).trim();
+          if (rest !== '' && rest !== this.entered.trim().toUpperCase() && rest !== this.entered.trim()) lines.push(rest);
+          return;
+        }
+        lines.push(before[r] !== '' && row.startsWith(before[r]) ? row.slice(before[r].length).trim() : row.trim());
+      });
+      this.tell(lines);
+      this.told = rows;
+      this.row = row;
+      this.keys = false;
+      this.entered = null;
+    },
+  };
+  function drawn() {
+    follow();
+    if (pending) reading.look();
+  }
+
+  // ---- the player's host ----
   const host = {
-    open(rows) { term.resize(80, Math.max(rows, 1)); fit(); },
+    open(rows, keyQueue) {
+      if (keyQueue > 0 && keyQueue !== ring.length) {
+        ring = new Uint16Array(keyQueue);
+        head = count = 0;
+      }
+      term.resize(80, Math.max(rows, 1));
+      fit();
+    },
     write(bytes) {
       writes++;
       term.write(bytes.slice(), () => {
-        if (--writes === 0 && closing) closing();
+        if (--writes > 0) return;
+        if (closing) closing();
+        else drawn();
       });
     },
-    readByte() { return input.length ? input.shift() : -1; },
-    // Yields until `micros` pass (input ends it when wakeOnInput); no timer runs for an
-    // untimed wait, so a page that waits for a key uses no processor.
+    readByte() {
+      if (count === 0) return -1;
+      const b = ring[head];
+      head = (head + 1) % ring.length;
+      count--;
+      return b;
+    },
+    interrupted() { return interrupted; },
+    now,
+    // Yields until `micros` of visible time pass (input ends it when wakeOnInput, leaving
+    // always); no timer runs for an untimed wait, so a page that waits for a key uses no
+    // processor. A hidden page's timer stands still and is armed again with the time left.
     wait(micros, wakeOnInput, wakeUp) {
-      if (wakeOnInput && input.length) { wakeUp(); return; }
-      let timer = null;
-      const done = () => {
-        if (timer !== null) clearTimeout(timer);
-        waker = null;
+      if (interrupted || (wakeOnInput && count > 0)) { wakeUp(); return; }
+      const wait = { wakeOnInput, deadline: micros >= 0 ? now() + micros / 1000 : null, timer: null };
+      wait.done = () => {
+        if (pending !== wait) return;
+        if (wait.timer !== null) clearTimeout(wait.timer);
+        pending = null;
         waiting = null;
         wakeUp();
       };
-      if (micros >= 0) timer = setTimeout(done, Math.ceil(micros / 1000));
-      if (wakeOnInput) {
-        waker = done;
-        waiting = micros < 0 ? 'key' : 'timed';
-      }
+      pending = wait;
+      if (wakeOnInput) waiting = micros < 0 ? 'key' : 'timed';
+      arm(wait);
+      if (writes === 0) drawn();
     },
     data(which) { return which === 0 ? decode(course.files) : this.saved; },
     saved: new Uint8Array(0),
+    lesson(name) {
+      // The name of the lesson's file, less the ".x" every stored lesson has.
+      lessonName = new TextDecoder('latin1').decode(name).replace(/\.x$/i, '');
+      $('where').textContent = say('lesson', lessonName);
+      tell('lesson', lessonName);
+    },
     bookmark(bytes) {
       // Storage full or refused: the course plays on without one.
-      storage.set(bookmarkKey,
-                  JSON.stringify({ fingerprint: course.fingerprint, state: encode(bytes) }));
+      storage.set(bookmarkKey, JSON.stringify({
+        fingerprint: course.fingerprint, state: encode(bytes), lesson: lessonName,
+      }));
+      tell('bookmark', bytes);
     },
     // The player refused the saved bookmark (damaged, edited, or of an older page) and
     // starts the course again: the bookmark is dropped, so that it is never offered again.
@@ -113,18 +487,34 @@
     // that whoever reads outcome() finds that screen in screen().
     outcome(status, message) {
       playing = false;
+      started = null;
+      pending = null;
+      waiting = null;
+      controls();
       closing = () => {
         closing = null;
         outcome = { status: status, message: message };
         // A play left with Ctrl-C keeps its bookmark, to be resumed on the next visit.
         if (status !== 130) storage.remove(bookmarkKey);
+        tell('outcome', status, message);
+        reading.look();  // the last screen, which no wait showed
+        if (reader.checked) reading.tell([message.trim()]);
+        if (then) {
+          const next = then;
+          then = null;
+          next();
+          return;
+        }
         $('message').textContent = message;
         $('closing').hidden = false;
+        $('closing').scrollIntoView({ block: 'nearest' });
         $('again').focus();
       };
       if (writes === 0) closing();
     },
   };
+  let lessonName = null;
+  let started = null;  // the start of the play under way, or null
 
   function decode(text) {
     const raw = atob(text);
@@ -140,37 +530,53 @@
     return btoa(raw);
   }
 
+  function controls() {
+    $('leave').disabled = !playing;
+  }
+
   // Starts the player, from the bookmark's state when one is given.
-  function play(saved) {
+  function play(saved, coreStarted = false) {
     $('closing').hidden = true;
     $('bookmark').hidden = true;
     $('note').hidden = true;
-    input = [];
+    head = count = 0;
+    interrupted = false;
     outcome = null;
     closing = null;
     playing = true;
-    host.saved = saved || new Uint8Array(0);
+    reading.reset();
+    controls();
+    host.saved = saved ? saved.state : new Uint8Array(0);
+    lessonName = saved ? saved.lesson : null;
+    $('where').textContent = lessonName ? say('lesson', lessonName) : '';
     term.reset();
-    term.focus();
-    // The loader would fetch the module from its own data: address, which the page's
-    // policy refuses before the loader falls back to decoding it; without fetch it decodes
-    // at once. The loader looks for fetch only while it starts, within this call.
-    const fetch = window.fetch;
-    window.fetch = undefined;
-    try {
-      createLecternCore({
-        lecternHost: host,
-        onAbort: (what) => host.outcome(1, '\nthe player stopped: ' + what + '\n'),
-      });
-    } finally {
-      window.fetch = fetch;
+    focusScreen();
+    started = { resumed: !!saved, lesson: lessonName };
+    tell('start', started);
+    if (!coreStarted) startCore();
+  }
+  // Ends the play under way (as Leave does) and then does `next`, or does it at once.
+  function endThen(next) {
+    if (playing) {
+      then = next;
+      leave();
+    } else {
+      next();
     }
   }
 
+  // The kept bookmark of this course: {state, lesson}, or null (and forgotten) when there
+  // is none of this course's files.
   function savedBookmark() {
+    if (olderKey !== bookmarkKey && storage.get(olderKey) !== null) {
+      if (storage.get(bookmarkKey) === null) storage.set(bookmarkKey, storage.get(olderKey));
+      storage.remove(olderKey);
+    }
     try {
       const kept = JSON.parse(storage.get(bookmarkKey));
-      if (kept && kept.fingerprint === course.fingerprint) return decode(kept.state);
+      if (kept && kept.fingerprint === course.fingerprint) {
+        return { state: decode(kept.state), lesson: typeof kept.lesson === 'string' ? kept.lesson : null };
+      }
     } catch (e) { /* a damaged bookmark is none */ }
     storage.remove(bookmarkKey);
     return null;
@@ -179,14 +585,18 @@
   $('again').addEventListener('click', () => play(null));
   $('restart').addEventListener('click', () => { storage.remove(bookmarkKey); play(null); });
   $('resume').addEventListener('click', () => play(savedBookmark()));
-  const reader = $('reader');
-  reader.checked = term.options.screenReaderMode;
+  $('leave').addEventListener('click', () => { leave(); });
+  $('anew').addEventListener('click', () => endThen(() => { storage.remove(bookmarkKey); play(null); }));
+  reader.checked = storage.get(readerKey) === '1';
   reader.addEventListener('change', () => {
-    term.options.screenReaderMode = reader.checked;
     storage.set(readerKey, reader.checked ? '1' : '0');
+    reading.reset();
+    if (reader.checked && pending) reading.look();
+    focusScreen();
   });
 
-  // For automation and authors' tests: the screen as the terminal console shows it.
+  // For automation, authors' tests and a platform's script: the screen as the terminal
+  // console shows it, and the play's events.
   window.lectern = {
     screen() {
       const buffer = term.buffer.active;
@@ -202,14 +612,40 @@
     // What the player waits for once the widget has drawn everything: 'key', 'timed'
     // (a key or a timeout), or null while it runs, sleeps or has ended.
     waiting() { return playing && writes === 0 ? waiting : null; },
+    // Calls `listener` at each 'start' ({resumed, lesson}), 'lesson' (its name), 'bookmark'
+    // (its bytes) and 'outcome' (status, message) of every play from now on.
+    // A listener that comes while a play is under way (a script after this one) hears its
+    // start, and its lesson when known, at once.
+    on(event, listener) {
+      listeners[event].push(listener);
+      if (!started) return;
+      if (event === 'start') listener(started);
+      if (event === 'lesson' && lessonName !== null) listener(lessonName);
+    },
   };
 
+  for (const el of document.querySelectorAll('[data-word]')) el.textContent = say(el.dataset.word);
+  $('hint').textContent = say(touchOnly.matches ? 'hintTouch' : 'hintKeys');
+  touchOnly.addEventListener('change', () => {
+    $('hint').textContent = say(touchOnly.matches ? 'hintTouch' : 'hintKeys');
+  });
   document.title = course.title;
+  $('title').textContent = course.title;
   fit();
-  if (savedBookmark()) {
-    $('bookmark').hidden = false;
-    $('resume').focus();
-  } else {
-    play(null);
+  function begin() {
+    const saved = savedBookmark();
+    // A tab the browser discarded to save memory comes back where it was.
+    if (saved && document.wasDiscarded) {
+      play(saved);
+    } else if (saved) {
+      $('left-at').textContent = saved.lesson ? say('leftAt', saved.lesson) : say('leftSomewhere');
+      controls();
+      $('bookmark').hidden = false;
+      $('bookmark').scrollIntoView({ block: 'nearest' });
+      $('resume').focus();
+    } else {
+      play(null, startedEarly);
+    }
   }
+  begin();
 })();
