@@ -13,21 +13,29 @@
 #include "kit/course.h"
 #include "kit/key_script.h"
 #include "kit/kit_files.h"
+#include "kit/scorm_package.h"
+#include "kit/zip_writer.h"
 
 namespace lectern {
 
 static const char kWebHelp[] =
     "Usage: lectern-kit web COURSE_DIR --out SITE_DIR [--title TITLE]\n"
+    "       lectern-kit web COURSE_DIR --scorm 1.2|2004 --out FILE.zip [--title TITLE]\n"
+    "                       [--mastery N]\n"
     "Writes a static site that plays the course in a browser: index.html, the player's\n"
     "module, the terminal widget and the course's stored files (config.lsn, every .x).\n"
     "The site needs no server: index.html may be opened straight from the disk.\n"
     "  --out SITE_DIR  where to write the site (made when missing; its files are replaced)\n"
     "  --title TITLE   the page's title (default the course directory's name)\n"
+    "  --scorm 1.2|2004  write the site as a SCORM package of one SCO for a learning\n"
+    "                  platform instead: the site's files and an imsmanifest.xml in a zip\n"
+    "  --mastery N     in a package, the score (0 to 100) that passes, unless the platform\n"
+    "                  gives its own; without it a finished play is only completed\n"
     "The player's module comes from `make web` (or an installed share/lectern/web);\n"
     "LECTERN_WEB_DIR names another folder holding it.\n";
 
 // The files of a site that come with the player, beside the course's own.
-static const char* const kSiteFiles[] = {"index.html",      "lectern.js", "lectern.css",
+static const char* const kSiteFiles[] = {"index.html",      "lectern.js", "scorm.js", "lectern.css",
                                          "lectern-core.js", "xterm.js",   "xterm.css"};
 
 static bool has_site_files(const std::string& dir) {
@@ -142,14 +150,17 @@ static std::string html_text(const std::string& s) {
 }
 
 int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string course_dir, site_dir, title;
+  std::string course_dir, site_dir, title, scorm, mastery_text;
   bool titled = false;
   for (size_t i = 0; i < args.size(); i++) {
     const std::string& a = args[i];
     if (answer_help_or_version(a, kWebHelp, out)) return kKitStatusOk;
-    if (a == "--out" || a == "--title") {
+    if (a == "--out" || a == "--title" || a == "--scorm" || a == "--mastery") {
       if (i + 1 >= args.size()) return usage_error(err, "web", a + " needs a value");
-      (a == "--out" ? site_dir : title) = args[++i];
+      (a == "--out"     ? site_dir
+       : a == "--title" ? title
+       : a == "--scorm" ? scorm
+                        : mastery_text) = args[++i];
       titled = titled || a == "--title";
     } else if (a.size() > 1 && a[0] == '-') {
       return usage_error(err, "web", "unknown option " + a);
@@ -160,7 +171,22 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
   }
   if (course_dir.empty()) return usage_error(err, "web", "no course directory");
-  if (site_dir.empty()) return usage_error(err, "web", "no --out SITE_DIR");
+  if (site_dir.empty()) {
+    return usage_error(err, "web", scorm.empty() ? "no --out SITE_DIR" : "no --out FILE.zip");
+  }
+  if (!scorm.empty() && scorm != "1.2" && scorm != "2004") {
+    return usage_error(err, "web", "--scorm takes 1.2 or 2004, not " + scorm);
+  }
+  int mastery = -1;
+  if (!mastery_text.empty()) {
+    if (scorm.empty()) return usage_error(err, "web", "--mastery needs --scorm");
+    if (mastery_text.size() > 3 ||
+        mastery_text.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(mastery_text) > 100) {
+      return usage_error(err, "web", "--mastery takes a score from 0 to 100, not " + mastery_text);
+    }
+    mastery = std::stoi(mastery_text);
+  }
 
   std::string from = find_site_files();
   if (from.empty()) {
@@ -227,11 +253,7 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   std::string hex;
   for (int shift = 60; shift >= 0; shift -= 4) hex += kHexDigits[fingerprint >> shift & 15];
 
-  if (mkdir(site_dir.c_str(), 0777) != 0 && errno != EEXIST) {
-    err << site_dir << ": error: cannot make the directory: " << std::strerror(errno) << "\n";
-    return kKitStatusFailed;
-  }
-  const std::string to = site_dir + "/";
+  std::vector<ZipEntry> site;
   for (const char* file : kSiteFiles) {
     std::string data;
     if (!read_whole_file(from + "/" + file, data, error)) {
@@ -242,18 +264,45 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       size_t at = data.find("@TITLE@");
       if (at != std::string::npos) data.replace(at, 7, html_text(title));
     }
-    if (!replace_file(to + file, data, error)) {
-      err << to << file << ": error: cannot write: " << error << "\n";
+    site.push_back({file, std::move(data)});
+  }
+  // A package's page looks for its platform; the plain site's never does.
+  std::string platform;
+  if (!scorm.empty()) {
+    platform = ", scorm: \"" + scorm + "\"";
+    if (mastery >= 0) platform += ", mastery: " + std::to_string(mastery);
+  }
+  site.push_back({"course.js",
+                  "// course.js: the course's files, written by lectern-kit web.\n"
+                  "window.lecternCourse = {title: " +
+                      js_string(title) + ", fingerprint: \"" + hex + "\"" + platform +
+                      ", files: \"" + base64(block) + "\"};\n"});
+
+  if (!scorm.empty()) {
+    std::vector<std::string> names;
+    for (const ZipEntry& e : site) names.push_back(e.name);
+    site.push_back(
+        {"imsmanifest.xml", scorm_manifest(scorm == "1.2" ? ScormVersion::k12 : ScormVersion::k2004,
+                                           title, "lectern-" + hex, names, mastery)});
+    if (!zip_fits(site)) {
+      err << course_dir << ": error: too large for a zip archive\n";
       return kKitStatusFailed;
     }
+    if (!replace_file(site_dir, zip_archive(site), error)) {
+      err << site_dir << ": error: cannot write: " << error << "\n";
+      return kKitStatusFailed;
+    }
+    return kKitStatusOk;
   }
-  std::string script =
-      "// course.js: the course's files, written by lectern-kit web.\n"
-      "window.lecternCourse = {title: " +
-      js_string(title) + ", fingerprint: \"" + hex + "\", files: \"" + base64(block) + "\"};\n";
-  if (!replace_file(to + "course.js", script, error)) {
-    err << to << "course.js: error: cannot write: " << error << "\n";
+  if (mkdir(site_dir.c_str(), 0777) != 0 && errno != EEXIST) {
+    err << site_dir << ": error: cannot make the directory: " << std::strerror(errno) << "\n";
     return kKitStatusFailed;
+  }
+  for (const ZipEntry& e : site) {
+    if (!replace_file(site_dir + "/" + e.name, e.data, error)) {
+      err << site_dir << "/" << e.name << ": error: cannot write: " << error << "\n";
+      return kKitStatusFailed;
+    }
   }
   return kKitStatusOk;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "base/observer.h"
 #include "base/player_state.h"
 #include "player/player.h"
 #include "web/bookmark.h"
@@ -26,6 +27,8 @@ EM_JS(void, js_bookmark, (const unsigned char* bytes, int n),
       { Module.lecternHost.bookmark(HEAPU8.slice(bytes, bytes + n)); });
 EM_JS(void, js_outcome, (int status, const char* message),
       { Module.lecternHost.outcome(status, UTF8ToString(message)); });
+EM_JS(void, js_asked, (), { Module.lecternHost.asked(); });
+EM_JS(void, js_judged, (int matched), { Module.lecternHost.judged(matched != 0); });
 
 namespace {
 
@@ -40,6 +43,19 @@ class PageHost : public lectern::WebHost {
   }
 };
 
+// Tells the page of each question asked and each answer judged, for the score that a
+// learning platform is given: whether the answer matched one the lesson expects.
+class QuestionWatch : public lectern::PlayerObserver {
+ public:
+  void lesson_entered(const char*) override {}
+  void line_run(const char*, int32_t) override {}
+  void entry_stored(int) override {}
+  void question_asked(bool) override { js_asked(); }
+  void answer_judged(const char*, int entry) override { js_judged(entry != lectern::kAnswerWrong); }
+  void wrong_message_shown(int) override {}
+  void timeout_fired(const char*) override {}
+};
+
 enum Data { kCourse = 0, kBookmark = 1 };
 
 // The page's data `which`, copied into memory that lives as long as the page.
@@ -51,6 +67,7 @@ unsigned char* take_data(int which, size_t* size) {
 }
 
 PageHost host;
+QuestionWatch questions;
 lectern::BrowserConsole console(host);
 lectern::PackedFiles files;
 lectern::PlayerState ps;
@@ -71,6 +88,7 @@ int main() {
   unsigned char* saved = take_data(kBookmark, &bookmark_size);
   ps.console = &console;
   ps.files = &files;
+  ps.observer = &questions;
   lectern::FatalError outcome{};
   const lectern::LessonSwitchWatch watch{keep_bookmark, nullptr};
   if (course == nullptr) {

@@ -6,6 +6,9 @@
   const bookmarkKey = 'lectern:' + location.pathname;
   const readerKey = 'lectern:screen-reader';
   const $ = (id) => document.getElementById(id);
+  // A learning platform's run-time (scorm.js) when the page plays inside one: it keeps
+  // the bookmark and hears the play's questions and outcome instead of local storage.
+  const platform = window.lecternPlatform || null;
   // The browser's local storage, which a browser may refuse a page (site data blocked, a
   // private window) by throwing at every use: the course then plays without bookmarks and
   // without remembering the screen reader switch.
@@ -55,7 +58,8 @@
   function fit() {
     const box = term.element.querySelector('.xterm-screen');
     if (!box || !box.offsetWidth) return;
-    const zoom = window.outerWidth > 0 ? window.outerWidth / window.innerWidth : 1;
+    // In a frame (a learning platform's) the outer width is the whole window's.
+    const zoom = window.outerWidth > 0 && window.top === window ? window.outerWidth / window.innerWidth : 1;
     const size = term.options.fontSize;
     const room = zoom * Math.min((window.innerWidth - 16) / box.offsetWidth,
                                  (window.innerHeight - 96) / box.offsetHeight);
@@ -96,9 +100,12 @@
         waiting = micros < 0 ? 'key' : 'timed';
       }
     },
+    asked() { if (platform) platform.asked(); },
+    judged(matched) { if (platform) platform.judged(matched); },
     data(which) { return which === 0 ? decode(course.files) : this.saved; },
     saved: new Uint8Array(0),
     bookmark(bytes) {
+      if (platform) { platform.bookmark(bytes); return; }
       // Storage full or refused: the course plays on without one.
       storage.set(bookmarkKey,
                   JSON.stringify({ fingerprint: course.fingerprint, state: encode(bytes) }));
@@ -107,6 +114,7 @@
     // that whoever reads outcome() finds that screen in screen().
     outcome(status, message) {
       playing = false;
+      if (platform) platform.outcome(status);
       closing = () => {
         closing = null;
         outcome = { status: status, message: message };
@@ -143,6 +151,7 @@
     closing = null;
     playing = true;
     host.saved = saved || new Uint8Array(0);
+    if (platform) platform.start(!!saved);
     term.reset();
     term.focus();
     // The loader would fetch the module from its own data: address, which the page's
@@ -199,7 +208,9 @@
 
   document.title = course.title;
   fit();
-  if (savedBookmark()) {
+  if (platform) {
+    platform.ready.then(play);
+  } else if (savedBookmark()) {
     $('bookmark').hidden = false;
     $('resume').focus();
   } else {
