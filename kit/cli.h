@@ -30,5 +30,6 @@ int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ost
 // arguments name; returns only when that cannot be done.
 int kit_play(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int kit_verify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace lectern

@@ -29,6 +29,7 @@ const Subcommand kSubcommands[] = {
     {"play", lectern::kit_play, "play a course on this terminal: an installed one, or a folder"},
     {"record", lectern::kit_record, "play a course on this terminal, writing the keys as a script"},
     {"web", lectern::kit_web, "write a course as a static site that plays in a browser"},
+    {"verify", lectern::kit_verify, "replay learners' play records and check their outcomes"},
 };
 
 void print_help(std::ostream& out) {

@@ -11,6 +11,7 @@
 #include "base/limits.h"
 #include "kit/cli.h"
 #include "kit/course.h"
+#include "kit/course_block.h"
 #include "kit/key_script.h"
 #include "kit/kit_files.h"
 #include "kit/scorm_package.h"
@@ -57,10 +58,6 @@ static std::string find_site_files() {
   }
   if (has_site_files(LECTERN_WEB_SITE)) return LECTERN_WEB_SITE;
   return "";
-}
-
-static void put_le(std::string& out, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; i++) out += static_cast<char>(v >> (8 * i) & 0xFF);
 }
 
 static std::string base64(const std::string& in) {
@@ -220,38 +217,8 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
   // The packed block that the browser build's course files read.
   std::string block;
-  int packed = 0;
-  for (const std::string& name : course.entries) {
-    bool config = course.has_config && course.dir + name == course.config_path;
-    if (!config && !is_stored_name(name)) continue;
-    // A name longer than any lesson name is never opened, as in the directory; the page
-    // would take the block for a damaged one.
-    if (name.size() >= kNameSize) continue;
-    struct stat st;
-    if (stat((course.dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    std::string data;
-    if (!read_whole_file(course.dir + name, data, error)) {
-      err << shown(course.dir + name) << ": error: cannot read: " << error << "\n";
-      return kKitStatusFailed;
-    }
-    if (data.size() > UINT32_MAX) {
-      err << shown(course.dir + name) << ": error: too large\n";
-      return kKitStatusFailed;
-    }
-    if (++packed > kMaxPackedFiles) {
-      err << course_dir << ": error: more than " << kMaxPackedFiles
-          << " stored files, which is more than the browser's player holds\n";
-      return kKitStatusFailed;
-    }
-    put_le(block, name.size(), 2);
-    block += name;
-    put_le(block, data.size(), 4);
-    block += data;
-  }
-  uint64_t fingerprint = 14695981039346656037ull;  // FNV-1a: a bookmark's course
-  for (unsigned char c : block) fingerprint = (fingerprint ^ c) * 1099511628211ull;
-  std::string hex;
-  for (int shift = 60; shift >= 0; shift -= 4) hex += kHexDigits[fingerprint >> shift & 15];
+  if (!pack_course_block(course, course_dir, block, err)) return kKitStatusFailed;
+  const std::string hex = block_fingerprint(block);
 
   std::vector<ZipEntry> site;
   for (const char* file : kSiteFiles) {

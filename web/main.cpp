@@ -8,6 +8,7 @@
 #include "player/player.h"
 #include "web/bookmark.h"
 #include "web/browser_console.h"
+#include "web/key_log.h"
 #include "web/packed_files.h"
 
 // The page's side of the host (the page script's lecternHost object).
@@ -27,6 +28,7 @@ EM_JS(void, js_bookmark, (const unsigned char* bytes, int n),
       { Module.lecternHost.bookmark(HEAPU8.slice(bytes, bytes + n)); });
 EM_JS(void, js_outcome, (int status, const char* message),
       { Module.lecternHost.outcome(status, UTF8ToString(message)); });
+EM_JS(void, js_key, (int code, double at), { Module.lecternHost.key(code, at); });
 EM_JS(void, js_asked, (), { Module.lecternHost.asked(); });
 EM_JS(void, js_judged, (int matched), { Module.lecternHost.judged(matched != 0); });
 
@@ -69,6 +71,9 @@ unsigned char* take_data(int which, size_t* size) {
 PageHost host;
 QuestionWatch questions;
 lectern::BrowserConsole console(host);
+lectern::KeyLog key_log(
+    console, [] { return static_cast<int64_t>(js_now()); },
+    [](int code, int64_t at) { js_key(code, static_cast<double>(at)); });
 lectern::PackedFiles files;
 lectern::PlayerState ps;
 lectern::ScreenRecord kept;
@@ -86,7 +91,7 @@ int main() {
   size_t course_size = 0, bookmark_size = 0;
   unsigned char* course = take_data(kCourse, &course_size);
   unsigned char* saved = take_data(kBookmark, &bookmark_size);
-  ps.console = &console;
+  ps.console = &key_log;
   ps.files = &files;
   ps.observer = &questions;
   lectern::FatalError outcome{};
