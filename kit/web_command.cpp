@@ -36,8 +36,8 @@ static const char kWebHelp[] =
     "LECTERN_WEB_DIR names another folder holding it.\n";
 
 // The files of a site that come with the player, beside the course's own.
-static const char* const kSiteFiles[] = {"index.html",      "lectern.js", "scorm.js", "lectern.css",
-                                         "lectern-core.js", "xterm.js",   "xterm.css"};
+static const char* const kSiteFiles[] = {"index.html",  "lectern.js",      "scorm.js", "record.js",
+                                         "lectern.css", "lectern-core.js", "xterm.js", "xterm.css"};
 
 static bool has_site_files(const std::string& dir) {
   return access((dir + "/lectern-core.js").c_str(), R_OK) == 0;

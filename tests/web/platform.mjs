@@ -173,6 +173,13 @@ export async function wholePlays(version) {
               `${name}: the play ends as the kit's`, JSON.stringify(end.outcome));
       t.check(await frame.evaluate(() => Object.keys(localStorage).every((k) => !k.startsWith('lectern:'))),
               `${name}: no bookmark in local storage under a platform`);
+      // The record the page offers at the end: lectern-kit verify replays it to its outcome.
+      const record = await frame.evaluate(() => window.lecternRecord.text());
+      const recordFile = join(t.work, `record-${version}-${name}.txt`);
+      writeFileSync(recordFile, record || '');
+      const verified = spawnSync(t.kit, ['verify', recordFile, '--course', course], { encoding: 'utf8' });
+      t.check(verified.status === 0 && verified.stdout.includes(': Lovelace, Ada: reaches its outcome: completed'),
+              `${name}: the page's record verifies`, verified.stdout + verified.stderr);
       const calls = await callsAfterLeaving(page, address);
       const values = lastValues(calls);
       const sets = calls.filter((c) => c[0] === call.set);

@@ -9,6 +9,9 @@
   // A learning platform's run-time (scorm.js) when the page plays inside one: it keeps
   // the bookmark and hears the play's questions and outcome instead of local storage.
   const platform = window.lecternPlatform || null;
+  // Who hears of the play's start, keys, questions and outcome (record.js, scorm.js).
+  const listeners = [window.lecternRecord, platform].filter(Boolean);
+  const tell = (what, ...args) => { for (const l of listeners) if (l[what]) l[what](...args); };
   // The browser's local storage, which a browser may refuse a page (site data blocked, a
   // private window) by throwing at every use: the course then plays without bookmarks and
   // without remembering the screen reader switch.
@@ -100,8 +103,9 @@
         waiting = micros < 0 ? 'key' : 'timed';
       }
     },
-    asked() { if (platform) platform.asked(); },
-    judged(matched) { if (platform) platform.judged(matched); },
+    asked() { tell('asked'); },
+    judged(matched) { tell('judged', matched); },
+    key(code, at) { tell('key', code, at); },
     data(which) { return which === 0 ? decode(course.files) : this.saved; },
     saved: new Uint8Array(0),
     bookmark(bytes) {
@@ -114,7 +118,7 @@
     // that whoever reads outcome() finds that screen in screen().
     outcome(status, message) {
       playing = false;
-      if (platform) platform.outcome(status);
+      tell('outcome', status, message);
       closing = () => {
         closing = null;
         outcome = { status: status, message: message };
@@ -151,7 +155,7 @@
     closing = null;
     playing = true;
     host.saved = saved || new Uint8Array(0);
-    if (platform) platform.start(!!saved);
+    tell('start', !!saved);
     term.reset();
     term.focus();
     // The loader would fetch the module from its own data: address, which the page's
