@@ -91,7 +91,7 @@ bool read_play_record(const std::string& text, PlayRecord& r, std::string& probl
     problem = "no keys";
   } else if (text.size() - at < static_cast<size_t>(number) + 5 ||
              text.compare(at + static_cast<size_t>(number), std::string::npos, "\nend\n") != 0) {
-    problem = "cut short or added to";
+    problem = "its keys are not the length it gives";
   } else {
     r.keys = text.substr(at, static_cast<size_t>(number));
     return true;

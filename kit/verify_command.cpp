@@ -27,7 +27,7 @@ static const char kVerifyHelp[] =
     "course; it cannot tell who typed them.\n"
     "  --course DIR  the course the records were played on\n"
     "  --csv         a table on standard output instead (file, name, completed, score,\n"
-    "                time played), the reasons of failures on standard error\n";
+    "                time played); failures are told on standard error either way\n";
 
 namespace {
 
@@ -63,7 +63,6 @@ int kit_verify(const std::vector<std::string>& args, std::ostream& out, std::ost
   const std::string fingerprint = block_fingerprint(block);
 
   if (csv) out << "file,name,completed,score,time played\n";
-  std::ostream& said = csv ? err : out;
   int status = kKitStatusOk;
   std::map<std::string, std::vector<std::string>> by_keys;
   for (const std::string& file : parsed.operands) {
@@ -84,7 +83,7 @@ int kit_verify(const std::vector<std::string>& args, std::ostream& out, std::ost
                 ", this one " + fingerprint + ")";
     }
     if (!problem.empty()) {
-      said << name << ": error: " << problem << "\n";
+      err << name << ": error: " << problem << "\n";
       if (csv) out << csv_field(name) << ",,,,\n";
       status = kKitStatusFailed;
       continue;
@@ -110,8 +109,8 @@ int kit_verify(const std::vector<std::string>& args, std::ostream& out, std::ost
         claim += ", message " + escaped_text(record.message);
         reached += ", message " + escaped_text(replay.message);
       }
-      said << name << ": error: changed outcome: it claims " << claim << "; its keys reach "
-           << reached << "\n";
+      err << name << ": error: changed outcome: it claims " << claim << "; its keys reach "
+          << reached << "\n";
       status = kKitStatusFailed;
     } else if (!csv) {
       out << name << ": " << shown(record.name)
@@ -128,9 +127,9 @@ int kit_verify(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   for (const auto& [keys, names] : by_keys) {
     if (names.size() < 2) continue;
-    said << names[0] << ": note: the same keys as";
-    for (size_t i = 1; i < names.size(); i++) said << (i > 1 ? ", " : " ") << names[i];
-    said << "\n";
+    err << names[0] << ": note: the same keys as";
+    for (size_t i = 1; i < names.size(); i++) err << (i > 1 ? ", " : " ") << names[i];
+    err << "\n";
   }
   return status;
 }
