@@ -8,7 +8,6 @@ import { extname, join, normalize } from 'node:path';
 import * as t from './lib.mjs';
 
 export const course = join(t.build, 'courses/demo');
-const lms = join(t.work, 'lms');
 const again = join(t.source, 'web/node_modules/scorm-again/dist');
 
 // The platform's page: startLms(version, data, pkg) makes the run-time with the learner's
@@ -46,13 +45,15 @@ window.startLms = (version, data, pkg) => {
 `;
 
 // Makes the package of each version (the author's mastery 80) unpacked under the
-// platform's folder, and serves both; returns the platform page's address.
-export async function startPlatform() {
+// platform's folder work/lms-TAG (each test its own, as they run at once), and serves
+// both; returns the platform page's address.
+export async function startPlatform(tag) {
+  const lms = join(t.work, 'lms-' + tag);
   rmSync(lms, { recursive: true, force: true });
   mkdirSync(lms, { recursive: true });
   writeFileSync(join(lms, 'platform.html'), platformPage);
   for (const [version, dir] of [['1.2', 'pkg12'], ['2004', 'pkg2004']]) {
-    const zip = join(t.work, dir + '.zip');
+    const zip = join(lms, dir + '.zip');
     execFileSync(t.kit, ['web', course, '--scorm', version, '--mastery', '80', '--out', zip]);
     execFileSync('unzip', ['-q', '-o', zip, '-d', join(lms, dir)]);
   }
@@ -152,7 +153,7 @@ export async function playAll(frame, keys, from = 0) {
 // 1.2 platform gives no mastery score, so the author's 80 judges; the 2004 one its own 0.5.
 export async function wholePlays(version) {
   const v12 = version === '1.2';
-  const { address, server } = await startPlatform();
+  const { address, server } = await startPlatform(version);
   const data = v12 ? { cmi: { core: { student_name: 'Lovelace, Ada' } } }
     : { cmi: { learner_name: 'Lovelace, Ada', scaled_passing_score: '0.5' } };
   const call = v12 ? { init: 'LMSInitialize', set: 'LMSSetValue', commit: 'LMSCommit', end: 'LMSFinish' }

@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import * as t from './lib.mjs';
 import * as p from './platform.mjs';
 
-const { address, server } = await p.startPlatform();
+const { address, server } = await p.startPlatform('resume');
 const keysFile = join(t.source, 'courses/tests/tour.keys');
 const keys = t.readKeys(keysFile);
 const want = p.traced(keysFile);

@@ -218,9 +218,6 @@
         commit();
       });
     },
-    // Leaving: whatever is being written goes first, then the platform hears the end.
-    leave() { queue.then(finish); },
-    counts,
   };
   window.addEventListener('pagehide', finish);
   window.addEventListener('beforeunload', finish);
