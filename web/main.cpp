@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "base/limits.h"
+#include "base/observer.h"
 #include "base/player_state.h"
 #include "player/bookmark.h"
 #include "player/player.h"
 #include "web/browser_console.h"
+#include "web/key_log.h"
 #include "web/packed_files.h"
 
 // The page's side of the host (the page script's lecternHost object).
@@ -32,6 +34,9 @@ EM_JS(void, js_lesson, (const unsigned char* name, int n),
       { Module.lecternHost.lesson(HEAPU8.slice(name, name + n)); });
 EM_JS(void, js_outcome, (int status, const char* message),
       { Module.lecternHost.outcome(status, UTF8ToString(message)); });
+EM_JS(void, js_key, (int code, double at), { Module.lecternHost.key(code, at); });
+EM_JS(void, js_asked, (), { Module.lecternHost.asked(); });
+EM_JS(void, js_judged, (int matched), { Module.lecternHost.judged(matched != 0); });
 
 namespace {
 
@@ -48,6 +53,19 @@ class PageHost : public lectern::WebHost {
   }
 };
 
+// Tells the page of each question asked and each answer judged, for the score that a
+// learning platform is given: whether the answer matched one the lesson expects.
+class QuestionWatch : public lectern::PlayerObserver {
+ public:
+  void lesson_entered(const char*) override {}
+  void line_run(const char*, int32_t) override {}
+  void entry_stored(int) override {}
+  void question_asked(bool) override { js_asked(); }
+  void answer_judged(const char*, int entry) override { js_judged(entry != lectern::kAnswerWrong); }
+  void wrong_message_shown(int) override {}
+  void timeout_fired(const char*) override {}
+};
+
 enum Data { kCourse = 0, kBookmark = 1 };
 
 // The page's data `which`, copied into memory that lives as long as the page.
@@ -59,7 +77,11 @@ unsigned char* take_data(int which, size_t* size) {
 }
 
 PageHost host;
+QuestionWatch questions;
 lectern::BrowserConsole console(host);
+lectern::KeyLog key_log(
+    console, [] { return static_cast<int64_t>(js_now()); },
+    [](int code, int64_t at) { js_key(code, static_cast<double>(at)); });
 lectern::PackedFiles files;
 lectern::PlayerState ps;
 lectern::ScreenRecord kept;
@@ -79,8 +101,9 @@ int main() {
   size_t course_size = 0, bookmark_size = 0;
   unsigned char* course = take_data(kCourse, &course_size);
   unsigned char* saved = take_data(kBookmark, &bookmark_size);
-  ps.console = &console;
+  ps.console = &key_log;
   ps.files = &files;
+  ps.observer = &questions;
   lectern::FatalError outcome{};
   const lectern::LessonSwitchWatch watch{keep_bookmark, nullptr};
   if (course == nullptr) {

@@ -30,6 +30,7 @@ const Subcommand kSubcommands[] = {
     {"record", lectern::kit_record, "play a course on this terminal, writing the keys as a script"},
     {"web", lectern::kit_web, "write a course as a static site that plays in a browser"},
     {"watch", lectern::kit_watch, "pack, check and test a course again on every save"},
+    {"verify", lectern::kit_verify, "replay learners' play records and check their outcomes"},
 };
 
 void print_help(std::ostream& out) {

@@ -11,11 +11,13 @@
 
 #include "kit/cli/options.h"
 #include "kit/cli/subcommands.h"
+#include "kit/course/course_block.h"
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
 #include "kit/play/course_tests.h"
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"
+#include "kit/play/play_record.h"
 #include "kit/play/recording_console.h"
 #include "player/player.h"
 #include "terminal/terminal_console.h"
@@ -23,7 +25,7 @@
 namespace lectern {
 
 static const char kRecordHelp[] =
-    "Usage: lectern-kit record [DIR] --keys FILE [--expect]\n"
+    "Usage: lectern-kit record [DIR] --keys FILE [--expect] [--record FILE [--name NAME]]\n"
     "Plays the course in DIR (default the current directory) on this terminal exactly as\n"
     "the player does, and writes every key typed into FILE as a key script, with {wait S}\n"
     "for the pauses, so that `lectern-kit run --keys FILE` replays the play to the same end,\n"
@@ -33,7 +35,10 @@ static const char kRecordHelp[] =
     "Each key is written as it comes, so a play left with Ctrl-C keeps the keys typed.\n"
     "  --keys FILE  where the key script goes (for a test of the course: DIR/tests/NAME.keys)\n"
     "  --expect     also write the expectations of `lectern-kit test` beside FILE\n"
-    "               (NAME.screen and NAME.outcome)\n";
+    "               (NAME.screen and NAME.outcome)\n"
+    "  --record FILE  also write the play as a play record, which lectern-kit verify\n"
+    "               replays (the course page's \"Save my record\" writes the same)\n"
+    "  --name NAME  the learner's name in the record\n";
 
 static int64_t monotonic_micros() {
   struct timespec ts;
@@ -53,8 +58,10 @@ static std::string stem_of(const std::string& keys_file) {
 
 int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   KitArgs parsed;
-  int parsing = parse_kit_args(args, "record", kRecordHelp, {{"--keys", "a file"}, {"--expect"}},
-                               parsed, out, err);
+  int parsing = parse_kit_args(
+      args, "record", kRecordHelp,
+      {{"--keys", "a file"}, {"--expect"}, {"--record", "a file"}, {"--name", "a name"}}, parsed,
+      out, err);
   if (parsing != kKitGoOn) return parsing;
   std::string dir;
   int operand = course_dir_operand(parsed, "record", err, dir);
@@ -100,7 +107,8 @@ int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ost
   err << "lectern-kit record: " << recorder.key_count() << " keys written to " << keys_file << "\n";
 
   // The replay must end as the play did: with its message and on its screen.
-  PlayResult replay = play_headless(files, script, nullptr);
+  ScoreObserver score;
+  PlayResult replay = play_headless(files, script, &score);
   std::string real_screen = screen_text(terminal->screen());
   int status = played;
   if (replay.screen != real_screen || replay.message != outcome.message) {
@@ -108,6 +116,27 @@ int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ost
         << (replay.message != outcome.message ? ", with: " + replay.message : std::string()) << "\n"
         << unified_diff(real_screen, replay.screen, "the play", "the replay");
     status = kKitStatusFailed;
+  }
+  if (parsed.has("--record")) {
+    Course course;
+    std::string block;
+    PlayRecord record;
+    if (!load_course_dir(dir, course, error)) {
+      err << dir << ": error: " << error << "\n";
+      return kKitStatusFailed;
+    }
+    if (!pack_course_block(course, dir, block, err)) return kKitStatusFailed;
+    record.fingerprint = block_fingerprint(block);
+    record.name = parsed.value("--name");
+    record.status = outcome.status;
+    record.message = outcome.message;
+    record.matched = score.matched;
+    record.asked = score.asked;
+    record.keys = script;
+    if (!replace_file(parsed.value("--record"), play_record_text(record), error)) {
+      err << parsed.value("--record") << ": error: cannot write: " << error << "\n";
+      return kKitStatusFailed;
+    }
   }
   if (expect) {
     // The expectations are written beside the script, in its folder, where a link, a FIFO

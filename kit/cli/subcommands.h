@@ -29,4 +29,7 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 // Runs until Ctrl-C: a round of pack, check and test on each change of the course.
 int kit_watch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// Replays play records and tells whether each reaches the outcome it claims.
+int kit_verify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace lectern

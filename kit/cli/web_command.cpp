@@ -13,8 +13,11 @@
 #include "kit/cli/course_names.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/course.h"
+#include "kit/course/course_block.h"
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
+#include "kit/formats/scorm_package.h"
+#include "kit/formats/zip_writer.h"
 #include "kit/play/key_script.h"
 #include "lessons/packed_course.h"
 
@@ -22,6 +25,8 @@ namespace lectern {
 
 static const char kWebHelp[] =
     "Usage: lectern-kit web COURSE_DIR | NAME --out SITE_DIR [--title TITLE]\n"
+    "       lectern-kit web COURSE_DIR | NAME --scorm 1.2|2004 --out FILE.zip\n"
+    "                       [--title TITLE] [--mastery N]\n"
     "Writes a static site that plays the course in a browser: index.html, the player's\n"
     "module, the terminal widget and the course's stored files (config.lsn, every .x,\n"
     "and charset.lsn, whose language the page takes as its lang).\n"
@@ -32,12 +37,16 @@ static const char kWebHelp[] =
     "refused, and so is a stored file that is a link, a FIFO or a device.\n"
     "  --out SITE_DIR  where to write the site (made when missing; its files are replaced)\n"
     "  --title TITLE   the page's title (default the course directory's name)\n"
+    "  --scorm 1.2|2004  write the site as a SCORM package of one SCO for a learning\n"
+    "                  platform instead: the site's files and an imsmanifest.xml in a zip\n"
+    "  --mastery N     in a package, the score (0 to 100) that passes, unless the platform\n"
+    "                  gives its own; without it a finished play is only completed\n"
     "The player's module comes from `make web` (or an installed share/lectern/web);\n"
     "LECTERN_WEB_DIR names another folder holding it.\n";
 
 // The files of a site that come with the player, beside the course's own.
-static const char* const kSiteFiles[] = {"index.html",      "lectern.js", "lectern.css",
-                                         "lectern-core.js", "xterm.js",   "xterm.css"};
+static const char* const kSiteFiles[] = {"index.html",  "lectern.js",      "scorm.js", "record.js",
+                                         "lectern.css", "lectern-core.js", "xterm.js", "xterm.css"};
 
 static bool has_site_files(const std::string& dir) {
   return access((dir + "/lectern-core.js").c_str(), R_OK) == 0;
@@ -147,14 +156,17 @@ static std::string html_text(const std::string& s) {
 }
 
 int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string course_dir, site_dir, title;
+  std::string course_dir, site_dir, title, scorm, mastery_text;
   bool titled = false;
   for (size_t i = 0; i < args.size(); i++) {
     const std::string& a = args[i];
     if (answer_help_or_version(a, kWebHelp, out)) return kKitStatusOk;
-    if (a == "--out" || a == "--title") {
+    if (a == "--out" || a == "--title" || a == "--scorm" || a == "--mastery") {
       if (i + 1 >= args.size()) return usage_error(err, "web", a + " needs a value");
-      (a == "--out" ? site_dir : title) = args[++i];
+      (a == "--out"     ? site_dir
+       : a == "--title" ? title
+       : a == "--scorm" ? scorm
+                        : mastery_text) = args[++i];
       titled = titled || a == "--title";
     } else if (a.size() > 1 && a[0] == '-') {
       return usage_error(err, "web", "unknown option " + a);
@@ -165,7 +177,22 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
   }
   if (course_dir.empty()) return usage_error(err, "web", "no course directory");
-  if (site_dir.empty()) return usage_error(err, "web", "no --out SITE_DIR");
+  if (site_dir.empty()) {
+    return usage_error(err, "web", scorm.empty() ? "no --out SITE_DIR" : "no --out FILE.zip");
+  }
+  if (!scorm.empty() && scorm != "1.2" && scorm != "2004") {
+    return usage_error(err, "web", "--scorm takes 1.2 or 2004, not " + scorm);
+  }
+  int mastery = -1;
+  if (!mastery_text.empty()) {
+    if (scorm.empty()) return usage_error(err, "web", "--mastery needs --scorm");
+    if (mastery_text.size() > 3 ||
+        mastery_text.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(mastery_text) > 100) {
+      return usage_error(err, "web", "--mastery takes a score from 0 to 100, not " + mastery_text);
+    }
+    mastery = std::stoi(mastery_text);
+  }
   // A name that is no folder here is an installed course, as play names it.
   if (!is_directory(course_dir)) {
     std::string named = course_dir;
@@ -204,72 +231,10 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
   // The packed block that the browser build's course files read.
   std::string block;
-  int packed = 0;
-  int64_t packed_bytes = 0;
-  for (const std::string& name : course.entries) {
-    bool config = course.has_config && course.dir + name == course.config_path;
-    bool charset = name == kCharsetFileName && course.charset.present;
-    if (!config && !charset && !is_stored_name(name)) continue;
-    // A name longer than any lesson name is never opened, as in the directory; the page
-    // would take the block for a damaged one.
-    if (name.size() >= kNameSize) continue;
-    // A folder is no file; anything else that is no regular file (a link, which may lead
-    // out of the course, a FIFO, a device) is refused by the read.
-    struct stat st;
-    if (fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
-      continue;
-    }
-    std::string data;
-    if (!folder.read_file(name, data, error)) {
-      err << shown(course.dir + name) << ": error: cannot read: " << error << "\n";
-      return kKitStatusFailed;
-    }
-    if (data.size() > UINT32_MAX) {
-      err << shown(course.dir + name) << ": error: too large\n";
-      return kKitStatusFailed;
-    }
-    if (++packed > kMaxPackedFiles) {
-      err << course_dir << ": error: more than " << kMaxPackedFiles
-          << " stored files, which is more than the browser's player holds\n";
-      return kKitStatusFailed;
-    }
-    packed_bytes += static_cast<int64_t>(data.size());
-    if (packed_bytes > kMaxPackedBytes) {
-      err << shown(course_dir) << ": error: more than " << (kMaxPackedBytes >> 20)
-          << " MiB of stored files, which is more than a web page can hold\n";
-      return kKitStatusFailed;
-    }
-    size_t at = block.size();
-    block.resize(at + packed_file_size(name.size(), data.size()));
-    write_packed_file(&block[at], name.data(), name.size(), data.data(), data.size());
-  }
-  uint64_t fingerprint = 14695981039346656037ull;  // FNV-1a: a bookmark's course
-  for (char c : block) {
-    fingerprint = (fingerprint ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  }
-  std::string hex;
-  for (int shift = 60; shift >= 0; shift -= 4) hex += kHexDigits[fingerprint >> shift & 15];
+  if (!pack_course_block(course, course_dir, block, err)) return kKitStatusFailed;
+  const std::string hex = block_fingerprint(block);
 
-  if (mkdir(site_dir.c_str(), 0777) != 0 && errno != EEXIST) {
-    err << site_dir << ": error: cannot make the directory: " << std::strerror(errno) << "\n";
-    return kKitStatusFailed;
-  }
-  // The site folder is the author's; the files in it are written beneath it, where a link,
-  // a FIFO or a device is refused.
-  CourseFolder site;
-  if (!site.open(site_dir, error)) {
-    err << site_dir << ": error: cannot write the site there: " << error << "\n";
-    return kKitStatusFailed;
-  }
-  // Writing into the folder the site files come from would spoil them for every later site.
-  struct stat site_st, from_st;
-  if (fstat(site.fd(), &site_st) == 0 && stat(from.c_str(), &from_st) == 0 &&
-      site_st.st_dev == from_st.st_dev && site_st.st_ino == from_st.st_ino) {
-    err << site_dir << ": error: this is the folder that web copies the site files from (" << from
-        << "); name another with --out\n";
-    return kKitStatusFailed;
-  }
-  const std::string to = site_dir + "/";
+  std::vector<ZipEntry> site;
   for (const char* file : kSiteFiles) {
     std::string data;
     if (!read_whole_file(from + "/" + file, data, error)) {
@@ -285,20 +250,63 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         data.replace(at + 12, 2, course.charset.language);
       }
     }
-    if (!site.write_file(file, data, Overwrite::kReplace, error)) {
-      err << to << file << ": error: cannot write: " << error << "\n";
+    site.push_back({file, std::move(data)});
+  }
+  // A package's page looks for its platform; the plain site's never does.
+  std::string platform;
+  if (!scorm.empty()) {
+    platform = ", scorm: \"" + scorm + "\"";
+    if (mastery >= 0) platform += ", mastery: " + std::to_string(mastery);
+  }
+  const std::string language = course.charset.language.empty() ? "en" : course.charset.language;
+  site.push_back({"course.js",
+                  "// course.js: the course's files, written by lectern-kit web.\n"
+                  "window.lecternCourse = {title: " +
+                      js_string(title) + ", language: " + js_string(language) +
+                      ", fingerprint: \"" + hex + "\"" + platform + ", files: \"" + base64(block) +
+                      "\"};\n"});
+
+  if (!scorm.empty()) {
+    std::vector<std::string> names;
+    for (const ZipEntry& e : site) names.push_back(e.name);
+    site.push_back(
+        {"imsmanifest.xml", scorm_manifest(scorm == "1.2" ? ScormVersion::k12 : ScormVersion::k2004,
+                                           title, "lectern-" + hex, names, mastery)});
+    if (!zip_fits(site)) {
+      err << course_dir << ": error: too large for a zip archive\n";
       return kKitStatusFailed;
     }
+    // The package is a file the author names: a link there is replaced, never written through.
+    if (!replace_file(site_dir, zip_archive(site), error)) {
+      err << site_dir << ": error: cannot write: " << error << "\n";
+      return kKitStatusFailed;
+    }
+    return kKitStatusOk;
   }
-  std::string script =
-      "// course.js: the course's files, written by lectern-kit web.\n"
-      "window.lecternCourse = {title: " +
-      js_string(title) +
-      ", language: " + js_string(course.charset.language.empty() ? "en" : course.charset.language) +
-      ", fingerprint: \"" + hex + "\", files: \"" + base64(block) + "\"};\n";
-  if (!site.write_file("course.js", script, Overwrite::kReplace, error)) {
-    err << to << "course.js: error: cannot write: " << error << "\n";
+  if (mkdir(site_dir.c_str(), 0777) != 0 && errno != EEXIST) {
+    err << site_dir << ": error: cannot make the directory: " << std::strerror(errno) << "\n";
     return kKitStatusFailed;
+  }
+  // The site folder is the author's; the files in it are written beneath it, where a link,
+  // a FIFO or a device is refused.
+  CourseFolder written;
+  if (!written.open(site_dir, error)) {
+    err << site_dir << ": error: cannot write the site there: " << error << "\n";
+    return kKitStatusFailed;
+  }
+  // Writing into the folder the site files come from would spoil them for every later site.
+  struct stat site_st, from_st;
+  if (fstat(written.fd(), &site_st) == 0 && stat(from.c_str(), &from_st) == 0 &&
+      site_st.st_dev == from_st.st_dev && site_st.st_ino == from_st.st_ino) {
+    err << site_dir << ": error: this is the folder that web copies the site files from (" << from
+        << "); name another with --out\n";
+    return kKitStatusFailed;
+  }
+  for (const ZipEntry& e : site) {
+    if (!written.write_file(e.name, e.data, Overwrite::kReplace, error)) {
+      err << site_dir << "/" << e.name << ": error: cannot write: " << error << "\n";
+      return kKitStatusFailed;
+    }
   }
   return kKitStatusOk;
 }

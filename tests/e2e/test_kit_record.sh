@@ -26,7 +26,7 @@ mkdir -p "$WORK/c/tests"
 start_pane 80 25
 cat >"$WORK/record.sh" <<EOF_RUN
 cd '$WORK/c' || exit 1
-'$KIT' record --keys tests/played.keys --expect >'$WORK/out' 2>'$WORK/err'
+'$KIT' record --keys tests/played.keys --expect --record '$WORK/played.record' --name Ada >'$WORK/out' 2>'$WORK/err'
 echo \$? >'$WORK/status'
 EOF_RUN
 type_line "sh '$WORK/record.sh'"
@@ -46,6 +46,11 @@ wait_until test -f "$WORK/status" || fail "record did not end"
 [ "$(cat "$WORK/status")" = 0 ] || fail "record ended with $(cat "$WORK/status"): $(cat "$WORK/err")"
 printf '\nend of display\n' | cmp -s - "$WORK/out" || fail "standard output: $(cat "$WORK/out")"
 grep -q "keys written to tests/played.keys" "$WORK/err" || fail "standard error: $(cat "$WORK/err")"
+# The play record replays to its outcome, as a browser's does.
+"$KIT" verify "$WORK/played.record" --course "$WORK/c" >"$WORK/verified" ||
+  fail "the play record does not verify: $(cat "$WORK/verified")"
+grep -q ": Ada: reaches its outcome: completed, score 33 (1 of 3)" "$WORK/verified" ||
+  fail "verify said: $(cat "$WORK/verified")"
 
 # The replay ends on the screen the pane shows (the rows above the closing message).
 "$KIT" run "$WORK/c" --keys "$WORK/c/tests/played.keys" --screen "$WORK/replay" >"$WORK/replay.out" ||

@@ -45,7 +45,7 @@ has usr/share/vim/vimfiles/syntax/lesson.vim
 has usr/share/vim/vimfiles/ftdetect/lesson.vim
 has usr/share/lectern/editors/lesson.tmLanguage.json
 # What lectern-kit web copies into a site beside the course.
-for file in index.html lectern.js lectern.css lectern-core.js xterm.js xterm.css; do
+for file in index.html lectern.js scorm.js record.js lectern.css lectern-core.js xterm.js xterm.css; do
   has "usr/share/lectern/web/$file"
 done
 

@@ -93,8 +93,8 @@ TEST(KitSources, TestSaysWhenThereAreNoTests) {
 // stays the folder.
 TEST(KitSources, WebTakesAnInstalledCourseByName) {
   ScratchDir from, here;
-  for (const char* file :
-       {"index.html", "lectern.js", "lectern.css", "lectern-core.js", "xterm.js", "xterm.css"}) {
+  for (const char* file : {"index.html", "lectern.js", "scorm.js", "record.js", "lectern.css",
+                           "lectern-core.js", "xterm.js", "xterm.css"}) {
     from.write(file, "/* site */\n");
   }
   const std::string kit = std::string(LECTERN_BINARY_DIR) + "/lectern-kit";

@@ -12,8 +12,8 @@ namespace {
 
 // The site files of `make web`, stood in for by small ones.
 void fake_site_files(const ScratchDir& from) {
-  for (const char* file :
-       {"lectern.js", "lectern.css", "lectern-core.js", "xterm.js", "xterm.css"}) {
+  for (const char* file : {"lectern.js", "scorm.js", "record.js", "lectern.css", "lectern-core.js",
+                           "xterm.js", "xterm.css"}) {
     from.write(file, std::string("/* ") + file + " */\n");
   }
   from.write("index.html", "<title>@TITLE@</title>\n");
@@ -145,6 +145,78 @@ TEST(KitWeb, RefusesAFolderThePlayerCannotStartIn) {
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.err, course.path() + ": error: " + said);
     EXPECT_FALSE(course.exists("site"));
+  }
+}
+
+// A package for a learning platform: the plain site's files, unchanged but for the
+// course's script that names the version, and a well-formed manifest of one organization,
+// one item titled by the course title and one sco launched at index.html, in a zip that
+// holds nothing else and whose checksums unzip accepts.
+TEST(KitWeb, ScormPackageHoldsTheSiteAndItsManifest) {
+  if (run_command("command -v unzip && command -v xmllint").status != 0) {
+    GTEST_SKIP() << "unzip or xmllint missing";
+  }
+  ScratchDir from, course, out;
+  fake_site_files(from);
+  course.write("config.lsn", config_25_rows());
+  course.write("first.x", "stored first");
+  const std::string env = "LECTERN_WEB_DIR=" + from.path() + " ";
+  const std::string web = "web '" + course.path() + "' --title 'Seas & <b>' --out '" + out.path();
+  ASSERT_EQ(run_kit_with_env(env, web + "/site'").status, 0);
+  const struct {
+    const char* version;
+    const char* mastery_path;  // of the mastery in the manifest
+    const char* mastery;
+    const char* scorm_type;
+  } cases[] = {
+      {"1.2", "//*[local-name()='masteryscore']", "80", "scormtype"},
+      {"2004", "//*[local-name()='minNormalizedMeasure']", "0.80", "scormType"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    const std::string zip = out / (std::string("p") + c.version + ".zip");
+    Ran ran = run_kit_with_env(
+        env, web + "/p" + c.version + ".zip' --scorm " + c.version + " --mastery 80");
+    ASSERT_EQ(ran.status, 0) << ran.all();
+    EXPECT_EQ(run_command("unzip -tq '" + zip + "' >/dev/null").status, 0);
+    EXPECT_EQ(run_command("unzip -Z1 '" + zip + "' | sort").out,
+              "course.js\nimsmanifest.xml\nindex.html\nlectern-core.js\nlectern.css\n"
+              "lectern.js\nrecord.js\nscorm.js\nxterm.css\nxterm.js\n");
+    const std::string unpacked = out / c.version;
+    ASSERT_EQ(run_command("unzip -q '" + zip + "' -d '" + unpacked + "'").status, 0);
+    EXPECT_EQ(run_command("diff -r -x course.js -x imsmanifest.xml '" + out / "site" + "' '" +
+                          unpacked + "'")
+                  .status,
+              0);
+    std::string script = out.read(std::string(c.version) + "/course.js");
+    EXPECT_NE(script.find(std::string(", scorm: \"") + c.version + "\", mastery: 80, files:"),
+              std::string::npos)
+        << script;
+    const std::string manifest = "'" + unpacked + "/imsmanifest.xml'";
+    EXPECT_EQ(run_command("xmllint --noout " + manifest).status, 0);
+    auto xpath = [&](const std::string& path) {
+      return run_command("xmllint --xpath \"" + path + "\" " + manifest +
+                         " 2>/dev/null | tr -d \"\\n\"")
+          .out;
+    };
+    EXPECT_EQ(xpath("count(//*[local-name()='organization'])"), "1");
+    EXPECT_EQ(xpath("count(//*[local-name()='item'])"), "1");
+    EXPECT_EQ(xpath("string(//*[local-name()='item']/*[local-name()='title'])"), "Seas & <b>");
+    EXPECT_EQ(xpath("string(//*[local-name()='schemaversion'])"),
+              std::string(c.version) + (c.version[0] == '2' ? " 4th Edition" : ""));
+    EXPECT_EQ(xpath("count(//*[local-name()='resource'])"), "1");
+    EXPECT_EQ(xpath("string(//*[local-name()='resource']/@*[local-name()='" +
+                    std::string(c.scorm_type) + "'])"),
+              "sco");
+    EXPECT_EQ(xpath("string(//*[local-name()='resource']/@href)"), "index.html");
+    EXPECT_EQ(xpath("string(" + std::string(c.mastery_path) + ")"), c.mastery);
+  }
+  // Options that make no package, or no sound one.
+  for (const char* wrong : {" --scorm 3", " --scorm 1.2 --mastery 101", " --mastery 80",
+                            " --scorm 2004 --mastery -1"}) {
+    Ran ran = run_kit_with_env(env, web + "/bad.zip'" + wrong);
+    EXPECT_EQ(ran.status, 2) << wrong << ran.all();
+    EXPECT_FALSE(out.exists("bad.zip")) << wrong;
   }
 }
 

@@ -462,6 +462,9 @@
       arm(wait);
       if (writes === 0) drawn();
     },
+    asked() { tell('asked'); },
+    judged(matched) { tell('judged', matched); },
+    key(code, at) { tell('key', code, at); },
     data(which) { return which === 0 ? decode(course.files) : this.saved; },
     saved: new Uint8Array(0),
     lesson(name) {
@@ -471,6 +474,7 @@
       tell('lesson', lessonName);
     },
     bookmark(bytes) {
+      if (platform) { platform.bookmark(bytes); return; }
       // Storage full or refused: the course plays on without one.
       storage.set(bookmarkKey, JSON.stringify({
         fingerprint: course.fingerprint, state: encode(bytes), lesson: lessonName,

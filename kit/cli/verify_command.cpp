@@ -1,0 +1,137 @@
+// verify_command.cpp: lectern-kit verify, the replay of learners' play records.
+#include <iomanip>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/observer.h"
+#include "kit/cli/subcommands.h"
+#include "kit/course/course.h"
+#include "kit/course/course_block.h"
+#include "kit/course/file_io.h"
+#include "kit/play/headless_play.h"
+#include "kit/play/key_script.h"
+#include "kit/play/play_record.h"
+
+namespace lectern {
+
+static const char kVerifyHelp[] =
+    "Usage: lectern-kit verify RECORD... [--course DIR] [--csv]\n"
+    "Replays each play record (\"Save my record\" on the course's page, or record --record)\n"
+    "headless in virtual time on the course in DIR (default the current directory), and says\n"
+    "whether its keys reach the outcome it claims: the closing message, completion and score.\n"
+    "A record of another version of the course, a changed outcome and a damaged file are\n"
+    "named as such (status 1 when any record fails); records of the batch whose keys are\n"
+    "the same are pointed out. Verify proves that these keys reach this outcome on this\n"
+    "course; it cannot tell who typed them.\n"
+    "  --course DIR  the course the records were played on\n"
+    "  --csv         a table on standard output instead (file, name, completed, score,\n"
+    "                time played); failures are told on standard error either way\n";
+
+namespace {
+
+std::string percent(long matched, long asked) {
+  return std::to_string(asked == 0 ? 100 : (matched * 200 + asked) / (2 * asked));
+}
+
+std::string csv_field(const std::string& s) {
+  if (s.find_first_of(",\"\n") == std::string::npos) return s;
+  std::string out = "\"";
+  for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+}  // namespace
+
+int kit_verify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  KitArgs parsed;
+  int parsing = parse_kit_args(args, "verify", kVerifyHelp, {{"--course", "a folder"}, {"--csv"}},
+                               parsed, out, err);
+  if (parsing != kKitGoOn) return parsing;
+  if (parsed.operands.empty()) return usage_error(err, "verify", "no play record");
+  const std::string dir = parsed.value("--course", ".");
+  const bool csv = parsed.has("--csv");
+  Course course;
+  std::string error, block;
+  CourseFiles files;
+  if (!load_course_dir(dir, course, error) || !files.load(dir, error)) {
+    err << dir << ": error: " << error << "\n";
+    return kKitStatusFailed;
+  }
+  if (!pack_course_block(course, dir, block, err)) return kKitStatusFailed;
+  const std::string fingerprint = block_fingerprint(block);
+
+  if (csv) out << "file,name,completed,score,time played\n";
+  int status = kKitStatusOk;
+  std::map<std::string, std::vector<std::string>> by_keys;
+  for (const std::string& file : parsed.operands) {
+    const std::string name = shown(file);
+    std::string text;
+    PlayRecord record;
+    std::vector<ScriptedKey> keys;
+    Diagnostic fault{};
+    std::string problem;
+    if (!read_whole_file(file, text, error)) {
+      problem = "cannot read: " + error;
+    } else if (!read_play_record(text, record, problem)) {
+      problem = "damaged: " + problem;
+    } else if (!parse_key_script(record.keys, keys, fault)) {
+      problem = "damaged: its keys are no key script";
+    } else if (record.fingerprint != fingerprint) {
+      problem = "a record of another version of the course (course " + record.fingerprint +
+                ", this one " + fingerprint + ")";
+    }
+    if (!problem.empty()) {
+      err << name << ": error: " << problem << "\n";
+      if (csv) out << csv_field(name) << ",,,,\n";
+      status = kKitStatusFailed;
+      continue;
+    }
+    ScoreObserver watch;
+    PlayResult replay = play_headless(files, record.keys, &watch);
+    const bool completed = replay.status == 0;
+    const std::string score = percent(watch.matched, watch.asked);
+    std::ostringstream played;
+    played << std::fixed << std::setprecision(1)
+           << (keys.empty() ? 0.0 : static_cast<double>(keys.back().at) / 1e6);
+    std::string claim = "status " + std::to_string(record.status) + ", score " +
+                        percent(record.matched, record.asked) + " (" +
+                        std::to_string(record.matched) + " of " + std::to_string(record.asked) +
+                        ")";
+    std::string reached = "status " + std::to_string(replay.status) + ", score " + score + " (" +
+                          std::to_string(watch.matched) + " of " + std::to_string(watch.asked) +
+                          ")";
+    bool same = replay.status == record.status && replay.message == record.message &&
+                watch.matched == record.matched && watch.asked == record.asked;
+    if (!same) {
+      if (replay.message != record.message) {
+        claim += ", message " + escaped_text(record.message);
+        reached += ", message " + escaped_text(replay.message);
+      }
+      err << name << ": error: changed outcome: it claims " << claim << "; its keys reach "
+          << reached << "\n";
+      status = kKitStatusFailed;
+    } else if (!csv) {
+      out << name << ": " << shown(record.name)
+          << ": reaches its outcome: " << (completed ? "completed" : "not completed") << ", score "
+          << score << " (" << watch.matched << " of " << watch.asked << "), " << played.str()
+          << " s played\n";
+    }
+    if (csv) {
+      out << csv_field(name) << "," << csv_field(record.name) << ","
+          << (same ? (completed ? "yes" : "no") : "") << "," << (same ? score : "") << ","
+          << (same ? played.str() : "") << "\n";
+    }
+    by_keys[record.keys].push_back(name);
+  }
+  for (const auto& [keys, names] : by_keys) {
+    if (names.size() < 2) continue;
+    err << names[0] << ": note: the same keys as";
+    for (size_t i = 1; i < names.size(); i++) err << (i > 1 ? ", " : " ") << names[i];
+    err << "\n";
+  }
+  return status;
+}
+
+}  // namespace lectern

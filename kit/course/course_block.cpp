@@ -1,0 +1,79 @@
+// course_block.cpp: the packed course block and its fingerprint.
+#include "kit/course/course_block.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+
+#include "base/charset.h"
+#include "base/limits.h"
+#include "kit/course/course_folder.h"
+#include "kit/formats/text_forms.h"
+#include "lessons/packed_course.h"
+
+namespace lectern {
+
+bool pack_course_block(const Course& course, const std::string& course_dir, std::string& block,
+                       std::ostream& err) {
+  // Every file is read beneath the course folder: a link, which may lead out of the course,
+  // a FIFO or a device is refused by the read.
+  CourseFolder folder;
+  std::string error;
+  if (!folder.open(course_dir, error)) {
+    err << shown(course_dir) << ": error: " << error << "\n";
+    return false;
+  }
+  int packed = 0;
+  int64_t packed_bytes = 0;
+  for (const std::string& name : course.entries) {
+    bool config = course.has_config && course.dir + name == course.config_path;
+    bool charset = name == kCharsetFileName && course.charset.present;
+    if (!config && !charset && !is_stored_name(name)) continue;
+    // A name longer than any lesson name is never opened, as in the directory; the page
+    // would take the block for a damaged one.
+    if (name.size() >= kNameSize) continue;
+    // A folder is no file.
+    struct stat st;
+    if (fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+      continue;
+    }
+    std::string data;
+    if (!folder.read_file(name, data, error)) {
+      err << shown(course.dir + name) << ": error: cannot read: " << error << "\n";
+      return false;
+    }
+    if (data.size() > UINT32_MAX) {
+      err << shown(course.dir + name) << ": error: too large\n";
+      return false;
+    }
+    if (++packed > kMaxPackedFiles) {
+      err << shown(course_dir) << ": error: more than " << kMaxPackedFiles
+          << " stored files, which is more than the browser's player holds\n";
+      return false;
+    }
+    packed_bytes += static_cast<int64_t>(data.size());
+    if (packed_bytes > kMaxPackedBytes) {
+      err << shown(course_dir) << ": error: more than " << (kMaxPackedBytes >> 20)
+          << " MiB of stored files, which is more than a web page can hold\n";
+      return false;
+    }
+    size_t at = block.size();
+    block.resize(at + packed_file_size(name.size(), data.size()));
+    write_packed_file(&block[at], name.data(), name.size(), data.data(), data.size());
+  }
+  return true;
+}
+
+std::string block_fingerprint(const std::string& block) {
+  static const char kHexDigits[] = "0123456789abcdef";
+  uint64_t fingerprint = 14695981039346656037ull;  // FNV-1a
+  for (char c : block) {
+    fingerprint = (fingerprint ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  std::string hex;
+  for (int shift = 60; shift >= 0; shift -= 4) hex += kHexDigits[fingerprint >> shift & 15];
+  return hex;
+}
+
+}  // namespace lectern

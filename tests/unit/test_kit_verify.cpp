@@ -1,0 +1,122 @@
+// test_kit_verify.cpp: lectern-kit verify passes a play record whose keys reach what it
+// claims on the course, and names each way one can fail: a changed outcome, another
+// version of the course, a damaged file; it points out records of the same keys.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "kit/course/course.h"
+#include "kit/course/course_block.h"
+#include "kit/play/headless_play.h"
+#include "kit/play/play_record.h"
+#include "test_kit_dir.h"
+
+namespace lectern::kit_test {
+namespace {
+
+const std::string kDemo = std::string(LECTERN_BINARY_DIR) + "/courses/demo";
+
+// The record of a play of the demo with the key script `keys` (a file of courses/tests),
+// as the page or record --record writes it.
+std::string demo_record(const std::string& keys, const std::string& name) {
+  std::string script, error, block;
+  EXPECT_TRUE(
+      read_whole_file(std::string(LECTERN_SOURCE_DIR) + "/courses/tests/" + keys, script, error));
+  Course course;
+  std::ostringstream err;
+  EXPECT_TRUE(load_course_dir(kDemo, course, error) &&
+              pack_course_block(course, kDemo, block, err));
+  CourseFiles files;
+  EXPECT_TRUE(files.load(kDemo, error)) << error;
+  ScoreObserver score;
+  PlayResult played = play_headless(files, script, &score);
+  PlayRecord record;
+  record.fingerprint = block_fingerprint(block);
+  record.name = name;
+  record.status = played.status;
+  record.message = played.message;
+  record.matched = score.matched;
+  record.asked = score.asked;
+  record.keys = script;
+  return play_record_text(record);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST(KitVerify, NamesWhatIsWrongWithEachRecord) {
+  ScratchDir dir;
+  const std::string good = demo_record("tour.keys", "Ada");
+  const struct {
+    const char* file;
+    std::string text;
+    const char* said;  // on standard output for a pass, else on standard error
+  } cases[] = {
+      {"good", good, "good: Ada: reaches its outcome: completed, score 64 (7 of 11), "},
+      {"status", replaced(good, "status 0", "status 1"),
+       "status: error: changed outcome: it claims status 1, score 64 (7 of 11); its keys reach "
+       "status 0, score 64 (7 of 11)\n"},
+      {"score", replaced(good, "score 7 11", "score 11 11"),
+       "score: error: changed outcome: it claims status 0, score 100 (11 of 11); its keys reach "
+       "status 0, score 64 (7 of 11)\n"},
+      {"message", replaced(good, "message \\nend of display\\n", "message \\ninterrupted\\n"),
+       "message: error: changed outcome: it claims status 0, score 64 (7 of 11), message "
+       "\\ninterrupted\\n; its keys reach status 0, score 64 (7 of 11), message "
+       "\\nend of display\\n\n"},
+      {"half", good.substr(0, good.size() / 2), "half: error: damaged: cut short\n"},
+      {"tail", good.substr(0, good.size() - 1), "tail: error: damaged: cut short\n"},
+      {"edited", replaced(good, "tokyo", "toky"),
+       "edited: error: damaged: its keys are not the length it gives\n"},
+      {"keys", replaced(good, "keys ", "keyz "), "keys: error: damaged: no keys\n"},
+      {"script", "y{wait 1}\\n", "script: error: damaged: not a play record\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    dir.write(c.file, c.text);
+    Ran ran = run_kit("verify '" + (dir / c.file) + "' --course '" + kDemo + "'");
+    const bool pass = std::string(c.file) == "good";
+    EXPECT_EQ(ran.status, pass ? 0 : 1) << ran.all();
+    EXPECT_EQ(dir.relative(pass ? ran.out : ran.err).substr(0, std::string(c.said).size()), c.said)
+        << ran.all();
+  }
+}
+
+TEST(KitVerify, RefusesARecordOfAnotherVersionOfTheCourse) {
+  ScratchDir dir;
+  dir.write("record", demo_record("lyon.keys", "Ada"));
+  ASSERT_EQ(run_command("cp -r '" + kDemo + "' '" + (dir / "changed") + "' && echo x >> '" +
+                        (dir / "changed/remedy.x") + "'")
+                .status,
+            0);
+  Ran ran = run_kit("verify '" + (dir / "record") + "' --course '" + (dir / "changed") + "'");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(ran.err.find("record: error: a record of another version of the course (course "),
+            std::string::npos)
+      << ran.all();
+}
+
+// Every demo key script's record passes; in a batch, records of the same keys are pointed
+// out, and --csv gives the table with a quoted name.
+TEST(KitVerify, BatchAndTable) {
+  ScratchDir dir;
+  for (const char* keys : {"tour", "tour-timeout", "lyon", "edo", "leave"}) {
+    dir.write(keys, demo_record(std::string(keys) + ".keys", "Lovelace, Ada"));
+  }
+  dir.write("copy", demo_record("edo.keys", "Someone else"));
+  const std::string files = dir / "tour" + " " + (dir / "tour-timeout") + " " + (dir / "lyon") +
+                            " " + (dir / "edo") + " " + (dir / "leave") + " " + (dir / "copy");
+  Ran ran = run_kit("verify " + files + " --course '" + kDemo + "'");
+  EXPECT_EQ(ran.status, 0) << ran.all();
+  EXPECT_EQ(dir.relative(ran.err), "edo: note: the same keys as copy\n");
+  ran = run_kit("verify " + dir / "edo" + " " + dir / "copy" + " --csv --course '" + kDemo + "'");
+  EXPECT_EQ(dir.relative(ran.out),
+            "file,name,completed,score,time played\n"
+            "edo,\"Lovelace, Ada\",yes,100,0.0\ncopy,Someone else,yes,100,0.0\n");
+}
+
+}  // namespace
+}  // namespace lectern::kit_test

@@ -1,0 +1,228 @@
+// platform.mjs: a learning platform for the browser tests: a page built on scorm-again
+// that hosts a course's SCORM package in a frame, served over HTTP (a page opened from the
+// disk may not look into its parent), and that logs every call the course makes to it.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize } from 'node:path';
+import * as t from './lib.mjs';
+
+export const course = join(t.build, 'courses/demo');
+const again = join(t.source, 'web/node_modules/scorm-again/dist');
+
+// The platform's page: startLms(version, data, pkg) makes the run-time with the learner's
+// stored data (scorm-again's JSON form), logs each call (name, arguments, result) in the
+// page's local storage, which outlives an unload, and opens the package's index.html.
+const platformPage = `<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Platform</title>
+<script src="/again/scorm12.js"></script><script src="/again/scorm2004.js"></script>
+<style>iframe { width: 900px; height: 600px; border: 0; }</style></head>
+<body><div id="frame"></div><script>
+window.startLms = (version, data, pkg) => {
+  localStorage.setItem('calls', '[]');
+  const settings = { autocommit: false, lmsCommitUrl: false, logLevel: 5 };
+  const api = version === '1.2' ? new Scorm12API(settings) : new Scorm2004API(settings);
+  if (data) api.loadFromJSON(data);
+  const names = version === '1.2'
+    ? ['LMSInitialize', 'LMSFinish', 'LMSGetValue', 'LMSSetValue', 'LMSCommit']
+    : ['Initialize', 'Terminate', 'GetValue', 'SetValue', 'Commit'];
+  for (const name of names) {
+    const real = api[name].bind(api);
+    api[name] = (...args) => {
+      const result = real(...args);
+      const calls = JSON.parse(localStorage.getItem('calls'));
+      calls.push([name, ...args.map(String), String(result)]);
+      localStorage.setItem('calls', JSON.stringify(calls));
+      return result;
+    };
+  }
+  window[version === '1.2' ? 'API' : 'API_1484_11'] = api;
+  const frame = document.createElement('iframe');
+  frame.src = pkg + '/index.html';
+  document.getElementById('frame').appendChild(frame);
+};
+</script></body></html>
+`;
+
+// Makes the package of each version (the author's mastery 80) unpacked under the
+// platform's folder work/lms-TAG (each test its own, as they run at once), and serves
+// both; returns the platform page's address.
+export async function startPlatform(tag) {
+  const lms = join(t.work, 'lms-' + tag);
+  rmSync(lms, { recursive: true, force: true });
+  mkdirSync(lms, { recursive: true });
+  writeFileSync(join(lms, 'platform.html'), platformPage);
+  for (const [version, dir] of [['1.2', 'pkg12'], ['2004', 'pkg2004']]) {
+    const zip = join(lms, dir + '.zip');
+    execFileSync(t.kit, ['web', course, '--scorm', version, '--mastery', '80', '--out', zip]);
+    execFileSync('unzip', ['-q', '-o', zip, '-d', join(lms, dir)]);
+  }
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+                  '.xml': 'application/xml' };
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    const file = path.startsWith('/again/') ? join(again, path.slice(7)) : join(lms, path);
+    try {
+      const body = readFileSync(file);
+      response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+      response.end(body);
+    } catch (e) {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  server.unref();
+  return { address: `http://127.0.0.1:${server.address().port}/platform.html`, server };
+}
+
+// A page for frame `frame` that lib.mjs's helpers can drive: the frame's script, the
+// page's keyboard.
+export function inFrame(page, frame) {
+  return {
+    evaluate: (...a) => frame.evaluate(...a),
+    waitForFunction: (...a) => frame.waitForFunction(...a),
+    keyboard: page.keyboard,
+    click: (s) => frame.click(s),
+    focus: (s) => frame.focus(s),
+  };
+}
+
+// Opens the platform with `data` and the package of `version`; returns {page, frame}, the
+// frame once its player waits or has ended.
+export async function launch(browser, address, version, data) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  await page.goto(address);
+  await page.evaluate((v, d, p) => window.startLms(v, d, p), version, data,
+                      version === '1.2' ? 'pkg12' : 'pkg2004');
+  const handle = await page.waitForSelector('iframe');
+  const frame = await handle.contentFrame();
+  await frame.waitForFunction(() => window.lectern !== undefined, { timeout: 30000 });
+  const driven = inFrame(page, frame);
+  await t.settle(driven);
+  await frame.focus('.xterm-helper-textarea');
+  return { page, frame: driven, problems };
+}
+
+// The calls the course made, once its page is gone (the platform page is loaded again,
+// which ends the frame's page as a learner's leaving does).
+export async function callsAfterLeaving(page, address) {
+  await page.goto(address);
+  return page.evaluate(() => JSON.parse(localStorage.getItem('calls')));
+}
+
+// The last value set of each field, from `calls`.
+export function lastValues(calls) {
+  const values = {};
+  for (const [name, field, value] of calls) {
+    if (name === 'LMSSetValue' || name === 'SetValue') values[field] = value;
+  }
+  return values;
+}
+
+// What the kit's trace of the key script `keys` says: questions asked, those whose first
+// answer matched an answer the lesson lists or expects, and the lessons entered.
+export function traced(keys) {
+  const run = spawnSync(t.kit, ['run', course, '--keys', keys, '--trace'], { encoding: 'utf8' });
+  let asked = 0, right = 0, entered = 0, first = false;
+  for (const line of run.stderr.split('\n')) {
+    if (/^enter /.test(line)) entered++;
+    if (/: question/.test(line)) { asked++; first = true; }
+    if (/: answer /.test(line)) {
+      if (first && !/: wrong$/.test(line)) right++;
+      first = false;
+    }
+  }
+  return { asked, right, entered };
+}
+
+// Types all of `keys` into the frame's play; returns its end.
+export async function playAll(frame, keys, from = 0) {
+  for (let k = from; k < keys.length; k++) {
+    const s = await t.settle(frame);
+    if (s.outcome !== null) break;
+    await t.typeKey(frame, keys[k]);
+  }
+  return t.settle(frame);
+}
+
+// Each demo key script played whole under the platform of `version`: the calls and the
+// values they leave (status, score, time, commits) are those of the play's own end. The
+// 1.2 platform gives no mastery score, so the author's 80 judges; the 2004 one its own 0.5.
+export async function wholePlays(version) {
+  const v12 = version === '1.2';
+  const { address, server } = await startPlatform(version);
+  const data = v12 ? { cmi: { core: { student_name: 'Lovelace, Ada' } } }
+    : { cmi: { learner_name: 'Lovelace, Ada', scaled_passing_score: '0.5' } };
+  const call = v12 ? { init: 'LMSInitialize', set: 'LMSSetValue', commit: 'LMSCommit', end: 'LMSFinish' }
+    : { init: 'Initialize', set: 'SetValue', commit: 'Commit', end: 'Terminate' };
+  const status = v12 ? 'cmi.core.lesson_status' : 'cmi.completion_status';
+  const scripts = ['tour', 'tour-timeout', 'lyon', 'edo', 'leave'];
+  await t.withBrowser(async (browser) => {
+    for (const name of scripts) {
+      const keysFile = join(t.source, 'courses/tests', name + '.keys');
+      const keys = t.readKeys(keysFile);
+      const want = traced(keysFile);
+      const { page, frame, problems } = await launch(browser, address, version, data);
+      t.check(await frame.evaluate(() => window.lecternPlatform.learner) === 'Lovelace, Ada',
+              `${name}: the learner's name comes from the platform`);
+      const end = await playAll(frame, keys);
+      const kit = t.kitRun(course, keys, keys.length);
+      t.check(end.outcome && end.outcome.status === kit.status && end.outcome.message === kit.message,
+              `${name}: the play ends as the kit's`, JSON.stringify(end.outcome));
+      t.check(await frame.evaluate(() => Object.keys(localStorage).every((k) => !k.startsWith('lectern:'))),
+              `${name}: no bookmark in local storage under a platform`);
+      // The record the page offers at the end: lectern-kit verify replays it to its outcome.
+      const record = await frame.evaluate(() => window.lecternRecord.text());
+      const recordFile = join(t.work, `record-${version}-${name}.txt`);
+      writeFileSync(recordFile, record || '');
+      const verified = spawnSync(t.kit, ['verify', recordFile, '--course', course], { encoding: 'utf8' });
+      t.check(verified.status === 0 && verified.stdout.includes(': Lovelace, Ada: reaches its outcome: completed'),
+              `${name}: the page's record verifies`, verified.stdout + verified.stderr);
+      const calls = await callsAfterLeaving(page, address);
+      const values = lastValues(calls);
+      const sets = calls.filter((c) => c[0] === call.set);
+      const shown = calls.map((c) => c.join(' ')).join('\n');
+      t.check(calls[0].join() === [call.init, '', 'true'].join(), `${name}: initialized first`, shown);
+      t.check(sets[0] && sets[0][1] === status && sets[0][2] === 'incomplete',
+              `${name}: incomplete is the first value set`, shown);
+      t.check(calls.every((c) => c[c.length - 1] === 'true' || !/Set|Commit|Init|Finish|Term/.test(c[0])),
+              `${name}: the platform took every value`, shown);
+      const bookmarks = sets.filter((c) => c[1] === 'cmi.suspend_data' && c[2] !== '');
+      t.check(bookmarks.length >= want.entered - 1 && bookmarks.every((c) => c[2].length <= 4096),
+              `${name}: a bookmark at each switch, each within 4,096 characters`,
+              bookmarks.map((c) => c[2].length).join(' '));
+      const commits = calls.filter((c) => c[0] === call.commit).length;
+      t.check(commits >= want.entered, `${name}: a commit at each switch and at the end`, commits);
+      const scaled = want.asked ? want.right / want.asked : 1;
+      const raw = String(Math.round(scaled * 100));
+      const score = v12 ? 'cmi.core.score' : 'cmi.score';
+      t.check(values[score + '.raw'] === raw && values[score + '.min'] === '0' &&
+              values[score + '.max'] === '100', `${name}: the score ${raw} of ${want.right}/${want.asked}`,
+              JSON.stringify(values));
+      if (v12) {
+        t.check(values[status] === (scaled >= 0.8 ? 'passed' : 'failed'), `${name}: judged against 80`,
+                values[status]);
+        t.check(values['cmi.core.exit'] === '', `${name}: exit "" after the end`);
+        t.check(/^\d{2,4}:\d\d:\d\d$/.test(values['cmi.core.session_time']), `${name}: the session time`,
+                values['cmi.core.session_time']);
+      } else {
+        t.check(values[status] === 'completed' &&
+                values['cmi.success_status'] === (scaled >= 0.5 ? 'passed' : 'failed') &&
+                Number(values['cmi.score.scaled']) === scaled, `${name}: completed and judged against 0.5`,
+                JSON.stringify(values));
+        t.check(values['cmi.exit'] === 'normal', `${name}: exit normal after the end`);
+        t.check(/^PT\d+H\d+M\d+S$/.test(values['cmi.session_time']), `${name}: the session time`,
+                values['cmi.session_time']);
+      }
+      t.check(values['cmi.suspend_data'] === '', `${name}: no bookmark kept after the end`);
+      t.check(calls[calls.length - 1][0] === call.end, `${name}: finished last`, shown);
+      t.check(problems.length === 0, `${name}: page errors`, problems.join('\n'));
+      await page.close();
+    }
+  });
+  server.close();
+  t.finish();
+}
