@@ -18,6 +18,10 @@ class KeyLog : public Console {
   using Tell = void (*)(int, int64_t);  // a key's code and its time in microseconds
   KeyLog(Console& inner, Clock clock, Tell tell) : inner_(inner), clock_(clock), tell_(tell) {}
 
+  void console_charset(const Charset* set) override {
+    Console::console_charset(set);
+    inner_.console_charset(set);
+  }
   bool console_open(int rows) override { return inner_.console_open(rows); }
   void console_restore() override { inner_.console_restore(); }
   void console_put_char(int c) override { inner_.console_put_char(c); }

@@ -106,7 +106,7 @@ await t.withBrowser(async (browser) => {
   await plain.focus('.xterm-helper-textarea');
   await t.typeKey(plain, keys[0]);
   await t.settle(plain);
-  t.check(await plain.evaluate(() => localStorage.getItem('lectern:' + location.pathname) !== null &&
+  t.check(await plain.evaluate(() => localStorage.getItem('lectern:' + location.pathname.replace(/\/index\.html$/, '/')) !== null &&
                                window.lecternPlatform === undefined),
           'without a platform the bookmark goes to local storage');
 });

@@ -64,8 +64,20 @@
   // Whoever else the page serves (a learning platform's script) hears of the play here.
   const listeners = { start: [], lesson: [], bookmark: [], outcome: [] };
   function tell(event, ...args) {
-    for (const listener of listeners[event]) {
+    for (const listener of listeners[event] || []) {
       try { listener(...args); } catch (e) { setTimeout(() => { throw e; }); }
+    }
+  }
+  // A learning platform's run-time (scorm.js) when the page plays inside one: it keeps the
+  // bookmark instead of local storage. It and the play record (record.js) hear of the
+  // play's start, keys, questions and outcome.
+  const platform = window.lecternPlatform || null;
+  const classroom = [window.lecternRecord, platform].filter(Boolean);
+  function tellClassroom(what, ...args) {
+    for (const l of classroom) {
+      if (l[what]) {
+        try { l[what](...args); } catch (e) { setTimeout(() => { throw e; }); }
+      }
     }
   }
 
@@ -102,7 +114,7 @@
   // ready for it. The module reaches the host through these, looked up when called.
   const forward = {};
   for (const name of ['open', 'write', 'readByte', 'interrupted', 'now', 'wait', 'data', 'lesson',
-                      'bookmark', 'bookmarkRefused', 'outcome']) {
+                      'bookmark', 'bookmarkRefused', 'outcome', 'asked', 'judged', 'key']) {
     forward[name] = (...args) => host[name](...args);
   }
   function startCore() {
@@ -120,7 +132,8 @@
       window.fetch = fetch;
     }
   }
-  const startedEarly = savedBookmark() === null;
+  // Under a platform the place to resume comes from the platform, never local storage.
+  const startedEarly = !platform && savedBookmark() === null;
   if (startedEarly) startCore();
 
   // Light or dark as the system is set, both well above 4.5:1.
@@ -462,9 +475,9 @@
       arm(wait);
       if (writes === 0) drawn();
     },
-    asked() { tell('asked'); },
-    judged(matched) { tell('judged', matched); },
-    key(code, at) { tell('key', code, at); },
+    asked() { tellClassroom('asked'); },
+    judged(matched) { tellClassroom('judged', matched); },
+    key(code, at) { tellClassroom('key', code, at); },
     data(which) { return which === 0 ? decode(course.files) : this.saved; },
     saved: new Uint8Array(0),
     lesson(name) {
@@ -474,11 +487,14 @@
       tell('lesson', lessonName);
     },
     bookmark(bytes) {
-      if (platform) { platform.bookmark(bytes); return; }
-      // Storage full or refused: the course plays on without one.
-      storage.set(bookmarkKey, JSON.stringify({
-        fingerprint: course.fingerprint, state: encode(bytes), lesson: lessonName,
-      }));
+      if (platform) {
+        platform.bookmark(bytes);
+      } else {
+        // Storage full or refused: the course plays on without one.
+        storage.set(bookmarkKey, JSON.stringify({
+          fingerprint: course.fingerprint, state: encode(bytes), lesson: lessonName,
+        }));
+      }
       tell('bookmark', bytes);
     },
     // The player refused the saved bookmark (damaged, edited, or of an older page) and
@@ -491,6 +507,7 @@
     // that whoever reads outcome() finds that screen in screen().
     outcome(status, message) {
       playing = false;
+      tellClassroom('outcome', status, message);
       started = null;
       pending = null;
       waiting = null;
@@ -556,6 +573,7 @@
     term.reset();
     focusScreen();
     started = { resumed: !!saved, lesson: lessonName };
+    tellClassroom('start', !!saved);
     tell('start', started);
     if (!coreStarted) startCore();
   }
@@ -637,6 +655,10 @@
   $('title').textContent = course.title;
   fit();
   function begin() {
+    if (platform) {
+      platform.ready.then((bytes) => play(bytes ? { state: bytes, lesson: null } : null));
+      return;
+    }
     const saved = savedBookmark();
     // A tab the browser discarded to save memory comes back where it was.
     if (saved && document.wasDiscarded) {
