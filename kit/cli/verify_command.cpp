@@ -75,7 +75,7 @@ int kit_verify(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!read_whole_file(file, text, error)) {
       problem = "cannot read: " + error;
     } else if (!read_play_record(text, record, problem)) {
-      problem = "damaged: " + problem;
+      problem.insert(0, "damaged: ");
     } else if (!parse_key_script(record.keys, keys, fault)) {
       problem = "damaged: its keys are no key script";
     } else if (record.fingerprint != fingerprint) {

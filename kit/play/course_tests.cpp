@@ -71,11 +71,18 @@ bool check_test_result(const CourseFolder& folder, const CourseTest& test, const
     if (folder.read_file(file, data, missing)) continue;
     // Only a missing expectation is one that --update writes; anything else there (a
     // link, a FIFO, a device) it refuses as well.
+    report = "FAIL ";
+    report += name;
     if (errno == ENOENT) {
-      report = "FAIL " + name + ": no expectation (" + missing +
-               "); lectern-kit test --update writes it\n";
+      report += ": no expectation (";
+      report += missing;
+      report += "); lectern-kit test --update writes it\n";
     } else {
-      report = "FAIL " + name + ": " + shown(path) + ": cannot read: " + missing + "\n";
+      report += ": ";
+      report += shown(path);
+      report += ": cannot read: ";
+      report += missing;
+      report += "\n";
     }
     return false;
   }
