@@ -72,7 +72,7 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
     if (!read_whole_file(file, text, error)) {
       problem = "cannot read: " + error;
     } else if (!read_play_record(text, record, problem)) {
-      problem = "damaged: " + problem;
+      problem.insert(0, "damaged: ");
     } else if (!parse_key_script(record.keys, keys, fault)) {
       problem = "damaged: its keys are no key script";
     } else if (record.fingerprint != fingerprint) {

@@ -270,6 +270,7 @@ static int web_work(const std::vector<std::string>& args, std::ostream& out, std
 
   if (!scorm.empty()) {
     std::vector<std::string> names;
+    names.reserve(site.size());
     for (const ZipEntry& e : site) names.push_back(e.name);
     site.push_back(
         {"imsmanifest.xml", scorm_manifest(scorm == "1.2" ? ScormVersion::k12 : ScormVersion::k2004,

@@ -72,10 +72,19 @@ bool check_test_result(const CourseFolder& folder, const CourseTest& test, const
     // Only a missing expectation is one that --update writes; anything else there (a
     // link, a FIFO, a device) it refuses as well.
     if (errno == ENOENT) {
-      report = "FAIL " + name + ": no expectation (" + missing +
-               "); lectern-kit test --update writes it\n";
+      report = "FAIL ";
+      report += name;
+      report += ": no expectation (";
+      report += missing;
+      report += "); lectern-kit test --update writes it\n";
     } else {
-      report = "FAIL " + name + ": " + shown(path) + ": cannot read: " + missing + "\n";
+      report = "FAIL ";
+      report += name;
+      report += ": ";
+      report += shown(path);
+      report += ": cannot read: ";
+      report += missing;
+      report += "\n";
     }
     return false;
   }
