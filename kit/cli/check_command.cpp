@@ -227,20 +227,25 @@ static int graph_work(const KitArgs& parsed, std::ostream& out, std::ostream& er
 }
 
 extern const Subcommand kCheckCommand = {
-    "check",    "find the faults of a course without running it",
-    kCheckHelp, {{"--strict"}},
-    nullptr,    check_work,
-    nullptr};
+    .name = "check",
+    .summary = "find the faults of a course without running it",
+    .help = kCheckHelp,
+    .options = {{"--strict"}},
+    .run = check_work,
+};
 
 int kit_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return run_subcommand(kCheckCommand, args, out, err);
 }
 
 extern const Subcommand kGraphCommand = {
-    "graph",    "draw a course's lessons and switches (Graphviz DOT)",
-    kGraphHelp, {{"--svg", "a file"}},
-    ".",        graph_work,
-    nullptr};
+    .name = "graph",
+    .summary = "draw a course's lessons and switches (Graphviz DOT)",
+    .help = kGraphHelp,
+    .options = {{"--svg", "a file"}},
+    .course_dir = ".",
+    .run = graph_work,
+};
 
 int kit_graph(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return run_subcommand(kGraphCommand, args, out, err);

@@ -207,18 +207,18 @@ static int config_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
   return usage_error(err, "config", "unknown action " + operands[0] + " (new or show)");
 }
 
-extern const Subcommand kConfigCommand = {"config",
-                                          "make or show a config.lsn",
-                                          kConfigHelp,
-                                          {{"--rows", "a value"},
-                                           {"--delay-ms", "a value"},
-                                           {"--calibration", "a value"},
-                                           {"--out", "a value"},
-                                           {"--charset", "a value"},
-                                           {"--language", "a value"}},
-                                          nullptr,
-                                          config_work,
-                                          nullptr};
+extern const Subcommand kConfigCommand = {
+    .name = "config",
+    .summary = "make or show a config.lsn",
+    .help = kConfigHelp,
+    .options = {{"--rows", "a value"},
+                {"--delay-ms", "a value"},
+                {"--calibration", "a value"},
+                {"--out", "a value"},
+                {"--charset", "a value"},
+                {"--language", "a value"}},
+    .run = config_work,
+};
 
 int kit_config(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return run_subcommand(kConfigCommand, args, out, err);

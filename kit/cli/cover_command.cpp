@@ -204,10 +204,13 @@ static int cover_work(const KitArgs& parsed, std::ostream& out, std::ostream& er
 }
 
 extern const Subcommand kCoverCommand = {
-    "cover",    "show which lesson lines and branch entries the tests reach",
-    kCoverHelp, {{"--lcov", "a file"}},
-    ".",        cover_work,
-    nullptr};
+    .name = "cover",
+    .summary = "show which lesson lines and branch entries the tests reach",
+    .help = kCoverHelp,
+    .options = {{"--lcov", "a file"}},
+    .course_dir = ".",
+    .run = cover_work,
+};
 
 int kit_cover(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return run_subcommand(kCoverCommand, args, out, err);

@@ -50,15 +50,16 @@ struct Subcommand {
   const char* name;     // as typed after "lectern-kit"
   const char* summary;  // its line in "lectern-kit --help"
   const char* help;     // what its "--help" writes
-  std::initializer_list<OptionSpec> options;
+  std::initializer_list<OptionSpec> options = {};
   // For a sub-command that reads one course folder: the folder without an operand. nullptr
   // when the operands are the sub-command's own.
-  const char* course_dir;
+  const char* course_dir = nullptr;
   // The work, on the arguments read; returns the exit status.
-  int (*run)(const KitArgs& parsed, std::ostream& out, std::ostream& err);
+  int (*run)(const KitArgs& parsed, std::ostream& out, std::ostream& err) = nullptr;
   // Reads arguments of a form of their own in place of all of the above but name and
   // summary; nullptr for those read alike.
-  int (*read_own)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+  int (*read_own)(const std::vector<std::string>& args, std::ostream& out,
+                  std::ostream& err) = nullptr;
 };
 
 // Runs sub-command `command` on the arguments after its name: parse_kit_args with its help

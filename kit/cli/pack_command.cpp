@@ -141,16 +141,20 @@ static int unpack_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
 }
 
 extern const Subcommand kPackCommand = {
-    "pack",    "pack lesson sources (.lesson) into stored lessons (.x)",
-    kPackHelp, {{"-o", "a directory"}},
-    nullptr,   pack_work,
-    nullptr};
+    .name = "pack",
+    .summary = "pack lesson sources (.lesson) into stored lessons (.x)",
+    .help = kPackHelp,
+    .options = {{"-o", "a directory"}},
+    .run = pack_work,
+};
 
 extern const Subcommand kUnpackCommand = {
-    "unpack",    "write the source (.lesson) of stored lessons (.x)",
-    kUnpackHelp, {{"-o", "a directory"}, {"--force"}, {"--stdout"}},
-    nullptr,     unpack_work,
-    nullptr};
+    .name = "unpack",
+    .summary = "write the source (.lesson) of stored lessons (.x)",
+    .help = kUnpackHelp,
+    .options = {{"-o", "a directory"}, {"--force"}, {"--stdout"}},
+    .run = unpack_work,
+};
 
 int kit_pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return run_subcommand(kPackCommand, args, out, err);

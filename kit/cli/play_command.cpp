@@ -110,10 +110,11 @@ static int play_work(const KitArgs& parsed, std::ostream& out, std::ostream& err
 }
 
 extern const Subcommand kPlayCommand = {
-    "play",    "play a course on this terminal: an installed one, or a folder",
-    kPlayHelp, {},
-    nullptr,   play_work,
-    nullptr};
+    .name = "play",
+    .summary = "play a course on this terminal: an installed one, or a folder",
+    .help = kPlayHelp,
+    .run = play_work,
+};
 
 int kit_play(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return run_subcommand(kPlayCommand, args, out, err);

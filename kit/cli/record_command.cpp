@@ -153,10 +153,13 @@ static int record_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
 }
 
 extern const Subcommand kRecordCommand = {
-    "record",    "play a course on this terminal, writing the keys as a script",
-    kRecordHelp, {{"--keys", "a file"}, {"--expect"}, {"--record", "a file"}, {"--name", "a name"}},
-    ".",         record_work,
-    nullptr};
+    .name = "record",
+    .summary = "play a course on this terminal, writing the keys as a script",
+    .help = kRecordHelp,
+    .options = {{"--keys", "a file"}, {"--expect"}, {"--record", "a file"}, {"--name", "a name"}},
+    .course_dir = ".",
+    .run = record_work,
+};
 
 int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return run_subcommand(kRecordCommand, args, out, err);

@@ -161,13 +161,16 @@ static int run_work(const KitArgs& parsed, std::ostream& out, std::ostream& err)
 }
 
 extern const Subcommand kRunCommand = {
-    "run",
-    "play a course with scripted keys, in virtual time",
-    kRunHelp,
-    {{"--keys", "a value"}, {"--screen", "a value"}, {"--max-lines", "a value"}, {"--trace"}},
-    ".",
-    run_work,
-    nullptr};
+    .name = "run",
+    .summary = "play a course with scripted keys, in virtual time",
+    .help = kRunHelp,
+    .options = {{"--keys", "a value"},
+                {"--screen", "a value"},
+                {"--max-lines", "a value"},
+                {"--trace"}},
+    .course_dir = ".",
+    .run = run_work,
+};
 
 int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return run_subcommand(kRunCommand, args, out, err);

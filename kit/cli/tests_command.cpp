@@ -92,10 +92,13 @@ static int test_work(const KitArgs& parsed, std::ostream& out, std::ostream& err
 }
 
 extern const Subcommand kTestCommand = {
-    "test",    "play a course's tests and compare them with what they expect",
-    kTestHelp, {{"--update"}},
-    ".",       test_work,
-    nullptr};
+    .name = "test",
+    .summary = "play a course's tests and compare them with what they expect",
+    .help = kTestHelp,
+    .options = {{"--update"}},
+    .course_dir = ".",
+    .run = test_work,
+};
 
 int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return run_subcommand(kTestCommand, args, out, err);

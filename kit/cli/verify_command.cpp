@@ -132,10 +132,12 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
 }
 
 extern const Subcommand kVerifyCommand = {
-    "verify",    "replay learners' play records and check their outcomes",
-    kVerifyHelp, {{"--course", "a folder"}, {"--csv"}},
-    nullptr,     verify_work,
-    nullptr};
+    .name = "verify",
+    .summary = "replay learners' play records and check their outcomes",
+    .help = kVerifyHelp,
+    .options = {{"--course", "a folder"}, {"--csv"}},
+    .run = verify_work,
+};
 
 int kit_verify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return run_subcommand(kVerifyCommand, args, out, err);

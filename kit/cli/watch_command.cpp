@@ -281,10 +281,13 @@ static int watch_work(const KitArgs& parsed, std::ostream& out, std::ostream& er
 }
 
 extern const Subcommand kWatchCommand = {
-    "watch",    "pack, check and test a course again on every save",
-    kWatchHelp, {{"--play"}},
-    ".",        watch_work,
-    nullptr};
+    .name = "watch",
+    .summary = "pack, check and test a course again on every save",
+    .help = kWatchHelp,
+    .options = {{"--play"}},
+    .course_dir = ".",
+    .run = watch_work,
+};
 
 int kit_watch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return run_subcommand(kWatchCommand, args, out, err);

@@ -315,10 +315,11 @@ static int web_work(const std::vector<std::string>& args, std::ostream& out, std
 }
 
 extern const Subcommand kWebCommand = {
-    "web",    "write a course as a static site that plays in a browser",
-    kWebHelp, {},
-    nullptr,  nullptr,
-    web_work};
+    .name = "web",
+    .summary = "write a course as a static site that plays in a browser",
+    .help = kWebHelp,
+    .read_own = web_work,
+};
 
 int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return run_subcommand(kWebCommand, args, out, err);
