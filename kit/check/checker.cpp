@@ -1,14 +1,10 @@
 // checker.cpp: the static check of a course, walking its lines with the player's command table.
 #include "kit/check/checker.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -20,7 +16,12 @@
 #include "commands/dispatch.h"
 #include "kit/check/check_charset.h"
 #include "kit/check/check_rows.h"
-#include "kit/check/check_slips.h"
+#include "kit/check/check_stored.h"
+#include "kit/check/course_flow.h"
+#include "kit/check/followed_memo.h"
+#include "kit/check/nearest_lesson.h"
+#include "kit/check/text_checks.h"
+#include "kit/check/walk_state.h"
 #include "kit/course/course_charset.h"
 #include "kit/formats/text_forms.h"
 #include "lessons/tokens.h"
@@ -28,19 +29,6 @@
 namespace lectern {
 
 namespace {
-
-// Where a text being checked lies: a lesson line from `offset` on. Stored lines are such
-// tails of the command lines that stored them.
-struct TextRef {
-  int lesson = -1;
-  LineView line;
-  size_t offset = 0;
-
-  bool valid() const { return line.text != nullptr; }
-  const char* text() const { return line.text + offset; }
-  TextRef at(int i) const { return {lesson, line, offset + static_cast<size_t>(i)}; }
-  int column(int i) const { return line.column(offset + static_cast<size_t>(i)); }
-};
 
 // `format` (a message of messages.h) with its one argument.
 template <typename T>
@@ -58,48 +46,16 @@ bool has_lower_case(const std::string& s, const Charset* set) {
   });
 }
 
-enum class MapState { kUnknown, kOn, kOff };
-
-struct Slot {
-  TextRef ref;
-  bool run = false;    // run as commands in this lesson
-  bool shown = false;  // shown as text in this lesson
-};
-
-struct Branch {
-  std::string answer;
-  TextRef ref;
-  int quote;     // index of the answer string in ref
-  int commands;  // where its commands begin in ref (the separator), or -1
-};
-
-// What is known of the question being set up, from one "r", "g", "ga" or "gs" to the next.
-struct Question {
-  std::vector<Branch> branches;
-  bool overflow_warned = false;
-  bool unknown_run = false;  // text not known here has run since the question began
-  std::string expected;
-  bool expected_set = false;
-  TextRef expected_ref;
-  int expected_at = 0;
-};
-
-// What a stored text that runs later than where it stands is checked apart from: the
-// slots, the question, the answer mode and the sequence entries.
-struct LessonState {
-  Slot slots[kMessageSlots];
-  Question question;
-  MapState map = MapState::kUnknown;
-  std::vector<TextRef> sequence;  // sequence entries stored in sight, first first
-};
-
 class Checker final : public CommandCheck {
  public:
   Checker(const Course& course, CheckResult& result, bool collecting)
-      : course_(course), result_(result), collecting_(collecting) {
+      : course_(course),
+        result_(result),
+        collecting_(collecting),
+        found_{course, result, collecting, 0, ""} {
     args = &args_;
     last_row = static_cast<int16_t>(course.screen_rows - 1);
-    size_for_course();
+    flow_.size_for(course);
   }
 
   // Slot numbers that some lesson runs as commands, or shows as text.
@@ -125,13 +81,14 @@ class Checker final : public CommandCheck {
                   " always leaves the lesson before it");
         }
       }
-      int errors_before = errors_;
-      line_exit_ = Exit{};
+      int errors_before = found_.errors;
+      line_exit_ = LessonExit{};
       bool leaves = check_line(TextRef{which, view, 0});
       // The first line that always leaves is how a lesson without a question goes on.
-      if (leaves && ended_on == 0 && !collecting_) exits_[static_cast<size_t>(which)] = line_exit_;
+      if (leaves && ended_on == 0 && !collecting_)
+        flow_.exits[static_cast<size_t>(which)] = line_exit_;
       // After a fault the lines below are not worth a word of their own.
-      if (leaves && ended_on == 0) ended_on = errors_ > errors_before ? -1 : view.line;
+      if (leaves && ended_on == 0) ended_on = found_.errors > errors_before ? -1 : view.line;
     }
     if (ended_on == 0) {
       int last = lesson.lines.empty() ? 1 : lesson.lines.back().line;
@@ -143,7 +100,7 @@ class Checker final : public CommandCheck {
     for (int n = 0; n < kMessageSlots; n++) {
       Slot& s = state_.slots[n];
       if (!s.ref.valid()) continue;
-      if (slot_shown_[n] && !s.shown) check_text(s.ref, 0);
+      if (slot_shown_[n] && !s.shown) check_text(found_, s.ref, 0);
       if (slot_run_[n] && !s.run) deferred([&] { run_slot_as(n, s.ref, 0, true); });
     }
   }
@@ -154,7 +111,7 @@ class Checker final : public CommandCheck {
     add(ref_, at, is_error, message);
   }
 
-  void check_screen_text(int at) override { check_text(ref_, at); }
+  void check_screen_text(int at) override { check_text(found_, ref_, at); }
 
   bool run_slot(int n) override { return run_slot_as(n, ref_, keyword_at, false); }
 
@@ -163,10 +120,10 @@ class Checker final : public CommandCheck {
     Slot& s = state_.slots[n];
     if (!s.ref.valid() || deferred_) return;
     s.shown = true;
-    std::string saved = context_;
-    context_ = " (in message slot " + std::to_string(n) + ", shown as text)";
-    check_text(s.ref, 0);
-    context_ = saved;
+    std::string saved = found_.context;
+    found_.context = " (in message slot " + std::to_string(n) + ", shown as text)";
+    check_text(found_, s.ref, 0);
+    found_.context = saved;
   }
 
   void store_slot(int n, int at) override { state_.slots[n] = Slot{ref_.at(at)}; }
@@ -177,12 +134,13 @@ class Checker final : public CommandCheck {
     if (!exists) {
       std::string message =
           formatted(kMsgCantOpenFile, shown((std::string(name) + ".x").c_str()).c_str());
-      std::string near = nearest_lesson(name);
+      std::string near = nearest_lesson(course_, name);
       if (!near.empty()) message += " (did you mean " + shown(near) + "?)";
       report(at, true, message.c_str());
     }
     if (collecting_) return exists;
-    if (!timeout && in_lesson_lines() && !line_exit_.ref.valid()) line_exit_ = Exit{to, ref_, at};
+    if (!timeout && in_lesson_lines() && !line_exit_.ref.valid())
+      line_exit_ = LessonExit{to, ref_, at};
     if (edges_seen_.insert({lesson_, name, timeout, branch_answer_}).second) {
       result_.edges.push_back({lesson_, name, to, exists, timeout, branch_answer_});
     }
@@ -216,7 +174,7 @@ class Checker final : public CommandCheck {
   }
 
   bool ask(int n) override {
-    if (!collecting_) may_wait_[static_cast<size_t>(lesson_)] = true;
+    if (!collecting_) flow_.may_wait[static_cast<size_t>(lesson_)] = true;
     // A wrong answer shows its hint for the delay count.
     if (n != 0 || state_.slots[n].ref.valid()) delay_count_used();
     Question& q = state_.question;
@@ -273,7 +231,7 @@ class Checker final : public CommandCheck {
     // The entry stored first runs first; one stored out of sight is not known here.
     if (state_.sequence.empty() || deferred_) {
       state_.question.unknown_run = true;
-      if (!collecting_ && !deferred_) may_wait_[static_cast<size_t>(lesson_)] = true;
+      if (!collecting_ && !deferred_) flow_.may_wait[static_cast<size_t>(lesson_)] = true;
       return false;
     }
     TextRef entry = state_.sequence.front();
@@ -284,9 +242,9 @@ class Checker final : public CommandCheck {
   void set_upcase(bool on) override { state_.map = on ? MapState::kOn : MapState::kOff; }
 
   void delay_count_set(int at, int count, bool by_pause) override {
-    if (!by_pause && count > largest_sd_) largest_sd_ = count;
+    if (!by_pause && count > flow_.largest_sd) flow_.largest_sd = count;
     if (!in_lesson_lines()) return;
-    DelayFlow& f = delays_[static_cast<size_t>(lesson_)];
+    DelayFlow& f = flow_.delays[static_cast<size_t>(lesson_)];
     f.before = f.set ? f.count : -1;
     f.set = true;
     f.count = count;
@@ -297,174 +255,24 @@ class Checker final : public CommandCheck {
 
   void delay_count_used() override {
     if (!in_lesson_lines()) return;
-    DelayFlow& f = delays_[static_cast<size_t>(lesson_)];
+    DelayFlow& f = flow_.delays[static_cast<size_t>(lesson_)];
     if (!f.set) f.used_before_set = true;
   }
 
-  // --- what is followed across lessons ------------------------------------------------
-
-  // How a lesson stands to the delay count: whether it pauses or shows a hint with the
-  // count before it sets one, and the last count its own lines set.
-  struct DelayFlow {
-    bool used_before_set = false;
-    bool set = false;
-    int count = 0;
-    bool by_pause = false;
-    TextRef ref;
-    int at = 0;
-    int before = -1;  // the count its lines set before that one, or -1
-  };
-  // The switch by "g" of the first line that always leaves a lesson.
-  struct Exit {
-    int to = -1;
-    TextRef ref;
-    int at = 0;
-  };
-
-  void size_for_course() {
-    size_t n = course_.lessons.size();
-    delays_.assign(n, DelayFlow{});
-    exits_.assign(n, Exit{});
-    may_wait_.assign(n, false);
-  }
-  std::vector<DelayFlow> delays_;
-  std::vector<Exit> exits_;
-  std::vector<bool> may_wait_;  // the lesson may wait for a key (asks, or runs unknown text)
-  int largest_sd_ = 0;
-
-  // Warns of a lesson cycle that never waits for a key, and of a "d [n]" whose short count
-  // the hints of the lessons it leads to are shown with.
   void check_across_lessons() {
-    size_t n = course_.lessons.size();
-    std::vector<int> state(n, 0);  // 0 unvisited, 1 on the current walk, 2 done
-    for (size_t start = 0; start < n; start++) {
-      std::vector<int> walk;
-      int at = static_cast<int>(start);
-      while (at >= 0 && state[static_cast<size_t>(at)] == 0 &&
-             !may_wait_[static_cast<size_t>(at)]) {
-        state[static_cast<size_t>(at)] = 1;
-        walk.push_back(at);
-        at = exits_[static_cast<size_t>(at)].ref.valid() ? exits_[static_cast<size_t>(at)].to : -1;
-      }
-      if (at >= 0 && state[static_cast<size_t>(at)] == 1) {
-        // The walk came back to `at`: the lessons from there on are a cycle.
-        auto from = std::find(walk.begin(), walk.end(), at);
-        std::string path;
-        for (auto k = from; k != walk.end(); ++k)
-          path += shown(course_.lessons[static_cast<size_t>(*k)].name) + " -> ";
-        path += shown(course_.lessons[static_cast<size_t>(at)].name);
-        const Exit& e = exits_[static_cast<size_t>(*std::min_element(from, walk.end()))];
-        add(e.ref, e.at, false,
-            "the play runs forever here: no lesson of " + path +
-                " asks a question, so nothing waits for a key, and each switches to the next");
-      }
-      for (int k : walk) state[static_cast<size_t>(k)] = 2;
-    }
-
-    std::set<int> warned;
-    for (const CourseEdge& edge : result_.edges) {
-      if (edge.to < 0 || warned.count(edge.from) > 0) continue;
-      const DelayFlow& f = delays_[static_cast<size_t>(edge.from)];
-      if (!f.set || !f.by_pause || !delays_[static_cast<size_t>(edge.to)].used_before_set) continue;
-      int set_before = f.before >= 0 ? f.before : largest_sd_;
-      if (set_before <= 0 || f.count * 4 > set_before) continue;
-      warned.insert(edge.from);
-      add(f.ref, f.at, false,
-          "d [" + std::to_string(f.count) + "] also leaves the delay count at " +
-              std::to_string(f.count) + " for every later d and hint: " +
-              shown(course_.lessons[static_cast<size_t>(edge.to)].name) +
-              " shows its hints with it, where " + std::to_string(set_before) +
-              " was set; set it back with sd [" + std::to_string(set_before) + "] after the pause");
-    }
+    lectern::check_across_lessons(course_, flow_, result_.edges, found_);
   }
 
  private:
   // --- diagnostics --------------------------------------------------------------------
 
-  void add(const std::string& file, const Diagnostic& d) {
-    if (d.is_error) errors_++;
-    if (collecting_) return;
-    result_.diagnostics.push_back({file, d});
-  }
+  void add(const std::string& file, const Diagnostic& d) { found_.add(file, d); }
   void add(const TextRef& ref, int at, bool is_error, const std::string& message) {
-    add(course_.lessons[static_cast<size_t>(ref.lesson)].path,
-        {ref.line.line, ref.column(at), is_error, message + context_});
+    found_.add(ref, at, is_error, message);
   }
 
   // Whether the scan is of a lesson's own line, in the order the lesson runs.
   bool in_lesson_lines() const { return !collecting_ && !deferred_ && depth_ == 1; }
-
-  // The lesson of the course whose name is nearest to `name`, a slip of a letter or two
-  // away (a quarter of its letters), or "".
-  std::string nearest_lesson(const std::string& name) const {
-    std::string best;
-    size_t best_distance = std::max<size_t>(1, name.size() / 4) + 1;
-    for (const Lesson& l : course_.lessons) {
-      size_t d = edit_distance(name, l.name);
-      if (d < best_distance) {
-        best_distance = d;
-        best = l.name;
-      }
-    }
-    return best;
-  }
-
-  // Letters to insert, delete, change or swap with the next to turn `a` into `b`, without
-  // regard to case.
-  static size_t edit_distance(const std::string& a, const std::string& b) {
-    auto same = [](char x, char y) {
-      return std::tolower(static_cast<unsigned char>(x)) ==
-             std::tolower(static_cast<unsigned char>(y));
-    };
-    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-    for (size_t i = 0; i <= a.size(); i++) d[i][0] = i;
-    for (size_t j = 0; j <= b.size(); j++) d[0][j] = j;
-    for (size_t i = 1; i <= a.size(); i++) {
-      for (size_t j = 1; j <= b.size(); j++) {
-        d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
-                            d[i - 1][j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
-        if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1])) {
-          d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-      }
-    }
-    return d[a.size()][b.size()];
-  }
-
-  // A text line shown from column 0: a character past the 80th goes to the next row.
-  void check_width(const TextRef& ref) {
-    const LineView& t = ref.line;
-    // Every byte moves the cursor at most one column right, so a line of no more bytes
-    // than columns always fits, and most lines need no walk.
-    size_t shown = t.size > 0 && t.text[t.size - 1] == '\n' ? t.size - 1 : t.size;
-    if (shown <= static_cast<size_t>(kScreenCols)) return;
-    int col = 0;
-    for (size_t i = 0; i < t.size; i++) {
-      unsigned char c = static_cast<unsigned char>(t.text[i]);
-      size_t at = i;
-      if (c == '\n') {
-        col = 0;
-        continue;
-      }
-      if (c == '^' && i + 1 < t.size) {
-        unsigned char next = static_cast<unsigned char>(t.text[++i]);
-        c = next == '@' ? 127 : (next == '^' ? '^' : static_cast<unsigned char>(next & 0x1F));
-      }
-      if (c == 13) {
-        col = 0;
-      } else if (c == 8) {
-        if (col > 0) col--;
-      } else if (c != 10 && c != 7) {
-        if (col == kScreenCols) {
-          add(ref, static_cast<int>(at), false,
-              "the text is wider than the " + std::to_string(kScreenCols) +
-                  " columns of the screen: from here it wraps onto the next row, mid-word");
-          return;
-        }
-        col++;
-      }
-    }
-  }
 
   // --- lines --------------------------------------------------------------------------
 
@@ -496,37 +304,8 @@ class Checker final : public CommandCheck {
       }
       return leaves;
     }
-    int comma = indented_command_at(t.text);
-    if (comma >= 0) {
-      add(ref, comma, false,
-          "a text line, shown comma and all: a command line starts with its comma, with no "
-          "blank before it");
-    }
-    check_text(ref, 0, false);
-    check_width(ref);
+    check_text_line(found_, ref);
     return false;
-  }
-
-  // Screen text from `from`: a caret must not stand at its end or before a line feed.
-  // Screen text from `from`: of a message (pm, a slot shown) or, not `message`, a text line.
-  void check_text(const TextRef& ref, int from, bool message = true) {
-    const char* s = ref.text();
-    int swallowed = message ? swallowed_commands_at(s, from) : -1;
-    if (swallowed >= 0) {
-      std::string tail = s + swallowed;
-      while (!tail.empty() && is_blank(static_cast<unsigned char>(tail.back()))) tail.pop_back();
-      add(ref, swallowed, false,
-          "the text runs to the end of the line, so these commands are shown, not run: " +
-              shown(tail) + " (put them on a command line of their own)");
-    }
-    // A caret takes the character after it, so the search goes on past that one.
-    for (const char* p = std::strchr(s + from, '^'); p != nullptr; p = std::strchr(p + 2, '^')) {
-      if (p[1] == '\0' || p[1] == '\n') {
-        add(ref, static_cast<int>(p - s), true,
-            std::string(kMsgIncorrectControl) + ": a caret ends the text");
-        return;
-      }
-    }
   }
 
   // Runs `f` with the lesson state saved and restored: for stored texts that run later
@@ -555,7 +334,7 @@ class Checker final : public CommandCheck {
     Slot& s = state_.slots[n];
     if (!s.ref.valid() || deferred_) {
       state_.question.unknown_run = true;  // not known here: it may set up the question
-      if (!collecting_ && !deferred_) may_wait_[static_cast<size_t>(lesson_)] = true;
+      if (!collecting_ && !deferred_) flow_.may_wait[static_cast<size_t>(lesson_)] = true;
       return false;
     }
     s.run = true;
@@ -566,71 +345,19 @@ class Checker final : public CommandCheck {
               " runs itself");
       return false;
     }
-    std::string saved = context_;
-    context_ = " (in message slot " + std::to_string(n) + ", run as commands " +
-               (elsewhere ? std::string("in another lesson")
-                          : "from line " + std::to_string(use.line.line)) +
-               ")";
+    std::string saved = found_.context;
+    found_.context = " (in message slot " + std::to_string(n) + ", run as commands " +
+                     (elsewhere ? std::string("in another lesson")
+                                : "from line " + std::to_string(use.line.line)) +
+                     ")";
     running_.push_back(text);
     bool leaves = follow(s.ref, false, [&] { return run_line(s.ref); });
     running_.pop_back();
-    context_ = saved;
+    found_.context = saved;
     return leaves;
   }
 
   // --- stored texts followed once per state ----------------------------------------
-
-  // What following a stored text in one state found: whether it always leaves, whether it
-  // met an error, the stored lines it ran, and the state it left; and the depth it was
-  // followed from, when the depth limit cut it short.
-  struct Followed {
-    bool leaves;
-    bool errors;
-    int64_t runs;
-    LessonState after;
-    bool cut;
-    int depth;
-  };
-
-  static void key_int(std::string& key, int64_t v) {
-    key.append(reinterpret_cast<const char*>(&v), sizeof v);
-  }
-  static void key_text(std::string& key, const std::string& s) {
-    key_int(key, static_cast<int64_t>(s.size()));
-    key += s;
-  }
-  static void key_ref(std::string& key, const TextRef& r) {
-    key_int(key, r.lesson);
-    key_int(key, static_cast<int64_t>(reinterpret_cast<uintptr_t>(r.line.text)));
-    key_int(key, static_cast<int64_t>(r.offset));
-  }
-
-  // What the check of the stored text at `ref` depends on: the text, how and how deep it
-  // is followed, and the lesson state (slots, question, answer mode, sequence), leaving out
-  // the marks of slots used, which only ever record.
-  std::string state_key(const TextRef& ref, bool as_written) const {
-    std::string key;
-    key_ref(key, ref);
-    key_int(key, as_written);
-    key_int(key, deferred_);
-    key_text(key, branch_answer_);
-    for (const Slot& slot : state_.slots) key_ref(key, slot.ref);
-    const Question& q = state_.question;
-    key_int(key, static_cast<int64_t>(q.branches.size()));
-    for (const Branch& b : q.branches) {
-      key_text(key, b.answer);
-      key_ref(key, b.ref);
-      key_int(key, b.quote);
-      key_int(key, b.commands);
-    }
-    key_int(key, q.overflow_warned * 4 + q.unknown_run * 2 + q.expected_set);
-    key_text(key, q.expected);
-    key_ref(key, q.expected_ref);
-    key_int(key, q.expected_at);
-    key_int(key, static_cast<int>(state_.map));
-    for (const TextRef& entry : state_.sequence) key_ref(key, entry);
-    return key;
-  }
 
   // Follows the stored text at `ref` with `run`, once for each distinct state it is met in:
   // met again, what it found is taken over without following it again. Branches that ask
@@ -638,34 +365,21 @@ class Checker final : public CommandCheck {
   // for every order of them.
   template <typename F>
   bool follow(const TextRef& ref, bool as_written, F run) {
-    std::string key = state_key(ref, as_written);
-    auto found = followed_.find(key);
-    // Followed less deep before than it can be followed now: followed again.
-    if (found != followed_.end() && found->second.cut && depth_ < found->second.depth) {
-      followed_.erase(found);
-      found = followed_.end();
+    std::string key = state_key(ref, as_written, deferred_, branch_answer_, state_);
+    if (const Followed* f = followed_.find(key, depth_)) {
+      take_over(*f, state_);
+      if (f->errors) found_.errors++;  // that errors were met is what counts, not how often
+      stored_runs_ = std::min(stored_runs_ + f->runs, kManyRuns);
+      return f->leaves;
     }
-    if (found != followed_.end()) {
-      const Followed& f = found->second;
-      Slot marks[kMessageSlots];
-      std::copy(std::begin(state_.slots), std::end(state_.slots), marks);
-      state_ = f.after;
-      for (int n = 0; n < kMessageSlots; n++) {
-        state_.slots[n].run |= marks[n].run;
-        state_.slots[n].shown |= marks[n].shown;
-      }
-      if (f.errors) errors_++;  // that errors were met is what counts, not how often
-      stored_runs_ = std::min(stored_runs_ + f.runs, kManyRuns);
-      return f.leaves;
-    }
-    int errors_before = errors_;
+    int errors_before = found_.errors;
     int64_t runs_before = stored_runs_;
     bool cut_before = cut_;
     cut_ = false;
     stored_runs_ = std::min(stored_runs_ + 1, kManyRuns);
     bool leaves = run();
-    followed_.emplace(std::move(key), Followed{leaves, errors_ > errors_before,
-                                               stored_runs_ - runs_before, state_, cut_, depth_});
+    followed_.keep(std::move(key), Followed{leaves, found_.errors > errors_before,
+                                            stored_runs_ - runs_before, state_, cut_, depth_});
     cut_ = cut_ || cut_before;
     return leaves;
   }
@@ -765,65 +479,26 @@ class Checker final : public CommandCheck {
   const Course& course_;
   CheckResult& result_;
   bool collecting_;     // the first pass: learning how slots are used, reporting nothing
+  Findings found_;      // what this pass reports, and the errors it met
+  LessonFlow flow_;     // what each lesson leaves to the next
   ScannedArgs args_{};  // where the scanners leave parsed arguments
   int lesson_ = -1;
-  int errors_ = 0;  // errors found so far, reported or not
   LessonState state_;
   TextRef ref_;            // the line under scan
   bool deferred_ = false;  // checking a stored text where it is written
   static constexpr int kMaxCheckDepth = kMaxNesting;
   int depth_ = 0;  // command lines being checked, one inside another
   std::set<std::tuple<int, std::string, bool, std::string>> edges_seen_;
-  std::vector<const char*> running_;          // slot and branch texts being run, innermost last
-  std::string context_;                       // where a stored text is being run from
-  std::string branch_answer_;                 // the answer of the branch being checked
-  std::map<std::string, Followed> followed_;  // stored texts followed, by state_key
+  std::vector<const char*> running_;  // slot and branch texts being run, innermost last
+  std::string branch_answer_;         // the answer of the branch being checked
+  FollowedMemo followed_;             // stored texts followed, by state_key
   static constexpr int64_t kManyRuns = int64_t{1} << 62;
   // More stored lines run by one lesson line than lectern-kit run allows by default.
   static constexpr int64_t kFanOutWarning = 1000000;
   int64_t stored_runs_ = 0;  // stored lines the lesson line being checked runs
   bool cut_ = false;         // the depth limit cut short what is being followed
-  Exit line_exit_;           // the first switch of the lesson line under check
+  LessonExit line_exit_;     // the first switch of the lesson line under check
 };
-
-// The stored lessons beside the sources of a course that the player plays from its folder
-// (one that holds config.lsn or stored lessons): each source needs its .x, no older than
-// itself.
-void check_stored_lessons(const Course& course, CheckResult& result) {
-  bool played_here = course.has_config ||
-                     std::any_of(course.entries.begin(), course.entries.end(), is_stored_name);
-  for (const Lesson& lesson : course.lessons) {
-    if (!lesson.is_source) continue;
-    std::string stored = course.find_file(lesson.name);
-    std::string pack = "; lectern-kit pack ";
-    pack += shown(lesson.file);
-    pack += " makes it";
-    if (!is_stored_name(stored)) {
-      if (played_here) {
-        result.diagnostics.push_back({lesson.path,
-                                      {0, 0, false,
-                                       "no stored lesson " + shown(lesson.name) +
-                                           ".x beside it, so the player cannot open it" + pack}});
-      }
-      continue;
-    }
-    struct stat source_st, stored_st;
-    if (stat(lesson.path.c_str(), &source_st) != 0 ||
-        stat((course.dir + stored).c_str(), &stored_st) != 0) {
-      continue;
-    }
-    auto ns = [](const struct stat& st) {
-      return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    };
-    if (ns(stored_st) < ns(source_st)) {
-      std::string message = shown(stored);
-      message += " is older than this source, so the player shows the old text";
-      message += pack;
-      message += " again";
-      result.diagnostics.push_back({lesson.path, {0, 0, false, message}});
-    }
-  }
-}
 
 }  // namespace
 
@@ -885,38 +560,8 @@ CheckResult check_course(const Course& course, bool whole_course) {
     }
   }
 
-  // One report per place and message, in file order.
-  std::map<std::string, int> rank;
-  for (size_t i = 0; i < course.lessons.size(); i++) {
-    rank.emplace(course.lessons[i].path, static_cast<int>(i) + 1);
-  }
-  auto file_rank = [&](const std::string& file) {
-    auto found = rank.find(file);
-    return found == rank.end() ? 0 : found->second;
-  };
-  std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(),
-                   [&](const CourseDiagnostic& a, const CourseDiagnostic& b) {
-                     return std::make_tuple(file_rank(a.file), a.d.line, a.d.column) <
-                            std::make_tuple(file_rank(b.file), b.d.line, b.d.column);
-                   });
-  std::vector<CourseDiagnostic> unique;
-  std::set<std::tuple<std::string, int, int, std::string>> seen;
-  for (const CourseDiagnostic& d : result.diagnostics) {
-    // The same fault met through two uses of a stored text is reported once.
-    std::string base = d.d.message.substr(0, d.d.message.find(" (in message slot"));
-    if (!seen.insert({d.file, d.d.line, d.d.column, base}).second) continue;
-    unique.push_back(d);
-    (d.d.is_error ? result.errors : result.warnings)++;
-  }
-  result.diagnostics = unique;
+  settle_findings(course, result);
   return result;
-}
-
-std::string format_course_diagnostic(const CourseDiagnostic& d) {
-  if (d.d.line <= 0) {
-    return shown(d.file) + (d.d.is_error ? ": error: " : ": warning: ") + d.d.message;
-  }
-  return format_diagnostic(d.file, d.d);
 }
 
 }  // namespace lectern

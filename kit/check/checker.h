@@ -16,7 +16,4 @@ namespace lectern {
 // "first" exists and that every lesson is reached from it.
 CheckResult check_course(const Course& course, bool whole_course);
 
-// "FILE:LINE:COLUMN: error: MESSAGE", or "FILE: error: MESSAGE" for line 0.
-std::string format_course_diagnostic(const CourseDiagnostic& d);
-
 }  // namespace lectern

@@ -1,26 +1,53 @@
-// course_flow.h: the lesson switches of a course, and the lessons they lead to.
+// course_flow.h: the flow of a course across its lessons: the lessons its switches lead to,
+// and what each lesson leaves to the next.
 #pragma once
 
-#include <string>
 #include <vector>
 
+#include "kit/check/findings.h"
+#include "kit/check/walk_state.h"
 #include "kit/course/course.h"
 
 namespace lectern {
-
-// A lesson switch written in a lesson: "g NAME", or the timeout lesson of "ton".
-struct CourseEdge {
-  int from;            // index of the lesson whose text holds it
-  std::string target;  // the name as written
-  int to;              // index of the lesson it opens, or -1
-  bool exists;         // the player can open the target (loaded or not)
-  bool timeout;        // armed by "ton" rather than "g"
-  std::string answer;  // the answer string of the branch it stands in, if any
-};
 
 // For each lesson of `course`, whether a chain of `edges` leads to it from lesson `from`
 // (which is reached).
 std::vector<bool> lessons_reached(const Course& course, const std::vector<CourseEdge>& edges,
                                   int from);
+
+// How a lesson stands to the delay count: whether it pauses or shows a hint with the
+// count before it sets one, and the last count its own lines set.
+struct DelayFlow {
+  bool used_before_set = false;
+  bool set = false;
+  int count = 0;
+  bool by_pause = false;
+  TextRef ref;
+  int at = 0;
+  int before = -1;  // the count its lines set before that one, or -1
+};
+
+// The switch by "g" of the first line that always leaves a lesson.
+struct LessonExit {
+  int to = -1;
+  TextRef ref;
+  int at = 0;
+};
+
+// What the walk of each lesson found that the lessons after it depend on.
+struct LessonFlow {
+  std::vector<DelayFlow> delays;
+  std::vector<LessonExit> exits;
+  std::vector<bool> may_wait;  // the lesson may wait for a key (asks, or runs unknown text)
+  int largest_sd = 0;
+
+  // Room for each lesson of `course`, nothing known of it yet.
+  void size_for(const Course& course);
+};
+
+// Warns of a lesson cycle that never waits for a key, and of a "d [n]" whose short count
+// the hints of the lessons it leads to are shown with.
+void check_across_lessons(const Course& course, const LessonFlow& flow,
+                          const std::vector<CourseEdge>& edges, Findings& found);
 
 }  // namespace lectern

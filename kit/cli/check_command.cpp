@@ -38,10 +38,8 @@ static std::string plural(int n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-int kit_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  KitArgs parsed;
-  int parsing = parse_kit_args(args, "check", kCheckHelp, {{"--strict"}}, parsed, out, err);
-  if (parsing != kKitGoOn) return parsing;
+// lectern-kit check, on its arguments read.
+static int check_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
   const bool strict = parsed.has("--strict");
   std::vector<std::string> paths = parsed.operands;
   if (paths.empty()) paths.push_back(".");
@@ -195,13 +193,9 @@ static bool render_svg(const std::string& dot_text, const std::string& file, std
   return true;
 }
 
-int kit_graph(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  KitArgs parsed;
-  int parsing = parse_kit_args(args, "graph", kGraphHelp, {{"--svg", "a file"}}, parsed, out, err);
-  if (parsing != kKitGoOn) return parsing;
-  std::string dir;
-  int operand = course_dir_operand(parsed, "graph", err, dir);
-  if (operand != kKitGoOn) return operand;
+// lectern-kit graph, on its arguments read.
+static int graph_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
+  const std::string& dir = parsed.course_dir;
   const std::string svg = parsed.value("--svg");
   Course course;
   std::string error;
@@ -230,6 +224,31 @@ int kit_graph(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return kKitStatusFailed;
   }
   return status;
+}
+
+extern const Subcommand kCheckCommand = {
+    .name = "check",
+    .summary = "find the faults of a course without running it",
+    .help = kCheckHelp,
+    .options = {{"--strict"}},
+    .run = check_work,
+};
+
+int kit_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return run_subcommand(kCheckCommand, args, out, err);
+}
+
+extern const Subcommand kGraphCommand = {
+    .name = "graph",
+    .summary = "draw a course's lessons and switches (Graphviz DOT)",
+    .help = kGraphHelp,
+    .options = {{"--svg", "a file"}},
+    .course_dir = ".",
+    .run = graph_work,
+};
+
+int kit_graph(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return run_subcommand(kGraphCommand, args, out, err);
 }
 
 }  // namespace lectern

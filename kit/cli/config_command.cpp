@@ -190,17 +190,8 @@ static int config_show(const std::string& file, std::ostream& out, std::ostream&
   return kKitStatusOk;
 }
 
-int kit_config(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  KitArgs parsed;
-  int parsing = parse_kit_args(args, "config", kConfigHelp,
-                               {{"--rows", "a value"},
-                                {"--delay-ms", "a value"},
-                                {"--calibration", "a value"},
-                                {"--out", "a value"},
-                                {"--charset", "a value"},
-                                {"--language", "a value"}},
-                               parsed, out, err);
-  if (parsing != kKitGoOn) return parsing;
+// lectern-kit config, on its arguments read.
+static int config_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
   const std::vector<std::string>& operands = parsed.operands;
   if (operands.empty()) return usage_error(err, "config", "say new or show");
   if (operands[0] == "new") {
@@ -214,6 +205,23 @@ int kit_config(const std::vector<std::string>& args, std::ostream& out, std::ost
     return config_show(operands[1], out, err);
   }
   return usage_error(err, "config", "unknown action " + operands[0] + " (new or show)");
+}
+
+extern const Subcommand kConfigCommand = {
+    .name = "config",
+    .summary = "make or show a config.lsn",
+    .help = kConfigHelp,
+    .options = {{"--rows", "a value"},
+                {"--delay-ms", "a value"},
+                {"--calibration", "a value"},
+                {"--out", "a value"},
+                {"--charset", "a value"},
+                {"--language", "a value"}},
+    .run = config_work,
+};
+
+int kit_config(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return run_subcommand(kConfigCommand, args, out, err);
 }
 
 }  // namespace lectern

@@ -131,13 +131,9 @@ std::string lcov_record(const LessonCover& c, const std::string& path) {
 
 }  // namespace
 
-int kit_cover(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  KitArgs parsed;
-  int parsing = parse_kit_args(args, "cover", kCoverHelp, {{"--lcov", "a file"}}, parsed, out, err);
-  if (parsing != kKitGoOn) return parsing;
-  std::string dir;
-  int operand = course_dir_operand(parsed, "cover", err, dir);
-  if (operand != kKitGoOn) return operand;
+// lectern-kit cover, on its arguments read.
+static int cover_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
+  const std::string& dir = parsed.course_dir;
   const std::string lcov_file = parsed.value("--lcov");
   CourseFolder folder;
   CourseFiles files;
@@ -205,6 +201,19 @@ int kit_cover(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return kKitStatusFailed;
   }
   return kKitStatusOk;
+}
+
+extern const Subcommand kCoverCommand = {
+    .name = "cover",
+    .summary = "show which lesson lines and branch entries the tests reach",
+    .help = kCoverHelp,
+    .options = {{"--lcov", "a file"}},
+    .course_dir = ".",
+    .run = cover_work,
+};
+
+int kit_cover(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return run_subcommand(kCoverCommand, args, out, err);
 }
 
 }  // namespace lectern

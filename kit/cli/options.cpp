@@ -63,11 +63,19 @@ bool answer_help_or_version(const std::string& arg, const char* help, std::ostre
   return false;
 }
 
-int course_dir_operand(const KitArgs& parsed, const char* command, std::ostream& err,
-                       std::string& dir) {
-  if (parsed.operands.size() > 1) return usage_error(err, command, "one course directory only");
-  dir = parsed.operands.empty() ? "." : parsed.operands[0];
-  return kKitGoOn;
+int run_subcommand(const Subcommand& command, const std::vector<std::string>& args,
+                   std::ostream& out, std::ostream& err) {
+  if (command.read_own != nullptr) return command.read_own(args, out, err);
+  KitArgs parsed;
+  int parsing = parse_kit_args(args, command.name, command.help, command.options, parsed, out, err);
+  if (parsing != kKitGoOn) return parsing;
+  if (command.course_dir != nullptr) {
+    if (parsed.operands.size() > 1) {
+      return usage_error(err, command.name, "one course directory only");
+    }
+    parsed.course_dir = parsed.operands.empty() ? command.course_dir : parsed.operands[0];
+  }
+  return command.run(parsed, out, err);
 }
 
 }  // namespace lectern

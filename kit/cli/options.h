@@ -25,6 +25,7 @@ struct OptionSpec {
 struct KitArgs {
   std::map<std::string, std::string> options;  // each option given: its value, "" for a flag
   std::vector<std::string> operands;           // the other arguments, in order
+  std::string course_dir;  // for a sub-command that reads one course folder: that folder
 
   bool has(const std::string& name) const { return options.count(name) != 0; }
   // The value of option `name`, or `fallback` when it was not given.
@@ -34,11 +35,6 @@ struct KitArgs {
 // What parse_kit_args returns when the sub-command goes on.
 constexpr int kKitGoOn = -1;
 
-// The one course directory of a sub-command that plays or reads a course: its operand, or
-// "." without one, into `dir`. Returns kKitGoOn, or the usage error for more than one.
-int course_dir_operand(const KitArgs& parsed, const char* command, std::ostream& err,
-                       std::string& dir);
-
 // Reads the arguments of sub-command `command` from left to right: "--help" or "-h" writes
 // `help` to `out` and "--version" the version, either ending the sub-command (status 0);
 // "--" ends the options; any other argument that starts with "-" (but "-" itself) must be
@@ -46,6 +42,30 @@ int course_dir_operand(const KitArgs& parsed, const char* command, std::ostream&
 // rest are operands. Returns kKitGoOn, or the status to end with (a usage error on `err`).
 int parse_kit_args(const std::vector<std::string>& args, const std::string& command,
                    const char* help, std::initializer_list<OptionSpec> options, KitArgs& parsed,
+                   std::ostream& out, std::ostream& err);
+
+// A row of lectern-kit's table of sub-commands: what the sub-command takes, which
+// run_subcommand reads for it before its work starts.
+struct Subcommand {
+  const char* name;     // as typed after "lectern-kit"
+  const char* summary;  // its line in "lectern-kit --help"
+  const char* help;     // what its "--help" writes
+  std::initializer_list<OptionSpec> options = {};
+  // For a sub-command that reads one course folder: the folder without an operand. nullptr
+  // when the operands are the sub-command's own.
+  const char* course_dir = nullptr;
+  // The work, on the arguments read; returns the exit status.
+  int (*run)(const KitArgs& parsed, std::ostream& out, std::ostream& err) = nullptr;
+  // Reads arguments of a form of their own in place of all of the above but name and
+  // summary; nullptr for those read alike.
+  int (*read_own)(const std::vector<std::string>& args, std::ostream& out,
+                  std::ostream& err) = nullptr;
+};
+
+// Runs sub-command `command` on the arguments after its name: parse_kit_args with its help
+// and options, then its one course folder ("one course directory only" past one), then its
+// work. Returns the exit status.
+int run_subcommand(const Subcommand& command, const std::vector<std::string>& args,
                    std::ostream& out, std::ostream& err);
 
 // Writes "lectern-kit COMMAND: MESSAGE" and a pointer to --help to `err`; returns

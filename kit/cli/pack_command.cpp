@@ -27,20 +27,13 @@ static const char kUnpackHelp[] =
     "DIR is never written through; -o FILE replaces a link to a file.\n"
     "Packing the source again gives a lesson that the player reads the same way.\n";
 
-// Shared by pack and unpack: the options, then each file converted and written. pack
-// replaces the stored lessons it makes; unpack never replaces a source without --force.
-static int convert_files(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+// Shared by pack and unpack: each file converted and written. pack replaces the stored
+// lessons it makes; unpack never replaces a source without --force.
+static int convert_files(const KitArgs& parsed, std::ostream& out, std::ostream& err,
                          bool packing) {
   const std::string command = packing ? "pack" : "unpack";
   const std::string in_suffix = packing ? ".lesson" : ".x";
   const std::string out_suffix = packing ? ".x" : ".lesson";
-  KitArgs parsed;
-  int parsing =
-      packing
-          ? parse_kit_args(args, command, kPackHelp, {{"-o", "a directory"}}, parsed, out, err)
-          : parse_kit_args(args, command, kUnpackHelp,
-                           {{"-o", "a directory"}, {"--force"}, {"--stdout"}}, parsed, out, err);
-  if (parsing != kKitGoOn) return parsing;
   std::string out_dir, out_file;
   if (parsed.has("-o")) {
     const std::string o = parsed.value("-o");
@@ -139,12 +132,36 @@ static int convert_files(const std::vector<std::string>& args, std::ostream& out
   return status;
 }
 
+static int pack_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
+  return convert_files(parsed, out, err, true);
+}
+
+static int unpack_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
+  return convert_files(parsed, out, err, false);
+}
+
+extern const Subcommand kPackCommand = {
+    .name = "pack",
+    .summary = "pack lesson sources (.lesson) into stored lessons (.x)",
+    .help = kPackHelp,
+    .options = {{"-o", "a directory"}},
+    .run = pack_work,
+};
+
+extern const Subcommand kUnpackCommand = {
+    .name = "unpack",
+    .summary = "write the source (.lesson) of stored lessons (.x)",
+    .help = kUnpackHelp,
+    .options = {{"-o", "a directory"}, {"--force"}, {"--stdout"}},
+    .run = unpack_work,
+};
+
 int kit_pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return convert_files(args, out, err, true);
+  return run_subcommand(kPackCommand, args, out, err);
 }
 
 int kit_unpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return convert_files(args, out, err, false);
+  return run_subcommand(kUnpackCommand, args, out, err);
 }
 
 }  // namespace lectern

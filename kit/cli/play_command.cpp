@@ -68,10 +68,8 @@ static int play_sources(const std::string& dir, const Course& course, std::ostre
   return status;
 }
 
-int kit_play(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  KitArgs parsed;
-  int parsing = parse_kit_args(args, "play", kPlayHelp, {}, parsed, out, err);
-  if (parsing != kKitGoOn) return parsing;
+// lectern-kit play, on its arguments read.
+static int play_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
   if (parsed.operands.size() > 1) return usage_error(err, "play", "one course only");
   const std::string folder = own_folder();
   if (folder.empty()) {
@@ -109,6 +107,17 @@ int kit_play(const std::vector<std::string>& args, std::ostream& out, std::ostre
   err << "lectern-kit play: cannot start the player " << player << ": " << std::strerror(errno)
       << "\n";
   return kKitStatusFailed;
+}
+
+extern const Subcommand kPlayCommand = {
+    .name = "play",
+    .summary = "play a course on this terminal: an installed one, or a folder",
+    .help = kPlayHelp,
+    .run = play_work,
+};
+
+int kit_play(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return run_subcommand(kPlayCommand, args, out, err);
 }
 
 }  // namespace lectern

@@ -56,16 +56,9 @@ static std::string stem_of(const std::string& keys_file) {
   return keys_file;
 }
 
-int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  KitArgs parsed;
-  int parsing = parse_kit_args(
-      args, "record", kRecordHelp,
-      {{"--keys", "a file"}, {"--expect"}, {"--record", "a file"}, {"--name", "a name"}}, parsed,
-      out, err);
-  if (parsing != kKitGoOn) return parsing;
-  std::string dir;
-  int operand = course_dir_operand(parsed, "record", err, dir);
-  if (operand != kKitGoOn) return operand;
+// lectern-kit record, on its arguments read.
+static int record_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
+  const std::string& dir = parsed.course_dir;
   const std::string keys_file = parsed.value("--keys");
   const bool expect = parsed.has("--expect");
   if (keys_file.empty()) return usage_error(err, "record", "--keys FILE is needed");
@@ -157,6 +150,19 @@ int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
   }
   return status;
+}
+
+extern const Subcommand kRecordCommand = {
+    .name = "record",
+    .summary = "play a course on this terminal, writing the keys as a script",
+    .help = kRecordHelp,
+    .options = {{"--keys", "a file"}, {"--expect"}, {"--record", "a file"}, {"--name", "a name"}},
+    .course_dir = ".",
+    .run = record_work,
+};
+
+int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return run_subcommand(kRecordCommand, args, out, err);
 }
 
 }  // namespace lectern

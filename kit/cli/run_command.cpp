@@ -44,16 +44,9 @@ static const char kRunHelp[] =
     "than its stored lesson, which lectern-kit pack stores (lectern-kit play plays it).\n";
 static_assert(kDefaultLineBudget == 1000000, "the help gives the default line budget");
 
-int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  KitArgs parsed;
-  int parsing = parse_kit_args(
-      args, "run", kRunHelp,
-      {{"--keys", "a value"}, {"--screen", "a value"}, {"--max-lines", "a value"}, {"--trace"}},
-      parsed, out, err);
-  if (parsing != kKitGoOn) return parsing;
-  std::string dir;
-  int operand = course_dir_operand(parsed, "run", err, dir);
-  if (operand != kKitGoOn) return operand;
+// lectern-kit run, on its arguments read.
+static int run_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
+  const std::string& dir = parsed.course_dir;
   const std::string keys_file = parsed.value("--keys"), screen_file = parsed.value("--screen");
   const bool trace = parsed.has("--trace");
   long long max_lines = kDefaultLineBudget;
@@ -165,6 +158,22 @@ int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
   }
   return status != kKitStatusOk ? status : played;
+}
+
+extern const Subcommand kRunCommand = {
+    .name = "run",
+    .summary = "play a course with scripted keys, in virtual time",
+    .help = kRunHelp,
+    .options = {{"--keys", "a value"},
+                {"--screen", "a value"},
+                {"--max-lines", "a value"},
+                {"--trace"}},
+    .course_dir = ".",
+    .run = run_work,
+};
+
+int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return run_subcommand(kRunCommand, args, out, err);
 }
 
 }  // namespace lectern

@@ -1,4 +1,4 @@
-// subcommands.h: the sub-commands of lectern-kit, each callable with its arguments and streams.
+// subcommands.h: the sub-commands of lectern-kit: each one's row, and each run on its arguments.
 #pragma once
 
 #include <ostream>
@@ -9,8 +9,23 @@
 
 namespace lectern {
 
+// The rows of the sub-commands, in the order lectern-kit --help lists them.
+extern const Subcommand kPackCommand;
+extern const Subcommand kUnpackCommand;
+extern const Subcommand kCheckCommand;
+extern const Subcommand kGraphCommand;
+extern const Subcommand kConfigCommand;
+extern const Subcommand kRunCommand;
+extern const Subcommand kTestCommand;
+extern const Subcommand kCoverCommand;
+extern const Subcommand kPlayCommand;
+extern const Subcommand kRecordCommand;
+extern const Subcommand kWebCommand;
+extern const Subcommand kWatchCommand;
+extern const Subcommand kVerifyCommand;
+
 // Each sub-command takes the arguments after its name, writes results to `out` and
-// diagnostics to `err`, and returns the exit status.
+// diagnostics to `err`, and returns the exit status: run_subcommand with its row.
 int kit_pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int kit_unpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int kit_config(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

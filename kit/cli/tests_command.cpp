@@ -37,13 +37,9 @@ static bool update_file(const CourseFolder& folder, const std::string& path,
   return folder.write_file(path, data, Overwrite::kInPlace, error);
 }
 
-int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  KitArgs parsed;
-  int parsing = parse_kit_args(args, "test", kTestHelp, {{"--update"}}, parsed, out, err);
-  if (parsing != kKitGoOn) return parsing;
-  std::string dir;
-  int operand = course_dir_operand(parsed, "test", err, dir);
-  if (operand != kKitGoOn) return operand;
+// lectern-kit test, on its arguments read.
+static int test_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
+  const std::string& dir = parsed.course_dir;
   const bool update = parsed.has("--update");
   CourseFolder folder;
   CourseFiles files;
@@ -93,6 +89,19 @@ int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   out << passed << " passed, " << failed << " failed\n";
   return failed > 0 ? kKitStatusFailed : kKitStatusOk;
+}
+
+extern const Subcommand kTestCommand = {
+    .name = "test",
+    .summary = "play a course's tests and compare them with what they expect",
+    .help = kTestHelp,
+    .options = {{"--update"}},
+    .course_dir = ".",
+    .run = test_work,
+};
+
+int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return run_subcommand(kTestCommand, args, out, err);
 }
 
 }  // namespace lectern

@@ -44,11 +44,8 @@ std::string csv_field(const std::string& s) {
 
 }  // namespace
 
-int kit_verify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  KitArgs parsed;
-  int parsing = parse_kit_args(args, "verify", kVerifyHelp, {{"--course", "a folder"}, {"--csv"}},
-                               parsed, out, err);
-  if (parsing != kKitGoOn) return parsing;
+// lectern-kit verify, on its arguments read.
+static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
   if (parsed.operands.empty()) return usage_error(err, "verify", "no play record");
   const std::string dir = parsed.value("--course", ".");
   const bool csv = parsed.has("--csv");
@@ -132,6 +129,18 @@ int kit_verify(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "\n";
   }
   return status;
+}
+
+extern const Subcommand kVerifyCommand = {
+    .name = "verify",
+    .summary = "replay learners' play records and check their outcomes",
+    .help = kVerifyHelp,
+    .options = {{"--course", "a folder"}, {"--csv"}},
+    .run = verify_work,
+};
+
+int kit_verify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return run_subcommand(kVerifyCommand, args, out, err);
 }
 
 }  // namespace lectern

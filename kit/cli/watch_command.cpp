@@ -249,13 +249,9 @@ class ChildPlay {
   pid_t pid_ = -1;
 };
 
-int kit_watch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  KitArgs parsed;
-  int parsing = parse_kit_args(args, "watch", kWatchHelp, {{"--play"}}, parsed, out, err);
-  if (parsing != kKitGoOn) return parsing;
-  std::string dir;
-  int operand = course_dir_operand(parsed, "watch", err, dir);
-  if (operand != kKitGoOn) return operand;
+// lectern-kit watch, on its arguments read.
+static int watch_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
+  const std::string& dir = parsed.course_dir;
   const bool play = parsed.has("--play");
   FolderWatch watch(dir);
   std::string error;
@@ -282,6 +278,19 @@ int kit_watch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   child.stop();
   return kKitStatusOk;
+}
+
+extern const Subcommand kWatchCommand = {
+    .name = "watch",
+    .summary = "pack, check and test a course again on every save",
+    .help = kWatchHelp,
+    .options = {{"--play"}},
+    .course_dir = ".",
+    .run = watch_work,
+};
+
+int kit_watch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return run_subcommand(kWatchCommand, args, out, err);
 }
 
 }  // namespace lectern

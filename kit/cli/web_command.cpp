@@ -155,7 +155,9 @@ static std::string html_text(const std::string& s) {
   return out;
 }
 
-int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+// lectern-kit web, reading its arguments itself: every option takes "a value", and the
+// course folder has no default.
+static int web_work(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::string course_dir, site_dir, title, scorm, mastery_text;
   bool titled = false;
   for (size_t i = 0; i < args.size(); i++) {
@@ -310,6 +312,17 @@ int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
   }
   return kKitStatusOk;
+}
+
+extern const Subcommand kWebCommand = {
+    .name = "web",
+    .summary = "write a course as a static site that plays in a browser",
+    .help = kWebHelp,
+    .read_own = web_work,
+};
+
+int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return run_subcommand(kWebCommand, args, out, err);
 }
 
 }  // namespace lectern
