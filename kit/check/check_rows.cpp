@@ -2,6 +2,7 @@
 #include "kit/check/check_rows.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ class RowWalk {
  public:
   int lowest = -1;
   bool known = true;
+  int enough = INT_MAX;  // the walk may stop once the course writes at this row or lower
 
   void lesson(const Lesson& l, bool first) {
     text_row_ = first ? -1 : kUnknown;  // start-up clears the screen before "first"
@@ -35,7 +37,7 @@ class RowWalk {
     answer_set_ = false;
     answers_.clear();
     bool after_command = true;
-    for (size_t i = 0; i < l.lines.size(); i++) {
+    for (size_t i = 0; i < l.lines.size() && lowest < enough; i++) {
       LineView view = l.lines[i];
       size_t size = strnlen(view.text, view.size);
       if (size > 0 && view.text[0] == '&') continue;
@@ -271,19 +273,22 @@ class RowWalk {
 
 }  // namespace
 
-int lowest_row_written(const Course& course) {
+int lowest_row_written(const Course& course, int enough) {
   auto walk = std::make_unique<RowWalk>();
+  walk->enough = enough;
   for (const Lesson& l : course.lessons) {
     if (!l.readable) continue;
     walk->lesson(l, l.name == "first");
     if (!walk->known) return -1;
+    if (walk->lowest >= enough) break;
   }
   return walk->lowest;
 }
 
 void check_rows(const Course& course, CheckResult& result) {
   if (!course.has_config || course.screen_rows <= kCommonTerminalRows) return;
-  int lowest = lowest_row_written(course);
+  // A course that reaches the common terminal's last row needs no more of the walk.
+  int lowest = lowest_row_written(course, kCommonTerminalRows);
   if (lowest < 0 || lowest >= kCommonTerminalRows) return;
   result.diagnostics.push_back(
       {course.config_path,

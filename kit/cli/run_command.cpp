@@ -147,15 +147,11 @@ static int run_work(const KitArgs& parsed, std::ostream& out, std::ostream& err)
   write_pack_note(outcome, dir_fd, "lectern-kit");
   close(dir_fd);
   // The stored lessons were played, as the player plays them: a newer source is told of.
-  Course course;
-  std::string ignored;
-  if (load_course_dir(dir, course, ignored)) {
-    for (const std::string& source : sources_newer_than_stored(course)) {
-      std::string stored = source.substr(0, source.rfind('.')) + ".x";
-      err << "lectern-kit run: " << shown(stored) << " is older than its source " << shown(source)
-          << ", and run plays the stored lesson; lectern-kit pack " << shown(source)
-          << " stores it\n";
-    }
+  for (const std::string& source : sources_newer_than_stored(dir)) {
+    std::string stored = source.substr(0, source.rfind('.')) + ".x";
+    err << "lectern-kit run: " << shown(stored) << " is older than its source " << shown(source)
+        << ", and run plays the stored lesson; lectern-kit pack " << shown(source)
+        << " stores it\n";
   }
   return status != kKitStatusOk ? status : played;
 }

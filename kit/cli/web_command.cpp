@@ -238,6 +238,9 @@ static int web_work(const std::vector<std::string>& args, std::ostream& out, std
 
   std::vector<ZipEntry> site;
   for (const char* file : kSiteFiles) {
+    // The platform's script belongs to a package alone: a plain site is the page as it was.
+    const bool platform_script = std::strcmp(file, "scorm.js") == 0;
+    if (platform_script && scorm.empty()) continue;
     std::string data;
     if (!read_whole_file(from + "/" + file, data, error)) {
       err << from << "/" << file << ": error: cannot read: " << error << "\n";
@@ -251,6 +254,9 @@ static int web_work(const std::vector<std::string>& args, std::ostream& out, std
       if (at != std::string::npos && !course.charset.language.empty()) {
         data.replace(at + 12, 2, course.charset.language);
       }
+      const std::string tag = "<script src=\"scorm.js\"></script>\n";
+      at = data.find(tag);
+      if (at != std::string::npos && scorm.empty()) data.erase(at, tag.size());
     }
     site.push_back({file, std::move(data)});
   }

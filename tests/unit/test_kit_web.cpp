@@ -16,7 +16,7 @@ void fake_site_files(const ScratchDir& from) {
                            "xterm.js", "xterm.css"}) {
     from.write(file, std::string("/* ") + file + " */\n");
   }
-  from.write("index.html", "<title>@TITLE@</title>\n");
+  from.write("index.html", "<title>@TITLE@</title>\n<script src=\"scorm.js\"></script>\n");
 }
 
 std::string unbase64(const std::string& in) {
@@ -184,10 +184,15 @@ TEST(KitWeb, ScormPackageHoldsTheSiteAndItsManifest) {
               "lectern.js\nrecord.js\nscorm.js\nxterm.css\nxterm.js\n");
     const std::string unpacked = out / c.version;
     ASSERT_EQ(run_command("unzip -q '" + zip + "' -d '" + unpacked + "'").status, 0);
-    EXPECT_EQ(run_command("diff -r -x course.js -x imsmanifest.xml '" + out / "site" + "' '" +
-                          unpacked + "'")
+    // The package is the plain site with its platform's script and manifest: the page
+    // differs from the plain one only by the line that loads that script.
+    EXPECT_EQ(run_command("diff -r -x course.js -x imsmanifest.xml -x scorm.js -x index.html '" +
+                          out / "site" + "' '" + unpacked + "'")
                   .status,
               0);
+    EXPECT_EQ(
+        run_command("diff '" + out / "site/index.html" + "' '" + unpacked + "/index.html'").out,
+        "1a2\n> <script src=\"scorm.js\"></script>\n");
     std::string script = out.read(std::string(c.version) + "/course.js");
     EXPECT_NE(script.find(std::string(", scorm: \"") + c.version + "\", mastery: 80, files:"),
               std::string::npos)
