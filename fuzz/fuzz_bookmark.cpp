@@ -1,5 +1,5 @@
-// fuzz_bookmark.cpp: the bookmark reader on any bytes, for the bundled course; what it takes
-// is written back the same and resumes a play that ends as every play does.
+// fuzz_bookmark.cpp: the bookmark reader on any bytes, for the bundled course and the French
+// one; what it takes is written back the same and resumes a play that ends as every play does.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,21 +19,26 @@ void require(bool ok, const char* what) {
   std::abort();
 }
 
-// The bundled course from its sources, loaded once: the seeds are its bookmarks.
+// A bundled course from its sources, loaded once: the seeds are bookmarks of both.
+lectern::CourseFiles& course(const char* dir) {
+  auto* loaded = new lectern::CourseFiles();
+  std::string error;
+  require(loaded->load(dir, error), "the bundled course loads");
+  return *loaded;
+}
 lectern::CourseFiles& demo() {
-  static lectern::CourseFiles* files = [] {
-    auto* loaded = new lectern::CourseFiles();
-    std::string error;
-    require(loaded->load(LECTERN_SOURCE_DIR "/courses", error), "the bundled course loads");
-    return loaded;
-  }();
-  return *files;
+  static lectern::CourseFiles& files = course(LECTERN_SOURCE_DIR "/courses");
+  return files;
+}
+// Its screens hold windows-1252 letters, which only a course of that set takes.
+lectern::CourseFiles& demo_fr() {
+  static lectern::CourseFiles& files = course(LECTERN_SOURCE_DIR "/courses/demo-fr");
+  return files;
 }
 
 // Reads one bookmark; what is taken must write back as itself and resume a play that ends
 // as any play does.
-void read_and_resume(const uint8_t* data, size_t size) {
-  lectern::CourseFiles& files = demo();
+void read_and_resume(const uint8_t* data, size_t size, lectern::CourseFiles& files) {
   auto ps = std::make_unique<lectern::PlayerState>();
   ps->files = &files;
   auto screen = std::make_unique<lectern::ScreenRecord>();
@@ -54,7 +59,9 @@ void read_and_resume(const uint8_t* data, size_t size) {
       "a bookmark rewritten reads back the same");
 
   lectern::MemoryConsole console;
-  for (const char* c = "paris\rnile\rasia\r\x1b\rx\r"; *c != '\0'; c++) console.add_key(*c);
+  for (const char* c = "paris\rnile\rasia\ro\rbogot\xe1\r\x1b\rx\r"; *c != '\0'; c++) {
+    console.add_key(static_cast<unsigned char>(*c));
+  }
   console.set_time_budget(int64_t{600} * 1000 * 1000);
   ps->console = &console;
   ps->line_budget = 2000;
@@ -67,11 +74,14 @@ void read_and_resume(const uint8_t* data, size_t size) {
 }  // namespace
 
 // The input as a bookmark, and as the fields of one sealed with a right checksum, so that
-// the fuzzer reaches the field checks without having to find checksums.
+// the fuzzer reaches the field checks without having to find checksums; each for both
+// courses.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  read_and_resume(data, size);
   static unsigned char sealed[lectern::kBookmarkSize];
   size_t n = lectern::bookmark_seal(data, size, sealed);
-  read_and_resume(sealed, n);
+  for (lectern::CourseFiles* files : {&demo(), &demo_fr()}) {
+    read_and_resume(data, size, *files);
+    read_and_resume(sealed, n, *files);
+  }
   return 0;
 }

@@ -1,12 +1,20 @@
 // memory_console.cpp: the in-memory console and its virtual clock.
 #include "screen/memory_console.h"
 
+#include <cstring>
+
 #include "base/fatal.h"
 
 namespace lectern {
 
 bool MemoryConsole::console_open(int rows) {
   screen_.reset(rows);
+  // The kept screen's bytes stand in the course's set, which console_charset gave already.
+  if (kept_ != nullptr && kept_->rows == screen_.rows) {
+    std::memcpy(&screen_, kept_, sizeof screen_);
+    screen_.charset = charset_;
+  }
+  kept_ = nullptr;
   opened_ = true;
   return true;
 }

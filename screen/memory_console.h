@@ -38,6 +38,9 @@ class MemoryConsole : public Console {
   // The queued keys not yet read (of a key source, only one that has been asked for).
   size_t keys_left() const { return keys_.size() - next_key_; }
   bool opened() const { return opened_; }
+  // The next console_open shows `kept` instead of a blank screen when its rows match, as a
+  // play resumed from a bookmark finds it.
+  void keep_screen(const ScreenRecord& kept) { kept_ = &kept; }
 
   bool console_open(int rows) override;
   void console_charset(const Charset* set) override {
@@ -61,6 +64,7 @@ class MemoryConsole : public Console {
   int key_byte(int code) const;  // the byte a key stands for, or -1 when it is none
 
   ScreenRecord screen_;
+  const ScreenRecord* kept_ = nullptr;
   std::vector<Key> keys_;
   size_t next_key_ = 0;
   KeySource source_;

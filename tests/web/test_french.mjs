@@ -1,6 +1,7 @@
 // test_french.mjs: the French demo (a course in windows-1252) in the browser: the page is in
 // French, its letters show as themselves, and accented keys typed as real key events and
-// through a composition (a dead key, an input method) are judged as the course's letters.
+// through a composition (a dead key, an input method) are judged as the course's letters; a
+// play left after a switch resumes on the next visit with its accents on the screen.
 import { join } from 'node:path';
 import * as t from './lib.mjs';
 
@@ -52,6 +53,40 @@ await t.withBrowser(async (browser) => {
   s = await t.settle(page);
   t.check(await screenHas(page, '  > séville'), 'the answer echoed as typed', s.screen.join('\n'));
   t.check(s.outcome !== null && s.outcome.status === 0, 'the course ends', JSON.stringify(s.outcome));
+
+  // Anew, on to the rivers; the page left there and resumed shows the screen it left.
+  await page.goto(address);
+  await t.settle(page);
+  await page.keyboard.type('O');
+  await t.settle(page);
+  for (const answer of ['bogot', 'bras']) {
+    await page.keyboard.type(answer);
+    await pressLetter(session, answer === 'bogot' ? 'á' : 'í');
+    if (answer === 'bras') await page.keyboard.type('lia');
+    await page.keyboard.press('Enter');
+    await t.settle(page);
+  }
+  const left = await t.settle(page);
+  t.check(left.screen[0] === 'Leçon 2 sur 2 : les fleuves' && left.outcome === null,
+          'left at the rivers', left.screen.join('\n'));
+  await page.goto(address);
+  const offered = await page.evaluate(() => !document.getElementById('bookmark').hidden);
+  t.check(offered, 'Resume is offered');
+  await page.keyboard.press('Enter');
+  const back = await t.settle(page);
+  t.check(t.sameScreen(back.screen, left.screen) && back.cursor.join() === left.cursor.join(),
+          'the resumed screen is the one left, accents and all',
+          `left:\n${left.screen.join('\n')}\nresumed:\n${back.screen.join('\n')}`);
+  t.check(back.screen[0] === 'Leçon 2 sur 2 : les fleuves', 'its ç shows', back.screen[0]);
+  const resumedSession = await page.createCDPSession();
+  await page.keyboard.type('s');
+  await pressLetter(resumedSession, 'é');
+  await page.keyboard.type('ville');
+  s = await t.settle(page);
+  t.check(await screenHas(page, '  > séville'), 'an accented answer after resuming',
+          s.screen.join('\n'));
+  t.check(s.outcome !== null && s.outcome.status === 0, 'the resumed course ends',
+          JSON.stringify(s.outcome));
   t.check(page.problems.length === 0, 'page errors', page.problems.join('\n'));
 });
 t.finish();
