@@ -99,6 +99,18 @@ TEST(KitVerify, RefusesARecordOfAnotherVersionOfTheCourse) {
       << ran.all();
 }
 
+// The page plays the stored lessons, so verify replays them: a source edited beside them
+// and not packed changes neither the fingerprint nor the verdict.
+TEST(KitVerify, ReplaysTheStoredLessonsNotTheSourcesBesideThem) {
+  ScratchDir dir;
+  dir.write("record", demo_record("tour.keys", "Ada"));
+  ASSERT_EQ(run_command("cp -r '" + kDemo + "' '" + (dir / "c") + "'").status, 0);
+  dir.write("c/first.lesson", ",e\n");
+  Ran ran = run_kit("verify '" + (dir / "record") + "' --course '" + (dir / "c") + "'");
+  EXPECT_EQ(ran.status, 0) << ran.all();
+  EXPECT_NE(ran.out.find(": Ada: reaches its outcome: completed"), std::string::npos) << ran.all();
+}
+
 // Every demo key script's record passes; in a batch, records of the same keys are pointed
 // out, and --csv gives the table with a quoted name.
 TEST(KitVerify, BatchAndTable) {
