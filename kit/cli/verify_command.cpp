@@ -117,8 +117,9 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
           << reached << "\n";
       status = kKitStatusFailed;
     } else if (!csv) {
-      out << name << ": " << shown(record.name)
-          << ": reaches its outcome: " << (completed ? "completed" : "not completed") << ", score "
+      // A record without a name (record --record without --name) shows none, not an empty one.
+      out << name << ": " << (record.name.empty() ? "" : shown(record.name) + ": ")
+          << "reaches its outcome: " << (completed ? "completed" : "not completed") << ", score "
           << score << " (" << watch.matched << " of " << watch.asked << "), " << played.str()
           << " s played\n";
     }

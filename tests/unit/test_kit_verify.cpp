@@ -57,6 +57,7 @@ TEST(KitVerify, NamesWhatIsWrongWithEachRecord) {
     const char* said;  // on standard output for a pass, else on standard error
   } cases[] = {
       {"good", good, "good: Ada: reaches its outcome: completed, score 64 (7 of 11), "},
+      {"nameless", demo_record("tour.keys", ""), "nameless: reaches its outcome: completed"},
       {"status", replaced(good, "status 0", "status 1"),
        "status: error: changed outcome: it claims status 1, score 64 (7 of 11); its keys reach "
        "status 0, score 64 (7 of 11)\n"},
@@ -78,7 +79,7 @@ TEST(KitVerify, NamesWhatIsWrongWithEachRecord) {
     SCOPED_TRACE(c.file);
     dir.write(c.file, c.text);
     Ran ran = run_kit("verify '" + (dir / c.file) + "' --course '" + kDemo + "'");
-    const bool pass = std::string(c.file) == "good";
+    const bool pass = std::string(c.said).find(": reaches its outcome") != std::string::npos;
     EXPECT_EQ(ran.status, pass ? 0 : 1) << ran.all();
     EXPECT_EQ(dir.relative(pass ? ran.out : ran.err).substr(0, std::string(c.said).size()), c.said)
         << ran.all();
