@@ -37,7 +37,8 @@ static const char kRecordHelp[] =
     "  --expect     also write the expectations of `lectern-kit test` beside FILE\n"
     "               (NAME.screen and NAME.outcome)\n"
     "  --record FILE  also write the play as a play record, which lectern-kit verify\n"
-    "               replays (the course page's \"Save my record\" writes the same)\n"
+    "               replays (the course page's \"Save my record\" writes the same); it\n"
+    "               names the stored lessons, so a source edited and not packed stops it\n"
     "  --name NAME  the learner's name in the record\n";
 
 static int64_t monotonic_micros() {
@@ -119,6 +120,19 @@ static int record_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
       return kKitStatusFailed;
     }
     if (!pack_course_block(course, dir, block, err)) return kKitStatusFailed;
+    // The record names the stored lessons, which verify and the page play; sources that
+    // stood in for them may end otherwise, and such a record would never verify.
+    BlockFiles stored;
+    ScoreObserver stored_score;
+    const bool loaded = stored.load(block);
+    PlayResult on_stored = loaded ? play_headless(stored, script, &stored_score) : PlayResult{};
+    if (!loaded || on_stored.status != outcome.status || on_stored.message != outcome.message ||
+        stored_score.matched != score.matched || stored_score.asked != score.asked) {
+      err << parsed.value("--record")
+          << ": error: not written: the stored lessons, which a play record names, end "
+             "otherwise than the sources played; lectern-kit pack them first\n";
+      return kKitStatusFailed;
+    }
     record.fingerprint = block_fingerprint(block);
     record.name = parsed.value("--name");
     record.status = outcome.status;

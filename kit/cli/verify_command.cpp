@@ -19,8 +19,9 @@ namespace lectern {
 static const char kVerifyHelp[] =
     "Usage: lectern-kit verify RECORD... [--course DIR] [--csv]\n"
     "Replays each play record (\"Save my record\" on the course's page, or record --record)\n"
-    "headless in virtual time on the course in DIR (default the current directory), and says\n"
-    "whether its keys reach the outcome it claims: the closing message, completion and score.\n"
+    "headless in virtual time on the stored lessons of the course in DIR (default the current\n"
+    "directory), as the page plays them, never a source beside them, and says whether its\n"
+    "keys reach the outcome it claims: the closing message, completion and score.\n"
     "A record of another version of the course, a changed outcome and a damaged file are\n"
     "named as such (status 1 when any record fails); records of the batch whose keys are\n"
     "the same are pointed out. Verify proves that these keys reach this outcome on this\n"
@@ -51,12 +52,18 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
   const bool csv = parsed.has("--csv");
   Course course;
   std::string error, block;
-  CourseFiles files;
-  if (!load_course_dir(dir, course, error) || !files.load(dir, error)) {
-    err << dir << ": error: " << error << "\n";
+  if (!load_course_dir(dir, course, error) || !course.has_config) {
+    err << dir << ": error: " << (error.empty() ? "no readable config.lsn" : error) << "\n";
     return kKitStatusFailed;
   }
   if (!pack_course_block(course, dir, block, err)) return kKitStatusFailed;
+  // The stored lessons the fingerprint names are replayed, as the page played them: a
+  // source edited since they were packed must not change the verdict.
+  BlockFiles files;
+  if (!files.load(block)) {
+    err << dir << ": error: the course's stored files cannot be packed\n";
+    return kKitStatusFailed;
+  }
   const std::string fingerprint = block_fingerprint(block);
 
   if (csv) out << "file,name,completed,score,time played\n";
@@ -110,8 +117,9 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
           << reached << "\n";
       status = kKitStatusFailed;
     } else if (!csv) {
-      out << name << ": " << shown(record.name)
-          << ": reaches its outcome: " << (completed ? "completed" : "not completed") << ", score "
+      // A record without a name (record --record without --name) shows none, not an empty one.
+      out << name << ": " << (record.name.empty() ? "" : shown(record.name) + ": ")
+          << "reaches its outcome: " << (completed ? "completed" : "not completed") << ", score "
           << score << " (" << watch.matched << " of " << watch.asked << "), " << played.str()
           << " s played\n";
     }

@@ -16,6 +16,7 @@
 #include "kit/course/course_block.h"
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
+#include "kit/course/source_notes.h"
 #include "kit/formats/scorm_package.h"
 #include "kit/formats/zip_writer.h"
 #include "kit/play/key_script.h"
@@ -34,7 +35,8 @@ static const char kWebHelp[] =
     "without a slash that is no folder here is a course installed with lectern, such as\n"
     "demo, as lectern-kit play names it.\n"
     "A course of more than 1024 stored files or 32 MiB of them, more than a page holds, is\n"
-    "refused, and so is a stored file that is a link, a FIFO or a device.\n"
+    "refused, and so is a stored file that is a link, a FIFO or a device. Standard error\n"
+    "names each stored lesson older than its source (pack it to publish the edit).\n"
     "  --out SITE_DIR  where to write the site (made when missing; its files are replaced)\n"
     "  --title TITLE   the page's title (default the course directory's name)\n"
     "  --scorm 1.2|2004  write the site as a SCORM package of one SCO for a learning\n"
@@ -235,6 +237,13 @@ static int web_work(const std::vector<std::string>& args, std::ostream& out, std
   std::string block;
   if (!pack_course_block(course, course_dir, block, err)) return kKitStatusFailed;
   const std::string hex = block_fingerprint(block);
+  // The page plays the stored lessons, so an edit not yet packed would go unpublished.
+  for (const std::string& source : sources_newer_than_stored(course)) {
+    std::string stored = source.substr(0, source.rfind('.')) + ".x";
+    err << "lectern-kit web: " << shown(stored) << " is older than its source " << shown(source)
+        << ", and the site holds the stored lesson; lectern-kit pack " << shown(source)
+        << " stores it\n";
+  }
 
   std::vector<ZipEntry> site;
   for (const char* file : kSiteFiles) {

@@ -76,4 +76,19 @@ std::string block_fingerprint(const std::string& block) {
   return hex;
 }
 
+bool BlockFiles::load(const std::string& block) {
+  files_.clear();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+  for (size_t pos = 0; pos < block.size();) {
+    MemoryFile file{};
+    if (!read_packed_file(bytes, block.size(), pos, file)) return false;
+    files_.push_back(file);
+  }
+  return files_.size() <= static_cast<size_t>(kMaxPackedFiles);
+}
+
+bool BlockFiles::open(const char* name, TextStream& stream) {
+  return open_memory_file(files_.data(), static_cast<int>(files_.size()), name, stream);
+}
+
 }  // namespace lectern

@@ -4,8 +4,10 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "kit/course/course.h"
+#include "lessons/lesson_files.h"
 
 namespace lectern {
 
@@ -17,5 +19,18 @@ bool pack_course_block(const Course& course, const std::string& course_dir, std:
 
 // The fingerprint of a packed course: 16 hexadecimal digits (FNV-1a, 64 bits).
 std::string block_fingerprint(const std::string& block);
+
+// The files of a packed block, opened as the page opens them: a replay of a play record
+// plays the very files its fingerprint names, not the sources that may stand beside them.
+class BlockFiles : public LessonFiles {
+ public:
+  // Takes `block`, which must outlive every stream opened on it; false when it is not a
+  // whole packed block.
+  bool load(const std::string& block);
+  bool open(const char* name, TextStream& stream) override;
+
+ private:
+  std::vector<MemoryFile> files_;
+};
 
 }  // namespace lectern

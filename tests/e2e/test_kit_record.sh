@@ -88,4 +88,27 @@ wait_until test -f "$WORK/cut.status" || fail "record did not end on Ctrl-C"
 # The expectation written beside the script makes a test of the course that passes.
 "$KIT" test "$WORK/c" >"$WORK/test.out" || fail "lectern-kit test: $(cat "$WORK/test.out")"
 grep -q '^1 passed, 0 failed$' "$WORK/test.out" || fail "lectern-kit test: $(cat "$WORK/test.out")"
+
+# A source edited and not packed is played, but a play record names the stored lessons,
+# on which these keys end otherwise: no record is written that could never verify.
+cp -r "$WORK/c" "$WORK/edited"
+lesson "$WORK/edited/first.lesson" <<'EOF_LESSON'
+Type A.
+,i "A" e
+,map ga (2,0)
+EOF_LESSON
+cat >"$WORK/edited.sh" <<EOF_RUN
+cd '$WORK/edited' || exit 1
+'$KIT' record --keys '$WORK/edited.keys' --record '$WORK/edited.record' >/dev/null 2>'$WORK/edited.err'
+echo \$? >'$WORK/edited.status'
+EOF_RUN
+type_line "clear; sh '$WORK/edited.sh'"
+wait_screen "Type A."
+keys -l a
+keys Enter
+wait_until test -f "$WORK/edited.status" || fail "the record of the edited course did not end"
+[ "$(cat "$WORK/edited.status")" = 1 ] || fail "record ended with $(cat "$WORK/edited.status")"
+[ ! -e "$WORK/edited.record" ] || fail "a play record that cannot verify was written"
+grep -q "edited.record: error: not written: the stored lessons" "$WORK/edited.err" ||
+  fail "standard error: $(cat "$WORK/edited.err")"
 exit 0

@@ -1,5 +1,5 @@
 # test_contents.sh: the package holds the programs, the manual pages, the documents, the
-# packed demo course with its sources and tests, the editor files and the browser build's site files,
+# packed demo courses with their sources and tests, the editor files and the browser build's site files,
 # all under /usr and owned by root, nothing of the build, and its control fields name the
 # project's version and the libraries linked.
 . "$(dirname "$0")/lib.sh"
@@ -17,7 +17,7 @@ has usr/bin/lectern-kit
 has usr/share/man/man1/lectern.1.gz
 has usr/share/man/man1/lectern-kit.1.gz
 for doc in copyright changelog.Debian.gz README.md README.Debian lesson-language.md lesson-source.md \
-  tutorial.md; do
+  tutorial.md classroom.md; do
   has "usr/share/doc/lectern/$doc"
 done
 demo=usr/share/lectern/courses/demo
@@ -38,6 +38,9 @@ for source in "$SOURCE"/courses/demo-fr/*.lesson; do
   name=$(basename "$source" .lesson)
   has "$demo_fr/$name.lesson"
   has "$demo_fr/$name.x"
+done
+for test in "$SOURCE"/courses/demo-fr/tests/*; do
+  has "$demo_fr/tests/$(basename "$test")"
 done
 
 # Lesson sources in editors: Vim finds its files in its system-wide folder.

@@ -53,6 +53,29 @@ TEST(KitSources, RunPlaysTheStoredLessonsAndTellsOfNewerSources) {
 
 // The player itself says the same of a folder of sources, on standard error; it needs a
 // terminal before it looks for first.x, which `script` gives it.
+// web publishes the stored lessons, and tells of a source edited since it was packed.
+TEST(KitSources, WebTellsOfSourcesNewerThanTheStoredLessonsItPublishes) {
+  ScratchDir dir, from;
+  for (const char* file : {"index.html", "lectern.js", "scorm.js", "record.js", "lectern.css",
+                           "lectern-core.js", "xterm.js", "xterm.css"}) {
+    from.write(file, "/* site file */\n");
+  }
+  dir.write("config.lsn", config_25_rows());
+  dir.write("first.x", pack_lesson("Old text.\n,e\n").output);
+  dir.write("first.lesson", "New text.\n,e\n");
+  const std::string web = "web '" + dir.path() + "' --out '" + (dir / "site") + "'";
+  const std::string env = "LECTERN_WEB_DIR=" + from.path() + " ";
+  Ran packed = run_kit_with_env(env, web);
+  EXPECT_EQ(packed.status, 0) << packed.all();
+  EXPECT_EQ(packed.err, "") << "the stored lesson is as new as its source";
+  make_old(dir, "first.x");
+  Ran older = run_kit_with_env(env, web);
+  EXPECT_EQ(older.status, 0) << older.all();
+  EXPECT_EQ(older.err,
+            "lectern-kit web: first.x is older than its source first.lesson, and the site holds "
+            "the stored lesson; lectern-kit pack first.lesson stores it\n");
+}
+
 TEST(KitSources, ThePlayerNamesPackWhenOnlyTheSourceIsThere) {
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script";
   ScratchDir dir;

@@ -57,6 +57,7 @@ TEST(KitVerify, NamesWhatIsWrongWithEachRecord) {
     const char* said;  // on standard output for a pass, else on standard error
   } cases[] = {
       {"good", good, "good: Ada: reaches its outcome: completed, score 64 (7 of 11), "},
+      {"nameless", demo_record("tour.keys", ""), "nameless: reaches its outcome: completed"},
       {"status", replaced(good, "status 0", "status 1"),
        "status: error: changed outcome: it claims status 1, score 64 (7 of 11); its keys reach "
        "status 0, score 64 (7 of 11)\n"},
@@ -78,7 +79,7 @@ TEST(KitVerify, NamesWhatIsWrongWithEachRecord) {
     SCOPED_TRACE(c.file);
     dir.write(c.file, c.text);
     Ran ran = run_kit("verify '" + (dir / c.file) + "' --course '" + kDemo + "'");
-    const bool pass = std::string(c.file) == "good";
+    const bool pass = std::string(c.said).find(": reaches its outcome") != std::string::npos;
     EXPECT_EQ(ran.status, pass ? 0 : 1) << ran.all();
     EXPECT_EQ(dir.relative(pass ? ran.out : ran.err).substr(0, std::string(c.said).size()), c.said)
         << ran.all();
@@ -97,6 +98,18 @@ TEST(KitVerify, RefusesARecordOfAnotherVersionOfTheCourse) {
   EXPECT_NE(ran.err.find("record: error: a record of another version of the course (course "),
             std::string::npos)
       << ran.all();
+}
+
+// The page plays the stored lessons, so verify replays them: a source edited beside them
+// and not packed changes neither the fingerprint nor the verdict.
+TEST(KitVerify, ReplaysTheStoredLessonsNotTheSourcesBesideThem) {
+  ScratchDir dir;
+  dir.write("record", demo_record("tour.keys", "Ada"));
+  ASSERT_EQ(run_command("cp -r '" + kDemo + "' '" + (dir / "c") + "'").status, 0);
+  dir.write("c/first.lesson", ",e\n");
+  Ran ran = run_kit("verify '" + (dir / "record") + "' --course '" + (dir / "c") + "'");
+  EXPECT_EQ(ran.status, 0) << ran.all();
+  EXPECT_NE(ran.out.find(": Ada: reaches its outcome: completed"), std::string::npos) << ran.all();
 }
 
 // Every demo key script's record passes; in a batch, records of the same keys are pointed
