@@ -41,6 +41,10 @@ await t.withBrowser(async (browser) => {
           'á typed as a key press', s.screen.join('\n'));
   await page.keyboard.type('bras');
   await compose(session, 'i', 'í');
+  // The widget takes a composition's letter once the event is over, as a person's next key
+  // would come: the next keys wait for its echo.
+  await page.waitForFunction(() => window.lectern.screen().some((r) => r.includes('> brasí')),
+                             { timeout: 10000 });
   await page.keyboard.type('lia');
   await page.keyboard.press('Enter');
   s = await t.settle(page);
