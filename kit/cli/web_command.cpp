@@ -18,6 +18,7 @@
 #include "kit/course/file_io.h"
 #include "kit/course/source_notes.h"
 #include "kit/formats/scorm_package.h"
+#include "kit/formats/text_forms.h"
 #include "kit/formats/zip_writer.h"
 #include "kit/play/key_script.h"
 #include "lessons/packed_course.h"
@@ -134,29 +135,6 @@ static std::string js_string(const std::string& s) {
   return out + "\"";
 }
 
-static std::string html_text(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // lectern-kit web, reading its arguments itself: every option takes "a value", and the
 // course folder has no default.
 static int web_work(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -257,7 +235,7 @@ static int web_work(const std::vector<std::string>& args, std::ostream& out, std
     }
     if (std::strcmp(file, "index.html") == 0) {
       size_t at = data.find("@TITLE@");
-      if (at != std::string::npos) data.replace(at, 7, html_text(title));
+      if (at != std::string::npos) data.replace(at, 7, markup_text(title));
       // The course's language, for screen readers and the page's own words.
       at = data.find("<html lang=\"en\">");
       if (at != std::string::npos && !course.charset.language.empty()) {

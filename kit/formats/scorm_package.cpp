@@ -1,32 +1,19 @@
 // scorm_package.cpp: the manifest of each SCORM version, in its own namespaces.
 #include "kit/formats/scorm_package.h"
 
+#include "kit/formats/text_forms.h"
+
 namespace lectern {
 
 namespace {
 
-std::string xml_text(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        // A control character is no XML character at all; a title holds none on purpose.
-        out += static_cast<unsigned char>(c) < 32 ? ' ' : c;
-    }
+// Text in the manifest: a control character is no XML character at all (a title holds
+// none on purpose), so it becomes a blank.
+std::string xml_text(std::string s) {
+  for (char& c : s) {
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
   }
-  return out;
+  return markup_text(s);
 }
 
 const char kHead12[] =

@@ -15,4 +15,8 @@ std::string escaped_text(std::string_view text, std::string_view also = "");
 // a control byte as ^X, a byte from 128 up as \xhh (shown_text).
 std::string shown(std::string_view text);
 
+// `s` with &, <, > and " as their character references, for the text and attribute values
+// of an HTML page or an XML file.
+std::string markup_text(const std::string& s);
+
 }  // namespace lectern

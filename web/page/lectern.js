@@ -112,11 +112,9 @@
   // The player's module compiles while the widget is made: a first play that asks nothing
   // first starts it here (it runs only once this script is done), and play() makes the page
   // ready for it. The module reaches the host through these, looked up when called.
-  const forward = {};
-  for (const name of ['open', 'write', 'readByte', 'interrupted', 'now', 'wait', 'data', 'lesson',
-                      'bookmark', 'bookmarkRefused', 'outcome', 'asked', 'judged', 'key']) {
-    forward[name] = (...args) => host[name](...args);
-  }
+  const forward = new Proxy({}, {
+    get: (_, name) => (typeof host[name] === 'function' ? (...args) => host[name](...args) : undefined),
+  });
   function startCore() {
     // The loader would fetch the module from its own data: address, which the page's
     // policy refuses before the loader falls back to decoding it; without fetch it decodes
