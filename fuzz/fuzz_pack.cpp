@@ -29,6 +29,10 @@ bool has_warnings(const lectern::Conversion& c) {
   return false;
 }
 
+std::string_view without_byte_order_mark(std::string_view source) {
+  return source.substr(0, 3) == "\xEF\xBB\xBF" ? source.substr(3) : source;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -66,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The input as UTF-8 source of a course in a character set (the set chosen by its
   // length): what packs unpacks to a source that packs to the same bytes, and the player
-  // reads as many lines as the source has.
+  // reads as many lines as the source has. An editor's byte order mark is no text there, so
+  // a file of the mark alone is an empty lesson.
   const lectern::Charset* set =
       lectern::charset_at(static_cast<int>(size % lectern::kCharsetCount));
   lectern::Conversion in_set = lectern::pack_lesson(input, set);
@@ -77,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(again.ok() && again.output == in_set.output, "pack of unpack is the same, in a set",
             input);
     require(lectern::read_stored_lines(in_set.output, set).size() ==
-                lectern::parse_lesson_source(input).size(),
+                lectern::parse_lesson_source(without_byte_order_mark(input)).size(),
             "the player reads every line of a lesson in a set", input);
   }
   return 0;
