@@ -241,7 +241,7 @@ static int web_work(const std::vector<std::string>& args, std::ostream& out, std
       if (at != std::string::npos && !course.charset.language.empty()) {
         data.replace(at + 12, 2, course.charset.language);
       }
-      const std::string tag = "<script src=\"scorm.js\"></script>\n";
+      const std::string tag = "<script defer src=\"scorm.js\"></script>\n";
       at = data.find(tag);
       if (at != std::string::npos && scorm.empty()) data.erase(at, tag.size());
     }
@@ -258,8 +258,8 @@ static int web_work(const std::vector<std::string>& args, std::ostream& out, std
                   "// course.js: the course's files, written by lectern-kit web.\n"
                   "window.lecternCourse = {title: " +
                       js_string(title) + ", language: " + js_string(language) +
-                      ", fingerprint: \"" + hex + "\"" + platform + ", files: \"" + base64(block) +
-                      "\"};\n"});
+                      ", rows: " + std::to_string(course.screen_rows) + ", fingerprint: \"" + hex +
+                      "\"" + platform + ", files: \"" + base64(block) + "\"};\n"});
 
   if (!scorm.empty()) {
     std::vector<std::string> names;

@@ -16,7 +16,7 @@ void fake_site_files(const ScratchDir& from) {
                            "xterm.js", "xterm.css"}) {
     from.write(file, std::string("/* ") + file + " */\n");
   }
-  from.write("index.html", "<title>@TITLE@</title>\n<script src=\"scorm.js\"></script>\n");
+  from.write("index.html", "<title>@TITLE@</title>\n<script defer src=\"scorm.js\"></script>\n");
 }
 
 std::string unbase64(const std::string& in) {
@@ -118,6 +118,23 @@ TEST(KitWeb, PacksOnlyWhatThePageCanHold) {
   EXPECT_NE(ran.all().find("more than 1024 stored files"), std::string::npos) << ran.all();
 }
 
+// The page makes its screen as tall as config.lsn asks from the start: the player opening
+// the console at another height would cost the widget a second layout before the first screen.
+TEST(KitWeb, TellsThePageTheCoursesRows) {
+  ScratchDir from, course, site;
+  fake_site_files(from);
+  for (const auto& [config, rows] :
+       {std::pair{config_24_rows(), ", rows: 24,"}, std::pair{config_25_rows(), ", rows: 25,"}}) {
+    course.write("config.lsn", config);
+    course.write("first.x", "stored first");
+    Ran ran = run_kit_with_env("LECTERN_WEB_DIR=" + from.path() + " ",
+                               "web '" + course.path() + "' --out '" + site.path() + "/out'");
+    ASSERT_EQ(ran.status, 0) << ran.all();
+    EXPECT_NE(site.read("out/course.js").find(rows), std::string::npos)
+        << site.read("out/course.js");
+  }
+}
+
 TEST(KitWeb, SaysHowToBuildTheModuleWhenItIsMissing) {
   ScratchDir empty, course;
   Ran ran = run_kit_with_env("LECTERN_WEB_DIR=" + empty.path() + " ",
@@ -192,7 +209,7 @@ TEST(KitWeb, ScormPackageHoldsTheSiteAndItsManifest) {
               0);
     EXPECT_EQ(
         run_command("diff '" + out / "site/index.html" + "' '" + unpacked + "/index.html'").out,
-        "1a2\n> <script src=\"scorm.js\"></script>\n");
+        "1a2\n> <script defer src=\"scorm.js\"></script>\n");
     std::string script = out.read(std::string(c.version) + "/course.js");
     EXPECT_NE(script.find(std::string(", scorm: \"") + c.version + "\", mastery: 80, files:"),
               std::string::npos)

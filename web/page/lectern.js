@@ -109,26 +109,23 @@
     else setAttribute.call(this, name, value);
   };
 
-  // The player's module compiles while the widget is made: a first play that asks nothing
-  // first starts it here (it runs only once this script is done), and play() makes the page
-  // ready for it. The module reaches the host through these, looked up when called.
+  // The player's code compiles while the page loads: a first play that asks nothing first
+  // starts its instance here (it runs only once this script is done), and play() makes the
+  // page ready for it. The module reaches the host through these, looked up when called.
   const forward = new Proxy({}, {
     get: (_, name) => (typeof host[name] === 'function' ? (...args) => host[name](...args) : undefined),
   });
   function startCore() {
-    // The loader would fetch the module from its own data: address, which the page's
-    // policy refuses before the loader falls back to decoding it; without fetch it decodes
-    // at once. The loader looks for fetch only while it starts, within this call.
-    const fetch = window.fetch;
-    window.fetch = undefined;
-    try {
-      createLecternCore({
-        lecternHost: forward,
-        onAbort: (what) => host.outcome(1, say('stopped', what)),
-      });
-    } finally {
-      window.fetch = fetch;
-    }
+    createLecternCore({
+      lecternHost: forward,
+      onAbort: (what) => host.outcome(1, say('stopped', what)),
+      // The code lectern-core.js compiled while the page loaded: each play is an instance.
+      instantiateWasm(imports, receive) {
+        lecternCoreCode.then((code) => WebAssembly.instantiate(code, imports))
+          .then((instance) => receive(instance), (e) => host.outcome(1, say('stopped', String(e))));
+        return {};
+      },
+    });
   }
   // Under a platform the place to resume comes from the platform, never local storage.
   const startedEarly = !platform && savedBookmark() === null;
@@ -145,10 +142,12 @@
 
   // A monospace cell is about 0.6 of its font wide and 1.15 high: the widget starts near
   // the size that fits, as changing it later costs it a second layout before the first screen.
+  // So does its height: the rows config.lsn asks for, which the player opens the console with.
+  const rows = Math.min(255, Math.max(1, Math.floor(Number(course.rows)) || 25));
   const guess = Math.min(Math.floor((document.documentElement.clientWidth - 16) / (80 * 0.61)),
-                         Math.floor((window.innerHeight - 150) / (25 * 1.15)));
+                         Math.floor((window.innerHeight - 150) / (rows * 1.15)));
   const term = new Terminal({
-    cols: 80, rows: 25, scrollback: 0, cursorBlink: false, fontFamily: 'monospace',
+    cols: 80, rows, scrollback: 0, cursorBlink: false, fontFamily: 'monospace',
     fontSize: Math.min(kMaxFont, Math.max(kMinFont, guess)), allowProposedApi: false, theme: theme(),
   });
   term.open($('screen'));
