@@ -9,6 +9,11 @@
   const kMaxFont = 40;
   const kLogLines = 500;  // the screen reader's log keeps this many lines
   const $ = (id) => document.getElementById(id);
+  // Sets an element's property only when that changes it: each change lays the page out
+  // again, which the first screen would wait for.
+  const change = (element, property, value) => {
+    if (element[property] !== value) element[property] = value;
+  };
 
   // The page's own words, one table per language; a translation adds its table under its
   // language tag, and <html lang> picks one (English for any other).
@@ -251,7 +256,7 @@
     // Rounding to device pixels can leave the screen a little wider than the estimate.
     while (size > kMinFont && m.box.offsetWidth > width) term.options.fontSize = --size;
     cell = measure() || cell;
-    $('turn').hidden = !(byWidth < kMinFont && window.innerHeight > window.innerWidth);
+    change($('turn'), 'hidden', !(byWidth < kMinFont && window.innerHeight > window.innerWidth));
     follow();
   }
   // Keeps the cursor's cell in view: panned into the screen's view, and above whatever
@@ -480,7 +485,7 @@
     lesson(name) {
       // The name of the lesson's file, less the ".x" every stored lesson has.
       lessonName = new TextDecoder('latin1').decode(name).replace(/\.x$/i, '');
-      $('where').textContent = say('lesson', lessonName);
+      change($('where'), 'textContent', say('lesson', lessonName));
       tell('lesson', lessonName);
     },
     bookmark(bytes) {
@@ -533,6 +538,7 @@
   };
   let lessonName = null;
   let started = null;  // the start of the play under way, or null
+  let played = false;  // whether the widget has shown a play before
 
   function decode(text) {
     const raw = atob(text);
@@ -549,14 +555,14 @@
   }
 
   function controls() {
-    $('leave').disabled = !playing;
+    change($('leave'), 'disabled', !playing);
   }
 
   // Starts the player, from the bookmark's state when one is given.
   function play(saved, coreStarted = false) {
-    $('closing').hidden = true;
-    $('bookmark').hidden = true;
-    $('note').hidden = true;
+    change($('closing'), 'hidden', true);
+    change($('bookmark'), 'hidden', true);
+    change($('note'), 'hidden', true);
     head = count = 0;
     interrupted = false;
     outcome = null;
@@ -566,8 +572,10 @@
     controls();
     host.saved = saved ? saved.state : new Uint8Array(0);
     lessonName = saved ? saved.lesson : null;
-    $('where').textContent = lessonName ? say('lesson', lessonName) : '';
-    term.reset();
+    change($('where'), 'textContent', lessonName ? say('lesson', lessonName) : '');
+    // A new widget is as a reset leaves it; resetting it would only lay it out again.
+    if (played) term.reset();
+    played = true;
     focusScreen();
     started = { resumed: !!saved, lesson: lessonName };
     tellClassroom('start', !!saved);
