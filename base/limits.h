@@ -11,7 +11,7 @@ constexpr int kLineBufferSize = 128;    // the lesson loop's line buffer
 constexpr int kMaxLessonLine = 85;      // bytes before the NUL, newline included
 constexpr int kDefaultScreenRows = 25;  // the kit's screen when a course has no config.lsn
 // The rows of the commonest terminal, 80 x 24: lectern-kit check warns of a course that
-// would fit it but asks for more.
+// would fit it but asks for more, and config new makes a course that fits it.
 constexpr int kCommonTerminalRows = 24;
 // Every buffer that holds text taken from a lesson line (tokens, stored lines, answer
 // strings, lesson names) holds whatever the line buffer can carry, so nothing is ever cut.

@@ -19,7 +19,7 @@ static const char kConfigHelp[] =
     "Usage: lectern-kit config new [--rows R] (--delay-ms M | --calibration N) [--out FILE]\n"
     "                              [--charset NAME] [--language CODE]\n"
     "       lectern-kit config show FILE\n"
-    "new writes a config.lsn (FILE, default config.lsn) for a screen of R rows (default 25)\n"
+    "new writes a config.lsn (FILE, default config.lsn) for a screen of R rows (default 24)\n"
     "whose delay unit lasts about M milliseconds, or whose calibration word is exactly N.\n"
     "--charset and --language also write charset.lsn beside it: the course's 8-bit character\n"
     "set (windows-1252, iso-8859-2, windows-1251 or iso-8859-7), in which its UTF-8 sources\n"
@@ -46,7 +46,7 @@ static bool parse_whole(const std::string& text, int& value) {
 }
 
 static int config_new(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
-  int rows = kDefaultScreenRows, calibration = -1;
+  int rows = kCommonTerminalRows, calibration = -1;
   double millis = -1;
   const std::string file = parsed.value("--out", "config.lsn");
   for (const auto& [a, v] : parsed.options) {

@@ -36,9 +36,10 @@ TEST(KitConfig, NewWritesWhatThePlayerReadsBack) {
        bytes({25, 0, 0, 250, 0, 0, 0, 0, 0}),
        "25 rows, calibration 250, delay unit 10.01 ms"},
       // A delay unit is calibration x 4 + 1 passes of 10 us: 10 ms is nearest 250 (10.01 ms).
+      // A new course fits the commonest terminal, 80 x 24.
       {{"--delay-ms", "10"},
-       bytes({25, 0, 0, 250, 0, 0, 0, 0, 0}),
-       "25 rows, calibration 250, delay unit 10.01 ms"},
+       bytes({24, 0, 0, 250, 0, 0, 0, 0, 0}),
+       "24 rows, calibration 250, delay unit 10.01 ms"},
       {{"--rows", "50", "--delay-ms", "100"},
        bytes({50, 0, 0, 0xC4, 0x09, 0, 0, 0, 0}),
        "50 rows, calibration 2500, delay unit 100.01 ms"},

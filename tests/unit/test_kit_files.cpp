@@ -260,7 +260,7 @@ TEST(KitOutput, APipeNamedAsTheOutputIsWrittenIntoAndStaysAPipe) {
   const std::string d = dir.path();
   const std::pair<std::string, std::string> cases[] = {
       {"run " + d + " --keys " + d + "/keys --screen " + d + "/out.fifo", "Hello\n"},
-      {"config new --delay-ms 10 --out " + d + "/link", config_25_rows()},
+      {"config new --delay-ms 10 --out " + d + "/link", config_24_rows()},
   };
   for (const auto& [args, wrote] : cases) {
     SCOPED_TRACE(args);
