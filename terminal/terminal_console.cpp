@@ -112,6 +112,17 @@ bool TerminalConsole::console_open(int rows) {
   return true;
 }
 
+TerminalConsole::~TerminalConsole() {
+  console_restore();
+  set_parting_note(nullptr, 0);
+}
+
+void TerminalConsole::set_parting_note(const char* note, int length) {
+  g_tty.parting_length = 0;  // never a length beside another note's text
+  g_tty.parting = note;
+  g_tty.parting_length = length;
+}
+
 void TerminalConsole::console_restore() {
   if (!opened_) return;
   restoring_ = true;  // a terminal that is gone must not stop the way out

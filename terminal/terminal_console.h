@@ -26,7 +26,7 @@ class TerminalConsole : public Console {
   explicit TerminalConsole(const char* tty_path = "/dev/tty") : tty_path_(tty_path) {
     screen_.reset(0);
   }
-  ~TerminalConsole() override { console_restore(); }
+  ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
@@ -52,6 +52,10 @@ class TerminalConsole : public Console {
   // The next console_open of as many rows shows `kept` (which must live until then) as
   // its screen, with its cursor, instead of a blank one: a resumed play's screen.
   void keep_screen(const ScreenRecord& kept) { kept_ = &kept; }
+  // An interrupt that ends the play writes the `length` bytes at `note` (which must live as
+  // long as this console) to standard error after "interrupted": the words the program
+  // would say after the play.
+  void set_parting_note(const char* note, int length);
   const ScreenRecord& screen() const { return screen_; }
   // How many write calls reached the terminal; a screen of text should cost a handful.
   long writes() const { return writes_; }

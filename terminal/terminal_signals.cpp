@@ -13,7 +13,8 @@
 
 namespace lectern {
 
-HandlerState g_tty = {0, -1, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, nullptr, nullptr, {}, nullptr};
+HandlerState g_tty = {0,  -1, 0, 0,       0,       0,  0,       0,       0, -1,
+                      -1, 0,  0, nullptr, nullptr, {}, nullptr, nullptr, 0};
 
 namespace {
 
@@ -96,6 +97,10 @@ void on_interrupt(int sig) {
   static const char kMessage[] = "\ninterrupted\n";
   if (write(STDOUT_FILENO, kMessage, sizeof kMessage - 1) < 0) {
     // nothing more can be done
+  }
+  if (g_tty.parting != nullptr && g_tty.parting_length > 0 &&
+      write(STDERR_FILENO, g_tty.parting, static_cast<size_t>(g_tty.parting_length)) < 0) {
+    // nor here
   }
   _exit(128 + sig);
 }

@@ -31,6 +31,10 @@ struct HandlerState {
   const uint8_t* cells;  // the player's screen, `rows` rows of 80 cells
   struct termios saved;  // the settings found, put back on every way out
   VisibleClock* clock;   // told how long each stop lasted
+  // Written to standard error after "interrupted": what the program would have said after
+  // the play, which an interrupt ends at once.
+  const char* parting;
+  volatile sig_atomic_t parting_length;
 };
 extern HandlerState g_tty;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,23 @@ static int play_sources(const std::string& dir, const Course& course, std::ostre
     err << dir << ": error: " << error << "\n";
     return kKitStatusFailed;
   }
+  // Told after the play, which clears the screen: the author sees which text was played.
+  // An interrupt ends the play at once, and the terminal's handler says it then.
+  bool stored_too = false;
+  for (const Lesson& lesson : course.lessons) stored_too = stored_too || !lesson.is_source;
+  std::ostringstream note;
+  note << "lectern-kit play: played the sources " << source_names(course) << ", packed in memory"
+       << (stored_too ? ", and the stored lessons of the others" : "") << "\n";
+  for (const std::string& source : sources_newer_than_stored(course)) {
+    std::string stored = source.substr(0, source.rfind('.')) + ".x";
+    note << "lectern-kit play: " << shown(stored) << " is older than " << shown(source)
+         << ", which was played; the player shows the old text until lectern-kit pack "
+         << shown(source) << " stores it\n";
+  }
+  const std::string notes = note.str();
   auto ps = std::make_unique<PlayerState>();
   auto terminal = std::make_unique<TerminalConsole>();
+  terminal->set_parting_note(notes.data(), static_cast<int>(notes.size()));
   ps->console = terminal.get();
   ps->files = &files;
   FatalError outcome = run_player(*ps);
@@ -54,17 +70,7 @@ static int play_sources(const std::string& dir, const Course& course, std::ostre
   write_configuration_note(*ps, "lectern-kit");
   int status = write_outcome(outcome, "lectern-kit");
   write_fault_place(*ps, outcome);
-  // Told after the play, which clears the screen: the author sees which text was played.
-  bool stored_too = false;
-  for (const Lesson& lesson : course.lessons) stored_too = stored_too || !lesson.is_source;
-  err << "lectern-kit play: played the sources " << source_names(course) << ", packed in memory"
-      << (stored_too ? ", and the stored lessons of the others" : "") << "\n";
-  for (const std::string& source : sources_newer_than_stored(course)) {
-    std::string stored = source.substr(0, source.rfind('.')) + ".x";
-    err << "lectern-kit play: " << shown(stored) << " is older than " << shown(source)
-        << ", which was played; the player shows the old text until lectern-kit pack "
-        << shown(source) << " stores it\n";
-  }
+  err << notes;
   return status;
 }
 

@@ -59,6 +59,23 @@ ended
 grep -qF "lectern-kit play: first.x is older than first.lesson, which was played" "$WORK/err" ||
   fail "standard error: $(cat "$WORK/err")"
 
+# Left with Ctrl-C, the play still names what it played, below "interrupted".
+CASE="a folder of sources left with Ctrl-C"
+lesson "$WORK/sources/first.lesson" <<'EOF_LESSON'
+Waiting to be left.
+,sa "X" ga (5,0)
+,e
+EOF_LESSON
+touch -d '2001-01-01' "$WORK/sources/first.x"
+kit_play ../sources
+wait_screen "Waiting to be left."
+keys C-c
+wait_until test -s "$WORK/status" || fail "lectern-kit play did not end at Ctrl-C"
+[ "$(cat "$WORK/status")" = 130 ] || fail "exit status $(cat "$WORK/status")"
+grep -qF "lectern-kit play: played the sources first.lesson, packed in memory" "$WORK/err" &&
+  grep -qF "lectern-kit play: first.x is older than first.lesson, which was played" "$WORK/err" ||
+  fail "standard error: $(cat "$WORK/err")"
+
 # watch --play plays the course, and plays it afresh after a save; Ctrl-C ends both.
 CASE="watch --play"
 lesson "$WORK/sources/first.lesson" <<'EOF_LESSON'
