@@ -3,6 +3,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/observer.h"
@@ -36,10 +37,15 @@ std::string percent(long matched, long asked) {
   return std::to_string(asked == 0 ? 100 : (matched * 200 + asked) / (2 * asked));
 }
 
+// A field as a spreadsheet reads it back: quoted when it holds a comma, a quote or a line
+// end; one that begins as a formula does (a learner may name themselves "=HYPERLINK(...)")
+// led by an apostrophe, so that the teacher's spreadsheet shows it as text and runs nothing.
 std::string csv_field(const std::string& s) {
-  if (s.find_first_of(",\"\n") == std::string::npos) return s;
+  const std::string text =
+      !s.empty() && std::string_view("=+-@\t\r").find(s[0]) != std::string_view::npos ? "'" + s : s;
+  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
   std::string out = "\"";
-  for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
   return out + "\"";
 }
 
@@ -118,13 +124,13 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
       status = kKitStatusFailed;
     } else if (!csv) {
       // A record without a name (record --record without --name) shows none, not an empty one.
-      out << name << ": " << (record.name.empty() ? "" : shown(record.name) + ": ")
+      out << name << ": " << (record.name.empty() ? "" : shown_utf8(record.name) + ": ")
           << "reaches its outcome: " << (completed ? "completed" : "not completed") << ", score "
           << score << " (" << watch.matched << " of " << watch.asked << "), " << played.str()
           << " s played\n";
     }
     if (csv) {
-      out << csv_field(name) << "," << csv_field(record.name) << ","
+      out << csv_field(name) << "," << csv_field(shown_utf8(record.name)) << ","
           << (same ? (completed ? "yes" : "no") : "") << "," << (same ? score : "") << ","
           << (same ? played.str() : "") << "\n";
     }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "base/charset.h"
 #include "base/shown_text.h"
 
 namespace lectern {
@@ -30,6 +31,27 @@ std::string escaped_text(std::string_view text, std::string_view also) {
 std::string shown(std::string_view text) {
   std::string out(4 * text.size() + 1, '\0');
   out.resize(shown_text(out.data(), out.size(), text.data(), text.size()));
+  return out;
+}
+
+std::string shown_utf8(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    uint32_t c = b;
+    size_t n = b < 0x80 ? 1 : utf8_decode(text.data() + i, text.size() - i, c);
+    if (n == 0 || c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      for (size_t k = 0; k < (n == 0 ? 1 : n); k++) {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(text[i + k]));
+        out += hex;
+      }
+      i += n == 0 ? 1 : n;
+      continue;
+    }
+    out.append(text, i, n);
+    i += n;
+  }
   return out;
 }
 

@@ -15,6 +15,11 @@ std::string escaped_text(std::string_view text, std::string_view also = "");
 // a control byte as ^X, a byte from 128 up as \xhh (shown_text).
 std::string shown(std::string_view text);
 
+// UTF-8 text from outside a course (a learner's name in a play record) as typed, with
+// every control character (C0, DEL, C1) and every byte that is not UTF-8 as \xHH, so that
+// nothing in it can act on the terminal that shows it.
+std::string shown_utf8(std::string_view text);
+
 // `s` with &, <, > and " as their character references, for the text and attribute values
 // of an HTML page or an XML file.
 std::string markup_text(const std::string& s);

@@ -131,5 +131,34 @@ TEST(KitVerify, BatchAndTable) {
             "edo,\"Lovelace, Ada\",yes,100,0.0\ncopy,Someone else,yes,100,0.0\n");
 }
 
+// A learner's name is shown as typed, in any script; nothing in it acts on the teacher's
+// terminal (the table too may be read there), and none is taken for a formula by the
+// teacher's spreadsheet.
+TEST(KitVerify, NamesAsTypedAndNothingMore) {
+  const struct {
+    const char* name;
+    const char* line;  // after "r: " on standard output
+    const char* row;   // in the table
+  } cases[] = {
+      {"Zoë Łukasiewicz", "Zoë Łukasiewicz: ", "r,Zoë Łukasiewicz,yes"},
+      {"Ada\x1b]0;owned\x07\xC2\x9B",
+       "Ada\\x1B]0;owned\\x07\\xC2\\x9B: ", "r,Ada\\x1B]0;owned\\x07\\xC2\\x9B,yes"},
+      {"=HYPERLINK(\"http://x\",\"a\")",
+       "=HYPERLINK(\"http://x\",\"a\"): ", "r,\"'=HYPERLINK(\"\"http://x\"\",\"\"a\"\")\",yes"},
+      {"@SUM(1)", "@SUM(1): ", "r,'@SUM(1),yes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.write("r", demo_record("edo.keys", c.name));
+    Ran ran = run_kit("verify '" + (dir / "r") + "' --course '" + kDemo + "'");
+    EXPECT_EQ(ran.status, 0) << ran.all();
+    EXPECT_EQ(dir.relative(ran.out).rfind(std::string("r: ") + c.line, 0), 0u) << ran.all();
+    ran = run_kit("verify '" + (dir / "r") + "' --csv --course '" + kDemo + "'");
+    EXPECT_NE(dir.relative(ran.out).find(std::string("\n") + c.row + ","), std::string::npos)
+        << ran.all();
+  }
+}
+
 }  // namespace
 }  // namespace lectern::kit_test
