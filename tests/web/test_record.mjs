@@ -27,7 +27,7 @@ await t.withBrowser(async (browser) => {
   writeFileSync(file, record || '');
   const verified = spawnSync(t.kit, ['verify', file, '--course', course], { encoding: 'utf8' });
   t.check(verified.status === 0 &&
-          verified.stdout.includes(': \\xc3\\x89mile Zola: reaches its outcome: completed'),
+          verified.stdout.includes(': Émile Zola: reaches its outcome: completed'),
           'the record verifies, with the typed name', verified.stdout + verified.stderr);
   const csv = spawnSync(t.kit, ['verify', file, '--course', course, '--csv'], { encoding: 'utf8' });
   t.check(csv.stdout.split('\n')[1].startsWith(file + ',Émile Zola,yes,'),
