@@ -7,9 +7,9 @@
 
 namespace lectern {
 
-// The console operations, plus the waits and the lifetime that a real terminal needs. Two
-// implementations: MemoryConsole (tests, headless runs) and TerminalConsole. A fault inside any
-// operation is raised with fatal_error.
+// The console operations, plus the waits and the lifetime that a real terminal needs.
+// Implementations: MemoryConsole (tests, headless runs), TerminalConsole and the page's
+// BrowserConsole. A fault inside any operation is raised with fatal_error.
 class Console {
  public:
   virtual ~Console() = default;
@@ -54,6 +54,33 @@ class Console {
 
  protected:
   const Charset* charset_ = nullptr;
+};
+
+// A console that passes every operation on to `inner`: the base of the consoles that watch
+// a play (its keys and their times) on another one. They override only what they watch, so
+// an operation added to Console reaches the console underneath through each of them.
+class ForwardingConsole : public Console {
+ public:
+  explicit ForwardingConsole(Console& inner) : inner_(inner) {}
+
+  bool console_open(int rows) override { return inner_.console_open(rows); }
+  void console_restore() override { inner_.console_restore(); }
+  void console_charset(const Charset* set) override {
+    Console::console_charset(set);
+    inner_.console_charset(set);
+  }
+  void console_put_char(int c) override { inner_.console_put_char(c); }
+  int console_get_key() override { return inner_.console_get_key(); }
+  int console_key_waiting() override { return inner_.console_key_waiting(); }
+  void console_put_run(const char* run, int n) override { inner_.console_put_run(run, n); }
+  void console_step_cursor() override { inner_.console_step_cursor(); }
+  void console_set_cursor(int row, int col) override { inner_.console_set_cursor(row, col); }
+  void console_clear() override { inner_.console_clear(); }
+  bool console_wait_key(int64_t micros) override { return inner_.console_wait_key(micros); }
+  void console_sleep(int64_t micros) override { inner_.console_sleep(micros); }
+
+ protected:
+  Console& inner_;
 };
 
 }  // namespace lectern

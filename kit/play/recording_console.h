@@ -16,27 +16,17 @@ namespace lectern {
 // time spent drawing does not push a key past a deadline it beat. Each key also keeps the
 // bounds it must stay within to meet the same end: after the last timeout that passed
 // without it, and by the deadline of the wait that took it.
-class RecordingConsole : public Console {
+class RecordingConsole : public ForwardingConsole {
  public:
   // `clock` gives monotonic microseconds.
   RecordingConsole(Console& inner, std::function<int64_t()> clock)
-      : inner_(inner), clock_(std::move(clock)) {}
+      : ForwardingConsole(inner), clock_(std::move(clock)) {}
 
   ~RecordingConsole() override;
   RecordingConsole(const RecordingConsole&) = delete;
   RecordingConsole& operator=(const RecordingConsole&) = delete;
 
   bool console_open(int rows) override;
-  void console_restore() override { inner_.console_restore(); }
-  void console_charset(const Charset* set) override {
-    charset_ = set;
-    inner_.console_charset(set);
-  }
-  void console_put_char(int c) override { inner_.console_put_char(c); }
-  void console_put_run(const char* run, int n) override { inner_.console_put_run(run, n); }
-  void console_step_cursor() override { inner_.console_step_cursor(); }
-  void console_set_cursor(int row, int col) override { inner_.console_set_cursor(row, col); }
-  void console_clear() override { inner_.console_clear(); }
   int console_get_key() override;
   int console_key_waiting() override;
   bool console_wait_key(int64_t micros) override;
@@ -66,7 +56,6 @@ class RecordingConsole : public Console {
   // has reached and `last_at` the time the key before came; both move on to this key.
   std::string entry(const Key& k, int64_t& last, int64_t& last_at) const;
 
-  Console& inner_;
   std::function<int64_t()> clock_;
   int64_t now_ = 0;
   int64_t passed_ = -1;   // the latest deadline that passed without a key
