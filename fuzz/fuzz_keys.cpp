@@ -16,7 +16,8 @@ void require(bool ok, const char* what) {
 // Feeds `bytes`, calling expire() where the script has a 0xFF; returns the keys decoded.
 std::string decode(lectern::KeyDecoder& decoder, const std::string& bytes) {
   std::string keys;
-  for (unsigned char b : bytes) {
+  for (char ch : bytes) {
+    unsigned char b = static_cast<unsigned char>(ch);
     int key = b == 0xFF ? decoder.expire() : decoder.feed(b);
     if (b == 0xFF) require(!decoder.pending(), "nothing held back after expire");
     if (key < 0) continue;

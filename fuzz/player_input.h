@@ -26,7 +26,8 @@ inline constexpr std::string_view kSeparator = "\n~~~\n";
 inline std::string store_plain(std::string_view text) {
   std::string out;
   unsigned position = 0;
-  for (unsigned char c : text) {
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
     if (c == '\n') {
       out += '\n';
       out += '\0';
@@ -69,7 +70,8 @@ struct FuzzCourse {
     // 10 ms for each step of its low seven bits plus one.
     int64_t at = 0;
     if (parts.size() > 1) {
-      for (unsigned char c : parts[1]) {
+      for (char ch : parts[1]) {
+        unsigned char c = static_cast<unsigned char>(ch);
         if (c >= 0x80) {
           at += (int64_t{c & 0x7F} + 1) * 10000;
         } else {

@@ -72,7 +72,7 @@ struct Course {
   }
   // Keys typed ahead (all at time 0, or at `at` microseconds).
   Course& keys(const std::string& typed, int64_t at = 0) {
-    for (unsigned char c : typed) console.add_key(c, at);
+    for (char c : typed) console.add_key(static_cast<unsigned char>(c), at);
     return *this;
   }
   Course& run() {

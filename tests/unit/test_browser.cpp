@@ -68,7 +68,7 @@ struct FakePage : WebHost {
     now += micros;
   }
   void deliver() {
-    for (unsigned char c : events.front().bytes) input.push_back(c);
+    for (char c : events.front().bytes) input.push_back(static_cast<unsigned char>(c));
     input.push_back(kEventEnd);
     events.pop_front();
     delivered++;
@@ -89,7 +89,10 @@ TEST(BrowserConsole, OnlyCursorMovesAndGlyphsReachTheWidget) {
   console.flush();
   // Every control byte of the output starts one of the console's own sequences.
   std::string rest = std::regex_replace(page.out, std::regex("\x1b\\[(\\?7l|2J|\\d+;\\d+H)"), "");
-  for (unsigned char c : rest) EXPECT_TRUE(c >= 32 && c != 127) << "byte " << int{c};
+  for (char ch : rest) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    EXPECT_TRUE(c >= 32 && c != 127) << "byte " << int{c};
+  }
   EXPECT_NE(rest.find("☺☻♥♦♣"), std::string::npos);
   EXPECT_NE(rest.find("}~⌂"), std::string::npos);
   EXPECT_EQ(page.out.substr(page.out.size() - 6), "\x1b[4;8H");

@@ -305,8 +305,8 @@ TEST(CharsetPlay, ANonUtf8ScreenShowsOneAsciiCharacterPerCell) {
   // What the terminal writes under LANG=C is each cell's ascii_form: check it over a line.
   const Charset* set = set_named("windows-1251");
   std::string shown;
-  for (unsigned char b : std::string("\xc6\xe8\xe2\xb8 Caf\xe9 \x85\x98")) {
-    uint32_t c = charset_char(set, b);
+  for (char ch : std::string("\xc6\xe8\xe2\xb8 Caf\xe9 \x85\x98")) {
+    uint32_t c = charset_char(set, static_cast<unsigned char>(ch));
     shown += c == 0 ? '?' : ascii_form(c);
   }
   EXPECT_EQ(shown, "???? Caf? ??");

@@ -127,7 +127,7 @@ TEST(Config, ReadsEveryFieldInOrder) {
     EXPECT_EQ(ps.config_reserved_1, c.reserved_1) << c.name;
     EXPECT_EQ(ps.config_reserved_2, c.reserved_2) << c.name;
     EXPECT_EQ(ps.delay_unit, c.delay_unit) << c.name;
-    for (int i = 0; i < 4; i++) {
+    for (size_t i = 0; i < 4; i++) {
       EXPECT_EQ(std::string(ps.config_strings[i] + 1), c.strings[i]) << c.name << " string " << i;
     }
   }

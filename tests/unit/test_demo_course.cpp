@@ -53,7 +53,10 @@ struct DemoPlay {
     close(dir);
   }
   void keys(const std::string& typed, int64_t at = 0) {
-    for (unsigned char c : typed) console.add_key(c == '\n' ? '\r' : c, at);
+    for (char ch : typed) {
+      unsigned char c = static_cast<unsigned char>(ch);
+      console.add_key(c == '\n' ? '\r' : c, at);
+    }
   }
   std::string row(int r) const {
     std::string s = console.screen().to_string();

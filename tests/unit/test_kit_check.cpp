@@ -158,7 +158,8 @@ TEST(KitCheck, CourseFaults) {
   // A 0 that a damaged line unscrambles to ends it for the player, and so for the check.
   std::string cut;
   const std::string line = std::string("text\0", 5) + std::string(90, 'x');
-  for (size_t i = 0; i < line.size(); i++) cut += static_cast<char>(255 - line[i] - i);
+  for (size_t i = 0; i < line.size(); i++)
+    cut += static_cast<char>(255 - line[i] - static_cast<int>(i));
   cut += std::string("\n\0", 2) + static_cast<char>(255 - ',') + static_cast<char>(255 - 'e' - 1) +
          std::string("\n\0", 2);
   EXPECT_EQ(check_output({{"first.x", cut}}), "");

@@ -52,7 +52,7 @@ TEST(LessonColumns, EachByteStandsWhereTheSourceHasIt) {
   LessonLines kept = LessonLines::from_stored(stored_bytes);
   ASSERT_EQ(stored.size(), 2u);
   ASSERT_EQ(kept.size(), 2u);
-  for (size_t i : {0, 2, 7}) {
+  for (size_t i : {0u, 2u, 7u}) {
     EXPECT_EQ(stored[0].column(i), static_cast<int>(std::min<size_t>(i, 3)) + 1);
     EXPECT_EQ(kept[0].column(i), stored[0].column(i));
   }
@@ -66,7 +66,7 @@ TEST(LessonSourceWriter, EscapesEachByteWhereverItStands) {
   for (int b = 1; b < 256; b++) {
     if (b == '\n') continue;
     unsigned char c = static_cast<unsigned char>(b);
-    for (size_t at : {0, 3, 7, 8, 12, 15, 16, 20}) {
+    for (size_t at : {0u, 3u, 7u, 8u, 12u, 15u, 16u, 20u}) {
       LessonLine line;
       line.text = string(21, 'm');
       line.text[at] = static_cast<char>(c);
@@ -75,7 +75,8 @@ TEST(LessonSourceWriter, EscapesEachByteWhereverItStands) {
       bool escaped = c >= 0x7F || (c < 0x20 && c != '\t') || (c == '\\' && last);
       char code[8];
       std::snprintf(code, sizeof code, "\\x%02X", c);
-      string expected = line.text.substr(0, at) + (escaped ? string(code) : string(1, c)) +
+      string expected = line.text.substr(0, at) +
+                        (escaped ? string(code) : string(1, static_cast<char>(c))) +
                         line.text.substr(at + 1);
       EXPECT_EQ(write_lesson_source({line}), expected) << "byte " << b << " at " << at;
     }
@@ -92,7 +93,7 @@ TEST(StoredLines, LinesLongerThanAnyBufferAreReadWhole) {
     for (size_t i = 0; i < n; i++) {
       // A letter whose stored byte neither ends the line or the file nor reads as a newline.
       for (char c : string("lesson")) {
-        unsigned char b = static_cast<unsigned char>(255 - c - (i & 0xFF));
+        unsigned char b = static_cast<unsigned char>(255 - c - static_cast<int>(i & 0xFF));
         if (b == 0x00 || b == 0x0A || b == 0x0D || b == 0x1A) continue;
         text += c;
         stored += static_cast<char>(b);

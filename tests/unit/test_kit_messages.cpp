@@ -123,7 +123,8 @@ TEST(KitMessages, LessonTextIsShownNeverObeyed) {
     EXPECT_NE(said[in].find(text), std::string::npos) << text << " not in " << said[in];
   }
   for (const std::string& s : said) {
-    for (unsigned char c : s) {
+    for (char ch : s) {
+      unsigned char c = static_cast<unsigned char>(ch);
       EXPECT_TRUE(c == '\n' || (c >= 32 && c < 127)) << "byte " << int{c} << " in " << s;
     }
   }

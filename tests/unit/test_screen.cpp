@@ -153,10 +153,12 @@ TEST(PutText, ShowsTheSameAsItsCharactersWrittenOneByOne) {
 }
 
 TEST(PutSpaces, WritesThatManyBlanksAndNothingForZeroOrLess) {
-  for (int16_t count : {0, 3, -2}) {
+  for (int count : {0, 3, -2}) {
     RecordingRig rig;
-    put_spaces(rig.ps, count);
-    EXPECT_EQ(rig.recorder.written, std::vector<int>(count > 0 ? count : 0, ' ')) << count;
+    put_spaces(rig.ps, static_cast<int16_t>(count));
+    EXPECT_EQ(rig.recorder.written,
+              std::vector<int>(static_cast<size_t>(count > 0 ? count : 0), ' '))
+        << count;
   }
 }
 
@@ -177,7 +179,7 @@ struct ConsoleCase {
 
 std::vector<Step> text_at(int row, int col, const std::string& text) {
   std::vector<Step> steps{{-1, row, col}};
-  for (unsigned char ch : text) steps.push_back({ch});
+  for (char ch : text) steps.push_back({static_cast<unsigned char>(ch)});
   return steps;
 }
 
@@ -241,8 +243,8 @@ TEST(ScreenRecord, ARunShowsAsItsCharactersOneByOne) {
       by_char.set_cursor(1, col);
       int taken = by_run.put_run(run.data(), n);
       EXPECT_EQ(taken, std::min(n, std::max(0, 79 - col))) << col << " " << n;
-      for (int i = taken; i < n; i++) by_run.put(run[i]);  // what the run left to put
-      for (int i = 0; i < n; i++) by_char.put(run[i]);
+      for (int i = taken; i < n; i++) by_run.put(run[static_cast<size_t>(i)]);  // the rest
+      for (int i = 0; i < n; i++) by_char.put(run[static_cast<size_t>(i)]);
       EXPECT_EQ(by_run.to_string(), by_char.to_string()) << col << " " << n;
       EXPECT_EQ(by_run.row, by_char.row) << col << " " << n;
       EXPECT_EQ(by_run.col, by_char.col) << col << " " << n;

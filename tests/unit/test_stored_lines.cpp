@@ -60,7 +60,8 @@ TEST(Branches, AreStoredAsTheRestOfTheLine) {
 
 TEST(Branches, SixteenPerQuestion) {
   std::string sixteen;
-  for (int i = 0; i < 16; i++) sixteen += ",i \"" + std::string(1, 'a' + i) + "\"\n";
+  for (int i = 0; i < 16; i++)
+    sixteen += ",i \"" + std::string(1, static_cast<char>('a' + i)) + "\"\n";
   const Scenario cases[] = {
       {.name = "the 17th is refused",
        .lesson = sixteen + ",i \"q\"\n",

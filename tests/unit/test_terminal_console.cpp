@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -339,8 +340,8 @@ TEST_F(TerminalConsoleTest, GlyphsAreUtf8OnlyWhereTheLocaleIs) {
 class TerminalModel {
  public:
   explicit TerminalModel(int rows)
-      : rows_(rows), cells_(static_cast<size_t>(rows), kBlankRow), order_(rows) {
-    for (int r = 0; r < rows; r++) order_[r] = r;
+      : rows_(rows), cells_(static_cast<size_t>(rows), kBlankRow), order_(cells_.size()) {
+    std::iota(order_.begin(), order_.end(), 0);
     for (int code = 1; code < 128; code++) {
       if (*glyph_utf8(code) != 0) codes_[glyph_utf8(code)] = code;
     }
@@ -371,13 +372,19 @@ class TerminalModel {
       }
     }
   }
-  int cell(int r, int c) const { return cells_[order_[r]][c]; }
+  int cell(int r, int c) const { return shown(r)[static_cast<size_t>(c)]; }
   int row() const { return row_; }
   int col() const { return col_; }
 
  private:
   using Row = std::vector<int>;
   inline static const Row kBlankRow = Row(80, ' ');
+
+  // The stored row that shows on terminal row r.
+  Row& shown(int r) { return cells_[static_cast<size_t>(order_[static_cast<size_t>(r)])]; }
+  const Row& shown(int r) const {
+    return cells_[static_cast<size_t>(order_[static_cast<size_t>(r)])];
+  }
 
   void control(const std::string& params, char final) {
     int n[2] = {0, 0};
@@ -400,7 +407,7 @@ class TerminalModel {
       top_ = top - 1, bottom_ = bottom - 1;
       row_ = col_ = 0;
     } else if (final == 'K' && n[0] == 2) {
-      cells_[order_[row_]] = kBlankRow;
+      shown(row_) = kBlankRow;
     } else if (final == 'J' && n[0] == 2) {
       for (Row& row : cells_) row = kBlankRow;
     }
@@ -412,7 +419,7 @@ class TerminalModel {
     if (row_ == bottom) {
       // The rows stay where they are stored; the order of the region's rows turns by one.
       std::rotate(order_.begin() + top, order_.begin() + top + 1, order_.begin() + bottom + 1);
-      cells_[order_[bottom]] = kBlankRow;
+      shown(bottom) = kBlankRow;
     } else if (row_ < rows_ - 1) {
       row_++;
     }
@@ -422,7 +429,7 @@ class TerminalModel {
       col_ = 0;
       line_feed();
     }
-    cells_[order_[row_]][col_] = code;
+    shown(row_)[static_cast<size_t>(col_)] = code;
     if (col_ == 79) {
       pending_ = true;
     } else {

@@ -21,7 +21,8 @@ TEST(ZipWriter, ArchiveIsTheSameForTheSameFiles) {
   EXPECT_EQ(end.substr(0, 4), "PK\x05\x06");
   auto le32 = [](const std::string& s, size_t at) {
     uint32_t v = 0;
-    for (int i = 3; i >= 0; i--) v = v << 8 | static_cast<unsigned char>(s[at + i]);
+    for (int i = 3; i >= 0; i--)
+      v = v << 8 | static_cast<unsigned char>(s[at + static_cast<size_t>(i)]);
     return v;
   };
   EXPECT_EQ(static_cast<unsigned char>(end[10]), 2);  // entries
