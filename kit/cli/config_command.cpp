@@ -1,4 +1,6 @@
 // config_command.cpp: lectern-kit config new and config show.
+#include <strings.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -147,8 +149,39 @@ static std::string printable(const std::string& s) {
   return out;
 }
 
+// Explains the charset.lsn at `charset_file`, when there is one; false (said on `err`)
+// when it cannot be read or names no set the player knows.
+static bool show_charset(const std::string& charset_file, std::ostream& out, std::ostream& err) {
+  CourseCharset named = read_course_charset(charset_file);
+  if (!named.error.empty()) {
+    err << named.error << "\n";
+    return false;
+  }
+  if (named.present) {
+    out << charset_file << "\n  character set:    ";
+    if (named.set != nullptr) {
+      out << named.set->name
+          << " (each byte from 0x80 up is one character of this set; the sources are UTF-8)";
+    } else {
+      out << "none (7-bit ASCII: the player keeps 7 bits of each byte)";
+    }
+    out << "\n  language:         " << (named.language.empty() ? "not named" : named.language)
+        << "\n";
+  }
+  return true;
+}
+
 static int config_show(const std::string& file, std::ostream& out, std::ostream& err) {
+  // The course's other file beside config.lsn is explained as what it is.
   std::string bytes, error;
+  const std::string base = file.substr(dir_part(file).size());
+  if (strcasecmp(base.c_str(), kCharsetFileName) == 0) {
+    if (!read_whole_file(file, bytes, error)) {
+      err << file << ": error: cannot read: " << error << "\n";
+      return kKitStatusFailed;
+    }
+    return show_charset(file, out, err) ? kKitStatusOk : kKitStatusFailed;
+  }
   if (!read_whole_file(file, bytes, error)) {
     err << file << ": error: cannot read: " << error << "\n";
     return kKitStatusFailed;
@@ -170,24 +203,8 @@ static int config_show(const std::string& file, std::ostream& out, std::ostream&
     out << (i ? ", \"" : " \"") << printable(info.strings[i]) << "\"";
   out << "\n";
   for (const std::string& w : info.warnings) err << file << ": warning: " << w << "\n";
-  const std::string charset_file = dir_part(file) + kCharsetFileName;
-  CourseCharset named = read_course_charset(charset_file);
-  if (!named.error.empty()) {
-    err << named.error << "\n";
-    return kKitStatusFailed;
-  }
-  if (named.present) {
-    out << charset_file << "\n  character set:    ";
-    if (named.set != nullptr) {
-      out << named.set->name
-          << " (each byte from 0x80 up is one character of this set; the sources are UTF-8)";
-    } else {
-      out << "none (7-bit ASCII: the player keeps 7 bits of each byte)";
-    }
-    out << "\n  language:         " << (named.language.empty() ? "not named" : named.language)
-        << "\n";
-  }
-  return kKitStatusOk;
+  return show_charset(dir_part(file) + kCharsetFileName, out, err) ? kKitStatusOk
+                                                                   : kKitStatusFailed;
 }
 
 // lectern-kit config, on its arguments read.

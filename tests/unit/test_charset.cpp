@@ -360,6 +360,13 @@ TEST(CharsetKit, ConfigNewWritesCharsetLsnAndShowExplainsIt) {
   Ran shown = run_kit("config show " + dir / "config.lsn");
   EXPECT_NE(shown.out.find("character set:    iso-8859-7"), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("language:         el"), std::string::npos);
+  // Named itself, the file is explained as what it is, not read as a config.lsn.
+  shown = run_kit("config show " + dir / "charset.lsn");
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(dir.relative(shown.out),
+            "charset.lsn\n  character set:    iso-8859-7 (each byte from 0x80 up is one character "
+            "of this set; the sources are UTF-8)\n  language:         el\n");
+  EXPECT_EQ(shown.err, "");
   Ran bad = run_kit("config new --delay-ms 10 --charset utf-8 --out " + dir / "c2.lsn");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("--charset needs windows-1252"), std::string::npos);
