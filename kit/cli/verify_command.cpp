@@ -41,7 +41,7 @@ std::string percent(long matched, long asked) {
 // end; one that begins as a formula does (a learner may name themselves "=HYPERLINK(...)")
 // led by an apostrophe, so that the teacher's spreadsheet shows it as text and runs nothing.
 std::string csv_field(const std::string& s) {
-  const std::string text =
+  std::string text =
       !s.empty() && std::string_view("=+-@\t\r").find(s[0]) != std::string_view::npos ? "'" + s : s;
   if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
   std::string out = "\"";
