@@ -124,7 +124,7 @@ static int run_work(const KitArgs& parsed, std::ostream& out, std::ostream& err)
   ps->console = console.get();
   ps->files = &files;
   ps->line_budget = max_lines;
-  TraceObserver tracer(err);
+  TraceObserver tracer(err, &ps->charset);
   if (trace) ps->observer = &tracer;
   FatalError outcome = run_player(*ps);
   if (keys_fd >= 0) close(keys_fd);

@@ -7,22 +7,39 @@
 
 namespace lectern {
 
-std::string shown_in_set(std::string_view text, const Charset* set) {
-  if (set == nullptr) return shown(text);
+namespace {
+
+// `text` with each byte from 0x80 up that `set` assigns as that character in UTF-8, and the
+// runs between them as `form` writes them.
+template <typename Form>
+std::string with_set_letters(std::string_view text, const Charset* set, Form form) {
   std::string out;
   size_t from = 0;
   for (size_t i = 0; i <= text.size(); i++) {
     unsigned char b = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
     uint32_t c = b >= 0x80 ? charset_char(set, b) : 0;
     if (c == 0 && i < text.size()) continue;
-    out += shown(text.substr(from, i - from));
+    out += form(text.substr(from, i - from));
     if (c != 0) {
-      char form[4];
-      out.append(form, utf8_encode(c, form));
+      char letter[4];
+      out.append(letter, utf8_encode(c, letter));
     }
     from = i + 1;
   }
   return out;
+}
+
+}  // namespace
+
+std::string shown_in_set(std::string_view text, const Charset* set) {
+  if (set == nullptr) return shown(text);
+  return with_set_letters(text, set, [](std::string_view run) { return shown(run); });
+}
+
+std::string escaped_in_set(std::string_view text, const Charset* set, std::string_view also) {
+  if (set == nullptr) return escaped_text(text, also);
+  return with_set_letters(text, set,
+                          [also](std::string_view run) { return escaped_text(run, also); });
 }
 
 std::string character_name(uint32_t c) {

@@ -27,6 +27,10 @@ std::string charset_to_utf8(std::string_view text, const Charset* set);
 // characters of `set` in UTF-8: only its control codes and unassigned bytes stay \xhh.
 std::string shown_in_set(std::string_view text, const Charset* set);
 
+// `text` escaped as escaped_text() escapes it (each character of `also` after a backslash),
+// but with the characters of `set` in UTF-8: a French learner's typed answer in a trace.
+std::string escaped_in_set(std::string_view text, const Charset* set, std::string_view also);
+
 // A character as messages name it: "é" (U+00E9), or only U+0085 for one that cannot be shown.
 std::string character_name(uint32_t c);
 

@@ -1,6 +1,7 @@
 // observers.cpp: the trace of a play, and adding up what plays reached.
 #include "kit/play/observers.h"
 
+#include "kit/formats/charset_text.h"
 #include "kit/play/key_script.h"
 
 namespace lectern {
@@ -27,7 +28,7 @@ void TraceObserver::question_asked(bool sequence) {
 }
 
 void TraceObserver::answer_judged(const char* typed, int entry) {
-  out_ << here_ << ": answer \"" << escaped_text(typed, "\"") << "\": ";
+  out_ << here_ << ": answer \"" << escaped_in_set(typed, *set_, "\"") << "\": ";
   if (entry == kAnswerWrong) {
     out_ << "wrong";
   } else if (entry == kAnswerExpected) {

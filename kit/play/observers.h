@@ -40,7 +40,9 @@ class PlaceObserver : public PlayerObserver {
 // message and timeout, each but the first placed as FILE.x:LINE.
 class TraceObserver : public PlaceObserver {
  public:
-  explicit TraceObserver(std::ostream& out) : out_(out) {}
+  // `set` points at the course's character set as the play reads it at start-up (null for
+  // a 7-bit course), so that typed answers show in its letters.
+  TraceObserver(std::ostream& out, const Charset* const* set) : out_(out), set_(set) {}
   void lesson_entered(const char* file) override;
   void question_asked(bool sequence) override;
   void answer_judged(const char* typed, int entry) override;
@@ -49,6 +51,7 @@ class TraceObserver : public PlaceObserver {
 
  private:
   std::ostream& out_;
+  const Charset* const* set_;
 };
 
 // What plays of one lesson reached, by its lines (from 1): how often each ran, how often

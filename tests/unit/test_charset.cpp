@@ -372,6 +372,18 @@ TEST(CharsetKit, ConfigNewWritesCharsetLsnAndShowExplainsIt) {
   EXPECT_NE(bad.err.find("--charset needs windows-1252"), std::string::npos);
 }
 
+// A trace shows a typed answer in the set's letters, as the learner saw it typed.
+TEST(CharsetKit, TraceShowsTypedAnswersInTheSetsLetters) {
+  ScratchDir dir;
+  dir.write("config.lsn", config_24_rows());
+  dir.write("charset.lsn", "charset windows-1252\n");
+  dir.write("first.lesson", ",sa \"THÉ\" ga (2,0)\n,e\n");
+  ASSERT_EQ(run_kit("pack " + dir / "first.lesson").status, 0);
+  dir.write("keys", "THÉ");
+  Ran ran = run_kit("run " + dir.path() + " --trace --keys " + (dir / "keys"));
+  EXPECT_NE(ran.err.find("first.x:1: answer \"THÉ\": right"), std::string::npos) << ran.err;
+}
+
 TEST(CharsetKit, PackAndUnpackCommandsTakeTheSetBesideTheFile) {
   ScratchDir dir;
   dir.write("charset.lsn", "charset windows-1251\nlanguage ru\n");
