@@ -63,12 +63,16 @@ TEST(KitSources, WebTellsOfSourcesNewerThanTheStoredLessonsItPublishes) {
   dir.write("config.lsn", config_25_rows());
   dir.write("first.x", pack_lesson("Old text.\n,e\n").output);
   dir.write("first.lesson", "New text.\n,e\n");
+  // Both written within one tick of the file clock, or not: the same time either way.
+  make_old(dir, "first.x");
+  make_old(dir, "first.lesson");
   const std::string web = "web '" + dir.path() + "' --out '" + (dir / "site") + "'";
   const std::string env = "LECTERN_WEB_DIR=" + from.path() + " ";
   Ran packed = run_kit_with_env(env, web);
   EXPECT_EQ(packed.status, 0) << packed.all();
   EXPECT_EQ(packed.err, "") << "the stored lesson is as new as its source";
-  make_old(dir, "first.x");
+  struct timespec older_times[2] = {{999999, 0}, {999999, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "first.x").c_str(), older_times, 0), 0);
   Ran older = run_kit_with_env(env, web);
   EXPECT_EQ(older.status, 0) << older.all();
   EXPECT_EQ(older.err,
