@@ -25,6 +25,17 @@ Checked check_first(const std::string& first) {
   return {status, dir.relative(out.str())};
 }
 
+// Message slots 0 to `depth` - 1, each running the next three times, and slot `depth`
+// holding `last`; slot 0 is run once, so `last` runs 3^depth times.
+std::string fan_out_chain(int depth, const std::string& last) {
+  std::string lesson;
+  for (int k = 0; k < depth; k++) {
+    std::string next = "[" + std::to_string(k + 1) + "]";
+    lesson += ",smn [" + std::to_string(k) + "] ex " + next + " ex " + next + " ex " + next + "\n";
+  }
+  return lesson + ",smn [" + std::to_string(depth) + "] " + last + "\n,ex [0]\n,e\n";
+}
+
 // n lines of a branch whose commands ask again, so that every branch can run every other.
 std::string branches_asking_again(int n) {
   std::string lesson;
@@ -63,13 +74,7 @@ TEST(KitCheckStored, AStoredTextIsFollowedAgainInAStateNotSeenBefore) {
 
 TEST(KitCheckStored, WarnsOfALineThatRunsTooManyStoredLines) {
   // Each slot runs the next three times, 31 deep: 3^31 runs of the last.
-  std::string lesson;
-  for (int k = 0; k < 31; k++) {
-    std::string next = "[" + std::to_string(k + 1) + "]";
-    lesson += ",smn [" + std::to_string(k) + "] ex " + next + " ex " + next + " ex " + next + "\n";
-  }
-  lesson += ",smn [31] sd [1]\n,ex [0]\n,e\n";
-  Checked c = check_first(lesson);
+  Checked c = check_first(fan_out_chain(31, "sd [1]"));
   EXPECT_EQ(c.out,
             "first.lesson:33:1: warning: this line runs 926510094425920 stored lines (message "
             "slots or branches that each run others more than once): it cannot finish in "
@@ -86,13 +91,7 @@ TEST(KitCheckStored, ASequenceStoredManyTimesOverKeepsTheWalkSmall) {
   // Each slot runs the next three times, 8 deep, and the last stores a sequence entry:
   // 6561 entries where the player stops at the 17th. Each entry kept made every state
   // distinct, and the walk took gigabytes.
-  std::string lesson;
-  for (int k = 0; k < 8; k++) {
-    std::string next = "[" + std::to_string(k + 1) + "]";
-    lesson += ",smn [" + std::to_string(k) + "] ex " + next + " ex " + next + " ex " + next + "\n";
-  }
-  lesson += ",smn [8] seq n\n,ex [0]\n,e\n";
-  Checked c = check_first(lesson);
+  Checked c = check_first(fan_out_chain(8, "seq n"));
   EXPECT_EQ(c.out, "checked 1 lesson: 0 errors, 0 warnings\n");
 }
 
