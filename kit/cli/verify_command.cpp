@@ -95,14 +95,19 @@ bool read_record_file(const std::string& file, PlayRecord& record, std::string& 
     return false;
   }
   if (read_play_record(text, record, problem)) return true;
-  std::string as_written = record_as_written(text);
-  if (as_written == text) {
-    problem.insert(0, "damaged: ");
-    return false;
+  {
+    std::string as_written = record_as_written(text);
+    if (as_written == text) {
+      problem.insert(0, "damaged: ");
+      return false;
+    }
+    text.swap(as_written);  // the text as received goes here, so that two copies at most are held
   }
-  text = std::move(as_written);  // the text as received goes: one copy at a time is held
   std::string ignored;
-  if (read_play_record(text, record, ignored)) return true;
+  if (read_play_record(text, record, ignored)) {
+    problem.clear();
+    return true;
+  }
   problem.insert(0, "damaged: ");
   return false;
 }
