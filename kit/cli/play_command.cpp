@@ -96,7 +96,7 @@ static bool no_links_for_the_player(const std::string& dir, const Course& course
     }
     struct stat st;
     if (fstatat(folder.fd(), e.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-      err << dir << ": error: cannot play the course there: " << shown(course.dir + e)
+      err << dir << ": error: cannot play the course there: " << shown(e)
           << " is a symbolic link, which lectern-kit follows nowhere inside a course folder\n";
       return false;
     }

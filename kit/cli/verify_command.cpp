@@ -80,14 +80,13 @@ std::string csv_field(const std::string& s) {
 // damage is told as the record itself has it.
 bool read_record_file(const std::string& file, PlayRecord& record, std::string& problem) {
   std::string text, error;
-  int fd = open_for_reading(file, error);
   struct stat st;
-  if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size > kMaxRecordBytes) {
-    close(fd);
+  if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kMaxRecordBytes) {
     problem = "larger than " + std::to_string(kMaxRecordBytes >> 20) +
               " MiB, the most a play record holds";
     return false;
   }
+  int fd = open_for_reading(file, error);
   bool read = fd >= 0 && read_rest(fd, text, error);
   if (fd >= 0) close(fd);
   if (!read) {
