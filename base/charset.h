@@ -79,8 +79,8 @@ class Utf8Reader {
  private:
   int32_t begin(uint8_t byte);
   uint32_t value_ = 0;
-  int left_ = 0;          // continuation bytes still to come
-  uint8_t low_ = 0x80;    // the range the next continuation byte must lie in
+  int left_ = 0;        // continuation bytes still to come
+  uint8_t low_ = 0x80;  // the range the next continuation byte must lie in
   uint8_t high_ = 0xBF;
 };
 

@@ -2,9 +2,9 @@
 #include "kit/course/course_folder.h"
 
 #include <dirent.h>
-#include <strings.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>

@@ -254,13 +254,15 @@ TEST(CharsetKeys, TheTerminalAndAKeyScriptReadUtf8Alike) {
     const char* bytes;
     uint32_t character;  // 0: no character
   } cases[] = {
-      {"\xC3\x81", 0xC1},          {"\xE2\x82\xAC", 0x20AC},     {"\xC5\x93", 0x153},
-      {"\xE0\x83\x81", 0},         // Á spelled overlong
-      {"\xC1\x81", 0},             // A spelled overlong
-      {"\xF0\x80\x83\x81", 0},     // Á spelled longer still
-      {"\xED\xA0\x80", 0},         // a surrogate
-      {"\xF4\x90\x80\x80", 0},     // beyond U+10FFFF
-      {"\xC3", 0},                 // cut off
+      {"\xC3\x81", 0xC1},
+      {"\xE2\x82\xAC", 0x20AC},
+      {"\xC5\x93", 0x153},
+      {"\xE0\x83\x81", 0},      // Á spelled overlong
+      {"\xC1\x81", 0},          // A spelled overlong
+      {"\xF0\x80\x83\x81", 0},  // Á spelled longer still
+      {"\xED\xA0\x80", 0},      // a surrogate
+      {"\xF4\x90\x80\x80", 0},  // beyond U+10FFFF
+      {"\xC3", 0},              // cut off
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);

@@ -65,9 +65,10 @@ TEST(KitPlay, RefusesALinkAmongTheStoredLessonsBeforeThePlayerStarts) {
     dir.write("config.lsn", config_25_rows());
     dir.write("first.x", "stored");
     unlink((dir / link).c_str());
-    ASSERT_EQ(symlink((outside / (std::string(link) == "config.lsn" ? "config.lsn" : "s.x")).c_str(),
-                      (dir / link).c_str()),
-              0);
+    ASSERT_EQ(
+        symlink((outside / (std::string(link) == "config.lsn" ? "config.lsn" : "s.x")).c_str(),
+                (dir / link).c_str()),
+        0);
     Ran ran = run_command("setsid -w " + std::string(LECTERN_BINARY_DIR) + "/lectern-kit play '" +
                           dir.path() + "/' </dev/null 2>&1");
     EXPECT_EQ(ran.status, 1);

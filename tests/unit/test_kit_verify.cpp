@@ -214,7 +214,8 @@ TEST(KitVerify, ARecordChangedOnlyInTransitIsTheSameRecord) {
   ASSERT_EQ(run_command("truncate -s 67108865 '" + (dir / "huge") + "'").status, 0);
   Ran ran = run_kit("verify '" + (dir / "huge") + "' --course '" + kDemo + "'");
   EXPECT_EQ(ran.status, 1);
-  EXPECT_EQ(dir.relative(ran.err), "huge: error: larger than 64 MiB, the most a play record holds\n");
+  EXPECT_EQ(dir.relative(ran.err),
+            "huge: error: larger than 64 MiB, the most a play record holds\n");
 }
 
 // A spreadsheet that splits on semicolons (French and German locales) or tabs does not
@@ -224,8 +225,9 @@ TEST(KitVerify, NoCellOfTheTableBeginsAFormulaWhateverTheSeparator) {
   if (run_command("command -v python3").status != 0) GTEST_SKIP() << "python3 missing";
   ScratchDir dir;
   const char* const names[] = {
-      "Dupont;=1+2;", "Ada,+1", "x;-2,@SUM(1)", "a;\"=1+2\";b", "b;\"\"@x", "=HYPERLINK(\"h\",\"a\")",
-      "c,;=3", "Z;+", "plain name",
+      "Dupont;=1+2;", "Ada,+1",   "x;-2,@SUM(1)",
+      "a;\"=1+2\";b", "b;\"\"@x", "=HYPERLINK(\"h\",\"a\")",
+      "c,;=3",        "Z;+",      "plain name",
   };
   std::string files;
   int k = 0;
@@ -247,7 +249,8 @@ TEST(KitVerify, NoCellOfTheTableBeginsAFormulaWhateverTheSeparator) {
         "print(len(rows))\n"
         "for cell in (c for r in rows for c in r):\n"
         "  if cell[:1] in (\"=\", \"+\", \"-\", \"@\", \"\\t\", \"\\r\"): print(repr(cell))\n"
-        "' '" + (dir / "table.csv") + "'");
+        "' '" +
+        (dir / "table.csv") + "'");
     EXPECT_EQ(read.status, 0) << read.all();
     EXPECT_EQ(read.out, std::to_string(std::size(names) + 1) + "\n") << ran.out;
   }

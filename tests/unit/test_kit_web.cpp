@@ -252,12 +252,13 @@ TEST(KitWeb, ScormManifestParsesWhateverTheTitle) {
   const std::string env = "LECTERN_WEB_DIR=" + from.path() + " ";
   // The manifest's item title, as Python's XML parser reads it, with its code points.
   auto title_in = [&](const std::string& zip) {
-    return run_command("python3 -c 'import sys, zipfile, xml.dom.minidom as m; "
-                       "d = m.parseString(zipfile.ZipFile(sys.argv[1]).read(\"imsmanifest.xml\")); "
-                       "t = d.getElementsByTagName(\"item\")[0]"
-                       ".getElementsByTagName(\"title\")[0].firstChild.data; "
-                       "print(\" \".join(\"%04X\" % ord(c) for c in t))' '" +
-                       zip + "'")
+    return run_command(
+               "python3 -c 'import sys, zipfile, xml.dom.minidom as m; "
+               "d = m.parseString(zipfile.ZipFile(sys.argv[1]).read(\"imsmanifest.xml\")); "
+               "t = d.getElementsByTagName(\"item\")[0]"
+               ".getElementsByTagName(\"title\")[0].firstChild.data; "
+               "print(\" \".join(\"%04X\" % ord(c) for c in t))' '" +
+               zip + "'")
         .out;
   };
   const std::string course = parent / "c";
@@ -269,8 +270,14 @@ TEST(KitWeb, ScormManifestParsesWhateverTheTitle) {
     const char* code_points;
   } cases[] = {
       {"caf\xc3\xa9 & <b>", "0063 0061 0066 00E9 0020 0026 0020 003C 0062 003E\n"},
-      {"a\xef\xbf\xbe" "b\xef\xbf\xbf" "c", "0061 0062 0063\n"},            // U+FFFE, U+FFFF
-      {"a\x01" "b\x1b" "c\td", "0061 0062 0063 0020 0064\n"},                  // controls
+      {"a\xef\xbf\xbe"
+       "b\xef\xbf\xbf"
+       "c",
+       "0061 0062 0063\n"},  // U+FFFE, U+FFFF
+      {"a\x01"
+       "b\x1b"
+       "c\td",
+       "0061 0062 0063 0020 0064\n"},  // controls
       {"\xf0\x9f\x8c\x8d x", "1F30D 0020 0078\n"},
   };
   for (const auto& c : cases) {
@@ -288,9 +295,10 @@ TEST(KitWeb, ScormManifestParsesWhateverTheTitle) {
   const std::string latin1 = parent / "caf\xe9";
   ASSERT_EQ(run_command("mv '" + course + "' '" + latin1 + "'").status, 0);
   out.write("title", "\xe9t\xe9");
-  for (const std::string& title : {std::string(""), " --title \"$(cat '" + out / "title" + "')\""}) {
-    Ran ran = run_kit_with_env(env, "web '" + latin1 + "' --scorm 1.2 --out '" + out.path() +
-                                        "/bad.zip'" + title);
+  for (const std::string& title :
+       {std::string(""), " --title \"$(cat '" + out / "title" + "')\""}) {
+    Ran ran = run_kit_with_env(
+        env, "web '" + latin1 + "' --scorm 1.2 --out '" + out.path() + "/bad.zip'" + title);
     EXPECT_EQ(ran.status, 1) << title;
     EXPECT_NE(ran.err.find("is not UTF-8"), std::string::npos) << ran.err;
     EXPECT_NE(ran.err.find("--title"), std::string::npos) << ran.err;
