@@ -99,7 +99,7 @@ struct PlayerState : ConfigPart, OpenLesson, KeptState, ScannedArgs, HostPart, F
 
 // Clears the state of one question: the saved answer position, the branches, the expected
 // answer, the judging flags, the sequence mark and sequence mode.
-void reset_question(PlayerState& ps);
+void reset_question(KeptState& kept);
 
 // Copies `text` into a stored-line buffer of kTextSize bytes, NUL-filling the rest so that
 // a line being run while it is overwritten only ever meets its end.
@@ -108,7 +108,7 @@ void store_text(char* dest, const char* text);
 // Counts one line against a headless run's budget: every lesson line read, and every
 // stored line run at any depth, so that no course runs past it. Ends the run with "line
 // budget spent" once the budget is spent; does nothing without a budget.
-void count_line_run(PlayerState& ps);
+void count_line_run(HostPart& host);
 
 // Wraps an int to the player's signed 16-bit arithmetic.
 constexpr int16_t i16(int value) {
