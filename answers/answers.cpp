@@ -63,10 +63,10 @@ void rubout(PlayerState& ps, Entry& e) {
 }
 
 // Tells the observer, if any, of a wrong answer and the message it brings.
-void wrong_answer(PlayerState& ps, const char* typed, int16_t slot) {
-  if (ps.observer == nullptr) return;
-  ps.observer->answer_judged(typed, kAnswerWrong);
-  ps.observer->wrong_message_shown(slot);
+void wrong_answer(const HostPart& host, const char* typed, int16_t slot) {
+  if (host.observer == nullptr) return;
+  host.observer->answer_judged(typed, kAnswerWrong);
+  host.observer->wrong_message_shown(slot);
 }
 
 // Reads one answer into typed_answer; false on a timeout.
