@@ -21,14 +21,14 @@ namespace {
 // Counts one level of run_command_line for as long as it runs. A stored line run below the
 // lesson line counts against the line budget, as the lesson loop counts lesson lines.
 struct NestingLevel {
-  PlayerState& ps;
-  explicit NestingLevel(PlayerState& state) : ps(state) {
+  HostPart& host;
+  explicit NestingLevel(HostPart& part) : host(part) {
     // Counted only once it is sure to be undone: a constructor that throws has no destructor.
-    if (ps.nesting >= kMaxNesting) fault(kMsgNestedTooDeeply);
-    if (ps.nesting > 0) count_line_run(ps);
-    ps.nesting++;
+    if (host.nesting >= kMaxNesting) fault(kMsgNestedTooDeeply);
+    if (host.nesting > 0) count_line_run(host);
+    host.nesting++;
   }
-  ~NestingLevel() { ps.nesting--; }
+  ~NestingLevel() { host.nesting--; }
   NestingLevel(const NestingLevel&) = delete;
   NestingLevel& operator=(const NestingLevel&) = delete;
 };
@@ -52,12 +52,12 @@ int16_t answer_placement(PlayerState& ps, const char* line, int16_t index,
 }
 
 // The optional message number of "ga" and "gs": 0 when none follows.
-int16_t optional_slot(PlayerState& ps, const char* line, int16_t* index) {
-  int16_t next = parse_number(ps, line, *index);
+int16_t optional_slot(ScannedArgs& args, const char* line, int16_t* index) {
+  int16_t next = parse_number(args, line, *index);
   if (next < 0) return 0;
-  check_message_number(ps.arg_number);
+  check_message_number(args.arg_number);
   *index = next;
-  return ps.arg_number;
+  return args.arg_number;
 }
 
 // "ex" [n]: runs message slot n as a command line.

@@ -13,12 +13,12 @@ void check_message_number(int16_t n) {
   if (n < 0) fault(kMsgMessageNumberNegative);
 }
 
-int16_t required_slot(PlayerState& ps, const char* line, int16_t* index) {
-  int16_t next = parse_number(ps, line, *index);
+int16_t required_slot(ScannedArgs& args, const char* line, int16_t* index) {
+  int16_t next = parse_number(args, line, *index);
   if (next < 0) fault(kMsgNoMessageNumber);
-  check_message_number(ps.arg_number);
+  check_message_number(args.arg_number);
   *index = next;
-  return ps.arg_number;
+  return args.arg_number;
 }
 
 int16_t store_message(PlayerState& ps, const char* line, int16_t index) {

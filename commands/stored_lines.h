@@ -13,7 +13,7 @@ void check_message_number(int16_t n);
 
 // Reads the message number that "smn" and "ex" require: ends the player with "no message
 // number" when none follows; sets *index past it.
-int16_t required_slot(PlayerState& ps, const char* line, int16_t* index);
+int16_t required_slot(ScannedArgs& args, const char* line, int16_t* index);
 // "smn" [n] text: stores the rest of the line in slot n; ends the line.
 int16_t store_message(PlayerState& ps, const char* line, int16_t index);
 // "i" text: stores an answer branch; ends the line.
