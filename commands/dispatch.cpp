@@ -139,13 +139,13 @@ int16_t cmd_ga(PlayerState& ps, const char* line, int16_t index) {
   return index;
 }
 
-int16_t cmd_sa(PlayerState& ps, const char* line, int16_t index) {
+int16_t cmd_sa(KeptState& kept, const char* line, int16_t index) {
   bool closed;
-  return i16(index + parse_answer_string(ps.expected_answer, line + index, &closed));
+  return i16(index + parse_answer_string(kept.expected_answer, line + index, &closed));
 }
 
-int16_t cmd_sc(PlayerState& ps, const char*, int16_t index) {
-  ps.single_key_mode = 1;
+int16_t cmd_sc(KeptState& kept, const char*, int16_t index) {
+  kept.single_key_mode = 1;
   return index;
 }
 
@@ -218,20 +218,20 @@ int16_t cmd_ps(PlayerState& ps, const char* line, int16_t index) {
   return next;
 }
 
-int16_t cmd_r(PlayerState& ps, const char*, int16_t) {
-  reset_question(ps);
+int16_t cmd_r(KeptState& kept, const char*, int16_t) {
+  reset_question(kept);
   return -1;
 }
 
-int16_t cmd_bsp(PlayerState& ps, const char*, int16_t index) {
-  ps.erase_backspace = 1;
-  ps.erase_backslash = 0;
+int16_t cmd_bsp(KeptState& kept, const char*, int16_t index) {
+  kept.erase_backspace = 1;
+  kept.erase_backslash = 0;
   return index;
 }
 
-int16_t cmd_bsl(PlayerState& ps, const char*, int16_t index) {
-  ps.erase_backslash = 1;
-  ps.erase_backspace = 0;
+int16_t cmd_bsl(KeptState& kept, const char*, int16_t index) {
+  kept.erase_backslash = 1;
+  kept.erase_backspace = 0;
   return index;
 }
 
@@ -242,13 +242,13 @@ int16_t cmd_sd(PlayerState& ps, const char* line, int16_t index) {
   return next;
 }
 
-int16_t cmd_map(PlayerState& ps, const char*, int16_t index) {
-  ps.upcase_answers = 1;
+int16_t cmd_map(KeptState& kept, const char*, int16_t index) {
+  kept.upcase_answers = 1;
   return index;
 }
 
-int16_t cmd_mo(PlayerState& ps, const char*, int16_t index) {
-  ps.upcase_answers = 0;
+int16_t cmd_mo(KeptState& kept, const char*, int16_t index) {
+  kept.upcase_answers = 0;
   return index;
 }
 
@@ -262,13 +262,20 @@ int16_t cmd_ton(PlayerState& ps, const char* line, int16_t index) {
   return next;
 }
 
-int16_t cmd_tof(PlayerState& ps, const char*, int16_t index) {
-  ps.timeout_enabled = 0;
+int16_t cmd_tof(KeptState& kept, const char*, int16_t index) {
+  kept.timeout_enabled = 0;
   return index;
 }
 
 int16_t cmd_e(PlayerState&, const char*, int16_t) {
   fatal_error(kStatusEnd, "\n%s\n", kMsgEndOfDisplay);
+}
+
+// A command that reads and writes the kept state alone takes that part; as a row of the
+// table, whose commands between them use every part, it is handed the whole state.
+template <int16_t (*kept_command)(KeptState&, const char*, int16_t)>
+int16_t on_kept(PlayerState& ps, const char* line, int16_t index) {
+  return kept_command(ps, line, index);
 }
 
 }  // namespace
@@ -283,26 +290,26 @@ const CommandEntry kCommandTable[30] = {
     {"smn", store_message, check_smn},
     {"pm", cmd_pm, check_pm},
     {"ga", cmd_ga, check_ask},
-    {"sa", cmd_sa, check_sa},
-    {"sc", cmd_sc, check_plain},
+    {"sa", on_kept<cmd_sa>, check_sa},
+    {"sc", on_kept<cmd_sc>, check_plain},
     {"ret", cmd_ret, check_ret},
-    {"seq", store_sequence, check_seq},
+    {"seq", on_kept<store_sequence>, check_seq},
     {"gs", cmd_gs, check_ask},
-    {"end", end_sequence, check_plain},
+    {"end", on_kept<end_sequence>, check_plain},
     {"sn", set_sequence_mark, check_sn},
     {"ms", cmd_ms, check_number},
     {"d", cmd_d, check_number},
     {"ers", cmd_ers, check_ers},
     {"ete", cmd_ete, check_position},
     {"ps", cmd_ps, check_ps},
-    {"r", cmd_r, check_r},
-    {"bsp", cmd_bsp, check_plain},
-    {"bsl", cmd_bsl, check_plain},
+    {"r", on_kept<cmd_r>, check_r},
+    {"bsp", on_kept<cmd_bsp>, check_plain},
+    {"bsl", on_kept<cmd_bsl>, check_plain},
     {"sd", cmd_sd, check_sd},
-    {"map", cmd_map, check_map},
-    {"mo", cmd_mo, check_mo},
+    {"map", on_kept<cmd_map>, check_map},
+    {"mo", on_kept<cmd_mo>, check_mo},
     {"ton", cmd_ton, check_ton},
-    {"tof", cmd_tof, check_plain},
+    {"tof", on_kept<cmd_tof>, check_plain},
     {"e", cmd_e, check_e},
 };
 

@@ -19,10 +19,10 @@ int16_t store_message(PlayerState& ps, const char* line, int16_t index);
 // "i" text: stores an answer branch; ends the line.
 int16_t store_branch(PlayerState& ps, const char* line, int16_t index);
 // "seq" text: stores a sequence entry, leaving sequence mode at the mark; ends the line.
-int16_t store_sequence(PlayerState& ps, const char* line, int16_t index);
+int16_t store_sequence(KeptState& kept, const char* line, int16_t index);
 // "sn" [n]: sets the sequence mark.
 int16_t set_sequence_mark(PlayerState& ps, const char* line, int16_t index);
 // "end": leaves sequence mode.
-int16_t end_sequence(PlayerState& ps, const char* line, int16_t index);
+int16_t end_sequence(KeptState& kept, const char* line, int16_t index);
 
 }  // namespace lectern
