@@ -347,6 +347,11 @@ CheckOutcome check_mo(CommandCheck& c) {
   return CheckOutcome::kGoesOn;
 }
 
+CheckOutcome check_tof(CommandCheck& c) {
+  c.disarm_timeout();
+  return CheckOutcome::kGoesOn;
+}
+
 CheckOutcome check_e(CommandCheck&) {
   return CheckOutcome::kLeavesAndEndsLine;
 }

@@ -82,6 +82,8 @@ class CommandCheck {
   virtual bool run_sequence_entry() = 0;
   // "map" and "mo".
   virtual void set_upcase(bool on) = 0;
+  // "tof": the answer timeout armed by "ton" no longer switches.
+  virtual void disarm_timeout() {}
   // The delay count set to `count` at `at`, by "sd" or by a "d [n]" that also pauses; and
   // a pause that lasts the delay count ("d" alone).
   virtual void delay_count_set(int at, int count, bool by_pause) = 0;
@@ -114,6 +116,7 @@ CheckOutcome check_sd(CommandCheck& c);
 CheckOutcome check_ret(CommandCheck& c);
 CheckOutcome check_map(CommandCheck& c);
 CheckOutcome check_mo(CommandCheck& c);
+CheckOutcome check_tof(CommandCheck& c);
 CheckOutcome check_e(CommandCheck& c);
 
 }  // namespace lectern

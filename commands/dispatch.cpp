@@ -302,7 +302,7 @@ const CommandEntry kCommandTable[30] = {
     {"map", cmd_map, check_map},
     {"mo", cmd_mo, check_mo},
     {"ton", cmd_ton, check_ton},
-    {"tof", cmd_tof, check_plain},
+    {"tof", cmd_tof, check_tof},
     {"e", cmd_e, check_e},
 };
 

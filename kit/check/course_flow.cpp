@@ -31,6 +31,111 @@ std::vector<bool> lessons_reached(const Course& course, const std::vector<Course
   return reached;
 }
 
+LessonState start_state() {
+  LessonState s;
+  for (Slot& slot : s.slots) slot.held = Known::kKnown;
+  s.map = MapState::kOff;
+  s.sequence_known = Known::kKnown;
+  s.timeout_known = Known::kKnown;
+  return s;
+}
+
+LessonState entry_state() {
+  LessonState s;
+  for (Slot& slot : s.slots) slot.held = Known::kEntry;
+  s.map = MapState::kEntry;
+  s.sequence_known = Known::kEntry;
+  s.timeout_known = Known::kEntry;
+  return s;
+}
+
+LessonState carried_part(const LessonState& state) {
+  LessonState s;
+  for (int n = 0; n < kMessageSlots; n++) {
+    s.slots[n].ref = state.slots[n].ref;
+    s.slots[n].held = state.slots[n].held;
+  }
+  s.map = state.map;
+  s.map_ref = state.map_ref;
+  s.map_at = state.map_at;
+  s.sequence = state.sequence;
+  s.sequence_next = state.sequence_next;
+  s.sequence_known = state.sequence_known;
+  s.timeout_known = state.timeout_known;
+  s.timeout_on = state.timeout_on;
+  s.timeout_to = state.timeout_to;
+  s.entered_from = state.entered_from;
+  return s;
+}
+
+LessonState carried_through(const LessonState& entry, const LessonState& out) {
+  LessonState s = out;
+  for (int n = 0; n < kMessageSlots; n++) {
+    if (!out.slots[n].ref.valid() && out.slots[n].held == Known::kEntry) {
+      s.slots[n].ref = entry.slots[n].ref;
+      s.slots[n].held = entry.slots[n].held;
+    }
+  }
+  if (out.map == MapState::kEntry) {
+    s.map = entry.map;
+    s.map_ref = entry.map_ref;
+    s.map_at = entry.map_at;
+  }
+  // Entries in sight of a lesson entered unknown make it read its sequence, and so be
+  // walked again: here the sequence came through untouched.
+  if (out.sequence_known == Known::kEntry) {
+    s.sequence = entry.sequence;
+    s.sequence_next = entry.sequence_next;
+    s.sequence_known = entry.sequence_known;
+  }
+  if (out.timeout_known == Known::kEntry) {
+    s.timeout_known = entry.timeout_known;
+    s.timeout_on = entry.timeout_on;
+    s.timeout_to = entry.timeout_to;
+  }
+  return s;
+}
+
+void join_carried(LessonState& into, const LessonState& other) {
+  for (int n = 0; n < kMessageSlots; n++) {
+    Slot& a = into.slots[n];
+    const Slot& b = other.slots[n];
+    if (a.ref.valid() != b.ref.valid() || (a.ref.valid() && a.ref.text() != b.ref.text()) ||
+        a.held != b.held) {
+      a.ref = TextRef{};
+      a.held = Known::kUnknown;
+    }
+  }
+  if (into.map != other.map) into.map = MapState::kUnknown;
+  join_sequence_and_timeout(into, other);
+}
+
+void join_sequence_and_timeout(LessonState& into, const LessonState& other) {
+  if (into.sequence_known != other.sequence_known || into.sequence_next != other.sequence_next ||
+      into.sequence.size() != other.sequence.size() ||
+      !std::equal(into.sequence.begin(), into.sequence.end(), other.sequence.begin(),
+                  [](const TextRef& x, const TextRef& y) { return x.text() == y.text(); })) {
+    into.sequence.clear();
+    into.sequence_next = 0;
+    into.sequence_known = Known::kUnknown;
+  }
+  if (into.timeout_known != other.timeout_known || into.timeout_on != other.timeout_on ||
+      into.timeout_to != other.timeout_to) {
+    into.timeout_known = Known::kUnknown;
+    into.timeout_on = false;
+    into.timeout_to = -1;
+  }
+}
+
+bool nothing_carried(const LessonState& state) {
+  for (const Slot& slot : state.slots) {
+    if (slot.ref.valid() || slot.held == Known::kKnown) return false;
+  }
+  return (state.map != MapState::kOn && state.map != MapState::kOff) &&
+         state.sequence_known != Known::kKnown && state.sequence.empty() &&
+         state.timeout_known != Known::kKnown;
+}
+
 void LessonFlow::size_for(const Course& course) {
   size_t n = course.lessons.size();
   delays.assign(n, DelayFlow{});
