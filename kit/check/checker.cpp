@@ -473,6 +473,42 @@ class Checker final : public CommandCheck {
     (flow_walk_ ? flow_outs_ : outs_[static_cast<size_t>(lesson_)]).push_back(std::move(out));
   }
 
+  // The switches kept by the walk under way.
+  std::vector<SwitchOut>& switches() {
+    return flow_walk_ ? flow_outs_ : outs_[static_cast<size_t>(lesson_)];
+  }
+
+  // Each switch of the lesson line just checked carries what the line's commands after
+  // the one that switched changed: the part as the line leaves it, where it differs from
+  // the part as that command left it.
+  void finish_switches() {
+    std::vector<SwitchOut>& outs = switches();
+    for (const auto& [k, mid] : line_switches_) {
+      LessonState& out = outs[k].carried;
+      for (int n = 0; n < kMessageSlots; n++) {
+        if (same_slot(mid.slots[n], state_.slots[n])) continue;
+        out.slots[n].ref = state_.slots[n].ref;
+        out.slots[n].held = state_.slots[n].held;
+      }
+      if (mid.map != state_.map) {
+        out.map = state_.map;
+        out.map_ref = state_.map_ref;
+        out.map_at = state_.map_at;
+      }
+      if (!same_sequence(mid, state_)) {
+        out.sequence = state_.sequence;
+        out.sequence_next = state_.sequence_next;
+        out.sequence_known = state_.sequence_known;
+      }
+      if (!same_timeout(mid, state_)) {
+        out.timeout_known = state_.timeout_known;
+        out.timeout_on = state_.timeout_on;
+        out.timeout_to = state_.timeout_to;
+      }
+    }
+    line_switches_.clear();
+  }
+
   // The lesson's lines as they run when it is entered with `entry`, up to the first line
   // that always leaves it.
   void walk_flow(int which, const LessonState& entry) {
@@ -519,6 +555,7 @@ class Checker final : public CommandCheck {
     if (t.text[0] == ',') {
       stored_runs_ = 0;
       bool leaves = run_line(ref);
+      finish_switches();
       if (stored_runs_ > kFanOutWarning && !flow_walk_) {
         add(ref, 0, false,
             "this line runs " +
@@ -698,7 +735,15 @@ class Checker final : public CommandCheck {
       }
       keyword_at = start;
       keyword = command->keyword;
+      size_t switches_before = depth_ == 1 ? switches().size() : 0;
       CheckOutcome outcome = command->check(*this);
+      // A switch leaves the rest of the line to run: the lesson line's commands after it
+      // change what it carries (see finish_switches).
+      if (depth_ == 1) {
+        for (size_t k = switches_before; k < switches().size(); k++) {
+          line_switches_.emplace_back(k, carried_part(state_));
+        }
+      }
       if (stopped_) return true;
       switch (outcome) {
         case CheckOutcome::kGoesOn:
@@ -745,6 +790,9 @@ class Checker final : public CommandCheck {
   std::vector<std::vector<SwitchOut>> outs_;  // each lesson's switches, from its own walk
   std::vector<SwitchOut> flow_outs_;          // the switches of the walk along the flow
   std::set<std::string> out_keys_;            // the switches kept by the walk under way
+  // The switches of the lesson line under check, with the state the command that
+  // switched left.
+  std::vector<std::pair<size_t, LessonState>> line_switches_;
 };
 
 }  // namespace

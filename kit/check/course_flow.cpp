@@ -96,12 +96,27 @@ LessonState carried_through(const LessonState& entry, const LessonState& out) {
   return s;
 }
 
+bool same_slot(const Slot& a, const Slot& b) {
+  return a.ref.valid() == b.ref.valid() && (!a.ref.valid() || a.ref.text() == b.ref.text()) &&
+         a.held == b.held;
+}
+
+bool same_sequence(const LessonState& a, const LessonState& b) {
+  return a.sequence_known == b.sequence_known && a.sequence_next == b.sequence_next &&
+         a.sequence.size() == b.sequence.size() &&
+         std::equal(a.sequence.begin(), a.sequence.end(), b.sequence.begin(),
+                    [](const TextRef& x, const TextRef& y) { return x.text() == y.text(); });
+}
+
+bool same_timeout(const LessonState& a, const LessonState& b) {
+  return a.timeout_known == b.timeout_known && a.timeout_on == b.timeout_on &&
+         a.timeout_to == b.timeout_to;
+}
+
 void join_carried(LessonState& into, const LessonState& other) {
   for (int n = 0; n < kMessageSlots; n++) {
     Slot& a = into.slots[n];
-    const Slot& b = other.slots[n];
-    if (a.ref.valid() != b.ref.valid() || (a.ref.valid() && a.ref.text() != b.ref.text()) ||
-        a.held != b.held) {
+    if (!same_slot(a, other.slots[n])) {
       a.ref = TextRef{};
       a.held = Known::kUnknown;
     }
@@ -111,16 +126,12 @@ void join_carried(LessonState& into, const LessonState& other) {
 }
 
 void join_sequence_and_timeout(LessonState& into, const LessonState& other) {
-  if (into.sequence_known != other.sequence_known || into.sequence_next != other.sequence_next ||
-      into.sequence.size() != other.sequence.size() ||
-      !std::equal(into.sequence.begin(), into.sequence.end(), other.sequence.begin(),
-                  [](const TextRef& x, const TextRef& y) { return x.text() == y.text(); })) {
+  if (!same_sequence(into, other)) {
     into.sequence.clear();
     into.sequence_next = 0;
     into.sequence_known = Known::kUnknown;
   }
-  if (into.timeout_known != other.timeout_known || into.timeout_on != other.timeout_on ||
-      into.timeout_to != other.timeout_to) {
+  if (!same_timeout(into, other)) {
     into.timeout_known = Known::kUnknown;
     into.timeout_on = false;
     into.timeout_to = -1;

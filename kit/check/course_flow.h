@@ -64,6 +64,10 @@ LessonState carried_part(const LessonState& state);
 // What `out`, met on the walk from entry_state(), carries when the lesson is entered with
 // `entry`: each part the lesson left as it came in is `entry`'s.
 LessonState carried_through(const LessonState& entry, const LessonState& out);
+// Whether two states hold the same in a slot, the same sequence, the same timeout.
+bool same_slot(const Slot& a, const Slot& b);
+bool same_sequence(const LessonState& a, const LessonState& b);
+bool same_timeout(const LessonState& a, const LessonState& b);
 // Makes unknown each part of `into` that `other` holds otherwise.
 void join_carried(LessonState& into, const LessonState& other);
 // The same for the sequence and the timeout alone.

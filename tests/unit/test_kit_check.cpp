@@ -466,6 +466,10 @@ TEST(KitCheck, FollowsWhatALessonLeavesToTheNext) {
        "two.lesson:1:5: warning: the expected answer \"c\" holds lower-case letters, but "
        "answers are upper-cased (map, set in first line 1): it is never typed right\n"},
       {{{"first.lesson", ",map\n,mo g two\n"}, {"two.lesson", ",sa \"c\" ga\n,e\n"}}, ""},
+      // The rest of the line runs after a switch, and what it changes goes along.
+      {{{"first.lesson", ",g two map\n"}, {"two.lesson", ",sa \"c\" ga\n,e\n"}},
+       "two.lesson:1:5: warning: the expected answer \"c\" holds lower-case letters, but "
+       "answers are upper-cased (map, set in first line 1): it is never typed right\n"},
       // Only the branch that turns it on leads to the lesson that warns.
       {{{"first.lesson", ",i \"A\" map g two\n,i \"B\" g three\n,ga\n"},
         {"two.lesson", ",i \"yes\" e\n,ga\n"},
