@@ -200,7 +200,15 @@ class Checker final : public CommandCheck {
       bool on = state_.map == MapState::kOn;
       const Charset* set = course_.charset.set;
       for (const Branch& b : q.branches) {
-        if (!has_lower_case(b.answer, set)) continue;
+        if (!has_lower_case(b.answer, set)) {
+          std::string pitfall = capitals_pitfall(b.answer, course_.charset);
+          if (!on && !pitfall.empty()) reads_entry();
+          if (on && !pitfall.empty()) {
+            add(b.ref, b.quote, false,
+                "the answer string \"" + shown_in_set(b.answer, set) + "\" " + pitfall);
+          }
+          continue;
+        }
         if (!on) {
           reads_entry();
           continue;
@@ -209,6 +217,13 @@ class Checker final : public CommandCheck {
             "the answer string \"" + shown_in_set(b.answer, set) +
                 "\" holds lower-case letters, but answers are upper-cased (map" +
                 map_set_by(b.ref) + "): it never matches");
+      }
+      if (q.branches.empty() && on && !has_lower_case(q.expected, set)) {
+        std::string pitfall = capitals_pitfall(q.expected, course_.charset);
+        if (!pitfall.empty()) {
+          add(q.expected_ref, q.expected_at, false,
+              "the expected answer \"" + shown_in_set(q.expected, set) + "\" " + pitfall);
+        }
       }
       if (q.branches.empty() && has_lower_case(q.expected, set)) {
         if (on) {

@@ -519,6 +519,38 @@ TEST(KitCheck, FollowsWhatALessonLeavesToTheNext) {
   }
 }
 
+// Capitals under map that a learner's accented letters never match: a Greek word without
+// its tonos, German SS for ß; written with them, or in a word without a tonos, quiet.
+TEST(KitCheck, NotesCapitalsThatDropWhatTheSetHolds) {
+  struct Case {
+    const char* charset;
+    const char* first;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"charset iso-8859-7\n", ",i \"ΑΘΗΝΑ\" e\n,map ga\n",
+       "first.lesson:1:4: warning: the answer string \"ΑΘΗΝΑ\" is written in capitals without "
+       "a tonos, but upper-casing keeps the tonos that is typed (ή becomes Ή): the word typed "
+       "with its tonos never matches; write the tonos on its capital (Ά Έ Ή Ί Ό Ύ Ώ)\n"},
+      {"charset iso-8859-7\n", ",map sa \"ΝΑΙ ΟΧΙ\" ga\n,e\n",
+       "first.lesson:1:9: warning: the expected answer \"ΝΑΙ ΟΧΙ\" is written in capitals "
+       "without a tonos, but upper-casing keeps the tonos that is typed (ή becomes Ή): the word "
+       "typed with its tonos never matches; write the tonos on its capital (Ά Έ Ή Ί Ό Ύ Ώ)\n"},
+      {"charset iso-8859-7\n", ",i \"ΑΘΉΝΑ\" e\n,i \"ΚΑΙ\" e\n,i \"ΠΑΡΙΣ\" e\n,ga\n", ""},
+      {"charset iso-8859-7\n", ",i \"ΑΘΉΝΑ\" e\n,i \"ΚΑΙ\" e\n,map ga\n", ""},
+      {"charset windows-1252\nlanguage de\n", ",i \"GRÖSSE\" e\n,map ga\n",
+       "first.lesson:1:4: warning: the answer string \"GRÖSSE\" matches only a typed ss: ß has "
+       "no capital and stays as typed under map (größe becomes GRÖßE); where the word is spelt "
+       "with ß, write it with ß (\"GRÖßE\")\n"},
+      {"charset windows-1252\nlanguage de\n", ",i \"GRÖßE\" e\n,map ga\n", ""},
+      {"charset windows-1252\nlanguage fr\n", ",i \"MISSISSIPPI\" e\n,map ga\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(check_output({{"charset.lsn", c.charset}, {"first.lesson", c.first}}), c.expected);
+  }
+}
+
 // A folder the player plays from needs each source packed, and packed since it changed.
 TEST(KitCheck, FindsStoredLessonsMissingOrOlderThanTheirSources) {
   ScratchDir dir;
