@@ -13,7 +13,13 @@ namespace {
 
 bool greek_capital_vowel(uint32_t c) {
   switch (c) {
-    case 0x0391: case 0x0395: case 0x0397: case 0x0399: case 0x039F: case 0x03A5: case 0x03A9:
+    case 0x0391:
+    case 0x0395:
+    case 0x0397:
+    case 0x0399:
+    case 0x039F:
+    case 0x03A5:
+    case 0x03A9:
       return true;
     default:
       return false;
@@ -22,8 +28,8 @@ bool greek_capital_vowel(uint32_t c) {
 
 // The capitals with a tonos or a diaeresis: Ά Έ Ή Ί Ό Ύ Ώ Ϊ Ϋ.
 bool greek_marked_capital(uint32_t c) {
-  return c == 0x0386 || (c >= 0x0388 && c <= 0x038A) || c == 0x038C || c == 0x038E ||
-         c == 0x038F || c == 0x03AA || c == 0x03AB;
+  return c == 0x0386 || (c >= 0x0388 && c <= 0x038A) || c == 0x038C || c == 0x038E || c == 0x038F ||
+         c == 0x03AA || c == 0x03AB;
 }
 
 // Whether a Greek word in capitals of two vowel groups or more carries no tonos: every

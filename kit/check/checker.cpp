@@ -463,13 +463,12 @@ class Checker final : public CommandCheck {
   }
 
   // Whether the scan is of a lesson's own line, in the order the lesson runs.
-  bool in_lesson_lines() const {
-    return !collecting_ && !deferred_ && !flow_walk_ && depth_ == 1;
-  }
+  bool in_lesson_lines() const { return !collecting_ && !deferred_ && !flow_walk_ && depth_ == 1; }
 
   // The lesson's own walk meets a part of the state it was entered with.
   void reads_entry() {
-    if (!collecting_ && !deferred_ && !flow_walk_) reads_entry_[static_cast<size_t>(lesson_)] = true;
+    if (!collecting_ && !deferred_ && !flow_walk_)
+      reads_entry_[static_cast<size_t>(lesson_)] = true;
   }
 
   // A lesson switch to `to` (or the entry's timeout lesson) met here, with the state it

@@ -32,10 +32,10 @@ enum class Known { kUnknown, kEntry, kKnown };
 enum class MapState { kUnknown, kOn, kOff, kEntry };
 
 struct Slot {
-  TextRef ref;                    // the text stored, when it is known
-  Known held = Known::kUnknown;   // without a text: kKnown is the blank of start-up
-  bool run = false;               // run as commands in this lesson
-  bool shown = false;             // shown as text in this lesson
+  TextRef ref;                   // the text stored, when it is known
+  Known held = Known::kUnknown;  // without a text: kKnown is the blank of start-up
+  bool run = false;              // run as commands in this lesson
+  bool shown = false;            // shown as text in this lesson
 };
 
 struct Branch {

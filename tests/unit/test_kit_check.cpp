@@ -490,8 +490,7 @@ TEST(KitCheck, FollowsWhatALessonLeavesToTheNext) {
       // the switch, the faulty text never reaches them.
       {{{"first.lesson", ",smn [8] ers (20,0) [79]\n,g two\n"}, {"two.lesson", ",ex [8]\n,e\n"}},
        ""},
-      {{{"first.lesson", ",smn [8] bogus\n,smn [8] n\n,g two\n"},
-        {"two.lesson", ",ex [8]\n,e\n"}},
+      {{{"first.lesson", ",smn [8] bogus\n,smn [8] n\n,g two\n"}, {"two.lesson", ",ex [8]\n,e\n"}},
        ""},
       // Sequence entries run in a later lesson, and the returns past them.
       {{{"first.lesson", ",seq n\n,g two\n"}, {"two.lesson", ",ret\n,e\n"}}, ""},
@@ -507,8 +506,9 @@ TEST(KitCheck, FollowsWhatALessonLeavesToTheNext) {
         {"two.lesson", ",ret\n,e\n"}},
        ""},
       // The player holds 16 entries.
-      {{{"first.lesson", ",seq n\n,seq n\n,seq n\n,seq n\n,seq n\n,seq n\n,seq n\n,seq n\n"
-                         ",seq n\n,g two\n"},
+      {{{"first.lesson",
+         ",seq n\n,seq n\n,seq n\n,seq n\n,seq n\n,seq n\n,seq n\n,seq n\n"
+         ",seq n\n,g two\n"},
         {"two.lesson", ",seq n\n,seq n\n,seq n\n,seq n\n,seq n\n,seq n\n,seq n\n,seq n\n,e\n"}},
        "two.lesson:8:2: error: too many sequences: 16 entries are stored already, by first, "
        "two\n"},
