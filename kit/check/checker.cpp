@@ -185,7 +185,7 @@ class Checker final : public CommandCheck {
     q.expected_at = at;
   }
 
-  bool ask(int n) override {
+  bool ask(int n, bool in_sequence) override {
     if (!collecting_) flow_.may_wait[static_cast<size_t>(lesson_)] = true;
     // A wrong answer shows its hint for the delay count.
     if (n != 0 || state_.slots[n].ref.valid()) delay_count_used();
@@ -246,7 +246,6 @@ class Checker final : public CommandCheck {
       }
     }
     bool leaves = !q.branches.empty();
-    bool in_sequence = keyword != nullptr && std::strcmp(keyword, "gs") == 0;
     // Copied: running a branch may set up a question of its own.
     std::vector<Branch> branches = q.branches;
     LessonState before = state_;
