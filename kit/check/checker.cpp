@@ -401,17 +401,21 @@ class Checker final : public CommandCheck {
     std::vector<std::set<std::string>> seen(n);
     std::vector<LessonState> joined(n);
     std::vector<bool> entered(n, false);
+    std::vector<bool> has_joined(n, false);
     std::deque<std::pair<int, LessonState>> todo;
     auto enter = [&](int to, LessonState s) {
       if (to < 0 || !course_.lessons[static_cast<size_t>(to)].readable) return;
       auto at = static_cast<size_t>(to);
-      entered[at] = true;
+      // Entered knowing nothing, a lesson is walked as its own walk saw it: what it leaves
+      // in sight is followed from there below.
       if (nothing_carried(s)) return;
+      entered[at] = true;
       std::string key = carried_key(s);
       if (seen[at].count(key) > 0) return;
       if (seen[at].size() >= static_cast<size_t>(kEntryStates)) {
-        if (seen[at].size() == static_cast<size_t>(kEntryStates)) {
+        if (!has_joined[at]) {
           joined[at] = s;
+          has_joined[at] = true;
         } else {
           join_carried(joined[at], s);
         }
