@@ -51,7 +51,7 @@ bool shown_by_the_course(const char* message, const std::vector<std::string>& na
                          size_t keys_read) {
   std::string m = message;
   std::string open = std::string("\n") + lectern::kMsgCantOpenFile;
-  open = open.substr(0, open.find('%'));
+  open.resize(open.find('%'));
   if (m.compare(0, open.size(), open) == 0) {
     std::string name = m.substr(open.size(), m.size() - open.size() - 1);
     return std::find(names.begin(), names.end(), name) == names.end();
