@@ -18,6 +18,7 @@
 #include "kit/play/play_bookmark.h"
 #include "player/player.h"
 #include "terminal/terminal_console.h"
+#include "terminal/terminal_question.h"
 
 namespace lectern {
 
@@ -103,7 +104,9 @@ static int play_work(const KitArgs& parsed, std::ostream& out, std::ostream& err
     err << dir << ": error: cannot play the course there: " << std::strerror(errno) << "\n";
     return kKitStatusFailed;
   }
-  prepare_bookmark(err);
+  // Declining to play beside a running play of the course is the learner's choice, said
+  // on the terminal: nothing more to tell.
+  if (!prepare_bookmark(err, ask_one_key)) return kKitStatusFailed;
   // The player ignores arguments; it plays the folder it starts in.
   const std::string player = folder + "lectern";
   out.flush();
