@@ -81,6 +81,8 @@ class FolderWatch {
   explicit FolderWatch(const std::string& dir) : dir_(dir) {
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd) != nullptr) cwd_ = cwd;
+    // By its whole path: "." stays the folder removed for as long as it is the current one.
+    path_ = dir_[0] == '/' || cwd_.empty() ? dir_ : cwd_ + "/" + dir_;
   }
   ~FolderWatch() { close_fd(); }
   FolderWatch(const FolderWatch&) = delete;
@@ -119,7 +121,7 @@ class FolderWatch {
   // Whether the folder watched is gone from its name: removed, moved, or another there.
   bool lost() {
     struct stat st;
-    lost_ = lost_ || stat(dir_.c_str(), &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_;
+    lost_ = lost_ || stat(path_.c_str(), &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_;
     return lost_;
   }
 
@@ -159,6 +161,7 @@ class FolderWatch {
 
   std::string dir_;
   std::string cwd_;  // "" when it could not be told
+  std::string path_;
   int fd_ = -1;
   int dir_wd_ = -1;
   dev_t dev_ = 0;
