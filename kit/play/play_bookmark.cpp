@@ -67,32 +67,17 @@ struct QuestionWords {
 };
 const QuestionWords kQuestionWords[] = {
     {"en", "A play of this course was left at the lesson %s. Resume it there? [Y/n] ",
-     "A play of this course is running elsewhere and keeps its bookmark. Play it here too, "
-     "without one? [Y/n] ",
-     "nN"},
-    {"fr", "Une partie de ce cours a été laissée à la leçon %s. La reprendre là ? [O/n] ",
-     "Une partie de ce cours est en cours ailleurs et garde son signet. La jouer ici aussi, "
-     "sans signet ? [O/n] ",
-     "nN"},
-    {"de",
-     "Ein Durchgang dieses Kurses wurde bei der Lektion %s verlassen. Dort fortsetzen? [J/n] ",
-     "Dieser Kurs läuft schon anderswo und behält sein Lesezeichen. Auch hier spielen, ohne "
-     "Lesezeichen? [J/n] ",
-     "nN"},
-    {"pl", "Przejście tego kursu przerwano na lekcji %s. Wznowić je tam? [T/n] ",
-     "Ten kurs jest już odtwarzany gdzie indziej i to tamto odtwarzanie trzyma zakładkę. "
-     "Odtworzyć go także tutaj, bez zakładki? [T/n] ",
-     "nN"},
-    {"ru", "Прохождение этого курса было прервано на уроке %s. Продолжить с него? [Д/н] ",
-     "Этот курс уже проходят в другом месте, и закладка у того прохождения. Пройти его и "
-     "здесь, без закладки? [Д/н] ",
-     "nNнН"},
-    {"el",
-     "Μια περιήγηση σε αυτό το μάθημα σταμάτησε στην ενότητα %s. Να συνεχιστεί από εκεί; "
-     "[Ν/ο] ",
-     "Αυτό το μάθημα παίζεται ήδη αλλού και κρατά τον σελιδοδείκτη του. Να παιχτεί και εδώ, "
-     "χωρίς σελιδοδείκτη; [Ν/ο] ",
-     "nNοΟόΌ"},
+     "This course is playing elsewhere. Play it here too, without a bookmark? [Y/n] ", "nN"},
+    {"fr", "Ce cours a été quitté à la leçon %s. Le reprendre là ? [O/n] ",
+     "Ce cours est joué ailleurs. Le jouer ici aussi, sans signet ? [O/n] ", "nN"},
+    {"de", "Dieser Kurs wurde bei der Lektion %s verlassen. Dort fortsetzen? [J/n] ",
+     "Dieser Kurs läuft schon anderswo. Auch hier spielen, ohne Lesezeichen? [J/n] ", "nN"},
+    {"pl", "Kurs przerwano na lekcji %s. Wznowić go tam? [T/n] ",
+     "Ten kurs jest już odtwarzany gdzie indziej. Odtworzyć go tu, bez zakładki? [T/n] ", "nN"},
+    {"ru", "Курс был прерван на уроке %s. Продолжить с него? [Д/н] ",
+     "Этот курс уже проходят в другом месте. Пройти его и здесь, без закладки? [Д/н] ", "nNнН"},
+    {"el", "Το μάθημα σταμάτησε στην ενότητα %s. Να συνεχιστεί από εκεί; [Ν/ο] ",
+     "Αυτό το μάθημα παίζεται ήδη αλλού. Να παιχτεί και εδώ, χωρίς σελιδοδείκτη; [Ν/ο] ", "οΟόΌoO"},
 };
 
 // The words of `language`: its primary tag, in any case; English for one not known.
