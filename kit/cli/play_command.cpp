@@ -33,9 +33,10 @@ static const char kPlayHelp[] =
     "lessons alone, are played by the lectern beside this lectern-kit. The closing message\n"
     "and exit status are the player's.\n"
     "A play of stored lessons left before its end (Ctrl-C) is offered the next time, to\n"
-    "resume at the lesson where it was left; its bookmark is kept in $XDG_STATE_HOME/lectern\n"
-    "(by default ~/.local/state/lectern) until the play ends. A course changed since starts\n"
-    "again.\n";
+    "resume at the lesson where it was left (one key answers, in the course's language);\n"
+    "its bookmark is kept in $XDG_STATE_HOME/lectern (by default ~/.local/state/lectern)\n"
+    "until the play ends. A course changed since starts again. While a play runs, another\n"
+    "play of the course is told so and may play without a bookmark.\n";
 
 // Plays the course `dir`, whose lessons `course` holds, with its sources packed in memory.
 static int play_sources(const std::string& dir, const Course& course, std::ostream& out,
