@@ -58,12 +58,12 @@ void on_ending(int sig) {
 void on_stop(int) {
   int saved_errno = errno;
   if (g_keyed) set_settings(g_found);
-  signal(SIGTSTP, SIG_DFL);
+  (void)signal(SIGTSTP, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);  // stops here until continued
+  (void)raise(SIGTSTP);  // stops here until continued
   install(SIGTSTP, on_stop);
   if (g_keyed) set_settings(g_keyed_settings);
   errno = saved_errno;

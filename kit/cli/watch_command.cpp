@@ -300,6 +300,13 @@ static void print_round(const Round& round, int64_t took_micros, const Report& r
   report.say(out.str());
 }
 
+// Whether two settings of a terminal are the same in every field that the terminal keeps.
+static bool same_settings(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
 // The terminal of --play, as the watch found it: every way out of a play leaves it so,
 // whatever became of the play.
 class TerminalKeeper {
@@ -320,9 +327,7 @@ class TerminalKeeper {
   // Puts the settings found back when a play left them otherwise (one killed, say).
   void put_back() const {
     struct termios now;
-    if (fd_ < 0 || tcgetattr(fd_, &now) != 0 || std::memcmp(&now, &found_, sizeof now) == 0) {
-      return;
-    }
+    if (fd_ < 0 || tcgetattr(fd_, &now) != 0 || same_settings(now, found_)) return;
     // Even from the background, where SIGTTOU would stop the watch instead.
     struct sigaction ignore = {};
     struct sigaction old = {};
@@ -359,7 +364,7 @@ class ChildPlay {
     sigprocmask(SIG_BLOCK, &ending, &old);
     pid_ = fork();
     if (pid_ == 0) {
-      for (int sig : kEndingSignals) signal(sig, SIG_DFL);
+      for (int sig : kEndingSignals) (void)signal(sig, SIG_DFL);
       sigprocmask(SIG_SETMASK, &old, nullptr);
       char* const argv[] = {const_cast<char*>("lectern-kit"), const_cast<char*>("play"),
                             const_cast<char*>(dir_.c_str()), nullptr};

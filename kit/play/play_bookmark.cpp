@@ -176,7 +176,7 @@ bool prepare_bookmark(std::ostream& err, AskKey ask) {
   // Left open without close-on-exec: the player holds the lock until it ends. A lock that
   // cannot be had for want of the file leaves the play as it was before locks.
   int lock = open((folder + "/" + identity + ".lock").c_str(),
-                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY, 0600);  // NOLINT(android-cloexec-open)
+                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY, 0600);
   if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0) {
     close(lock);
     unsetenv("LECTERN_BOOKMARK");
