@@ -373,6 +373,7 @@ class ChildPlay {
     }
     int saved = errno;
     sigprocmask(SIG_SETMASK, &old, nullptr);
+    said_ = false;
     if (pid_ < 0) {
       err << "lectern-kit watch: cannot start the play: " << std::strerror(saved) << "\n";
     }
@@ -381,9 +382,9 @@ class ChildPlay {
   // Ends the play with `sig` and waits for it, killing it when it takes too long; the
   // terminal is then as the watch found it. An interrupt is forwarded as it came: the
   // play has mostly had it from the terminal already, and takes it once. A hang-up ends it
-  // in silence, for a new round. True when the play said "interrupted" itself.
+  // in silence, for a new round. True when the last play ended saying "interrupted".
   bool stop(int sig) {
-    if (pid_ <= 0) return false;
+    if (pid_ <= 0) return said_;
     kill(pid_, sig);
     int status = 0;
     bool ended = false;
@@ -395,25 +396,29 @@ class ChildPlay {
       kill(pid_, SIGKILL);
       waitpid(pid_, &status, 0);
     }
-    pid_ = -1;
-    terminal_.put_back();
-    if (!WIFEXITED(status)) return false;
-    int code = WEXITSTATUS(status);
-    return code == 128 + SIGINT || code == 128 + SIGTERM || code == 128 + SIGQUIT;
+    ended_as(status);
+    return said_;
   }
 
-  // Takes note of a play that ended by itself.
+  // Takes note of a play that ended by itself, or of an interrupt just before the watch's.
   void reap() {
-    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) {
-      pid_ = -1;
-      terminal_.put_back();
-    }
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) ended_as(status);
   }
 
  private:
+  // The play ended with `status`: the terminal as found, and whether it said "interrupted".
+  void ended_as(int status) {
+    pid_ = -1;
+    terminal_.put_back();
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+    said_ = code == 128 + SIGINT || code == 128 + SIGTERM || code == 128 + SIGQUIT;
+  }
+
   std::string dir_;
   const TerminalKeeper& terminal_;
   pid_t pid_ = -1;
+  bool said_ = false;  // the last play ended saying "interrupted"
 };
 
 // The log of --play's rounds, started afresh; -1 when it cannot be kept (told on `err`).

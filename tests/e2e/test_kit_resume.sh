@@ -9,9 +9,10 @@ cp -R "$BUILD/courses/demo" "$WORK/demo"
 mkdir "$WORK/elsewhere"
 STATE=$WORK/state/lectern
 
+# kit_play [COURSE]: plays ../COURSE (by default the demo) from $WORK/elsewhere.
 kit_play() {
   rm -f "$WORK/out" "$WORK/status"
-  type_line "cd '$WORK/elsewhere' && XDG_STATE_HOME='$WORK/state' '$KIT' play ../demo >'$WORK/out'; echo \$? >'$WORK/status'"
+  type_line "cd '$WORK/elsewhere' && XDG_STATE_HOME='$WORK/state' '$KIT' play ../${1:-demo} >'$WORK/out'; echo \$? >'$WORK/status'"
 }
 status_is() {
   wait_until test -s "$WORK/status" || fail "lectern-kit play did not end"
@@ -95,14 +96,14 @@ status_is 130
 CASE="the offer in the course's language"
 cp -R "$BUILD/courses/demo-fr" "$WORK/demo-fr"
 type_line clear
-type_line "cd '$WORK/elsewhere' && XDG_STATE_HOME='$WORK/state' '$KIT' play ../demo-fr >'$WORK/out'; echo \$? >'$WORK/status'"
+kit_play demo-fr
 wait_screen "« Bogotá » s'écrit avec son « á »."
 keys O
 wait_screen "Quelle est la capitale de la Colombie ?"
 keys C-c
 status_is 130
 type_line clear
-type_line "cd '$WORK/elsewhere' && XDG_STATE_HOME='$WORK/state' '$KIT' play ../demo-fr >'$WORK/out'; echo \$? >'$WORK/status'"
+kit_play demo-fr
 wait_screen "Ce cours a été quitté à la leçon capitales. Le reprendre là ? [O/n]"
 keys o
 wait_screen "Quelle est la capitale de la Colombie ?"
