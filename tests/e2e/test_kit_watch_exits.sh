@@ -1,7 +1,8 @@
 # test_kit_watch_exits.sh: Ctrl-C ends lectern-kit watch --play in each of its phases (the
-# packing, the check, the play on the screen, a round after a save, a course not played)
-# with status 0, the terminal's settings as they were, and "interrupted" said once; the
-# rounds' lines, which the play covers on the screen, are kept in the log it names.
+# packing, the check, the play on the screen, a round after a save, a course not played),
+# and so does a termination sent to the watch alone, with status 0, the terminal's settings
+# as they were, and "interrupted" said once; the rounds' lines, which the play covers on
+# the screen, are kept in the log it names.
 . "$(dirname "$0")/lib.sh"
 
 C=$WORK/c
@@ -31,15 +32,19 @@ EOF_RUN
 out_has() { grep -qF -- "$1" "$WORK/out" 2>/dev/null; }
 # wait_out TEXT: until the watch's output holds TEXT (its lines are under the play's screen).
 wait_out() { wait_until out_has "$1" || fail "the watch never said: $1 ($(cat "$WORK/out"))"; }
-# interrupted: Ctrl-C now, and how the watch ended.
-interrupted() {
-  keys C-c
+# ended_well: the watch ended with status 0, the settings it found, "interrupted" said once.
+ended_well() {
   wait_until test -f "$WORK/done" || fail "the watch did not end"
   [ "$(cat "$WORK/status")" = 0 ] || fail "status $(cat "$WORK/status"): $(cat "$WORK/err")"
   cmp -s "$WORK/before" "$WORK/after" ||
     fail "terminal settings changed: $(cat "$WORK/before") -> $(cat "$WORK/after")"
   said=$(grep -c '^interrupted$' "$WORK/out")
   [ "$said" = 1 ] || fail "\"interrupted\" said $said times: $(cat "$WORK/out")"
+}
+# interrupted: Ctrl-C now, and how the watch ended.
+interrupted() {
+  keys C-c
+  ended_well
 }
 fresh() { rm -f "$C/first.x"; }
 two_rounds() { [ "$(grep -c ' packed 1; ' "$WORK/out")" = 2 ]; }
@@ -85,6 +90,13 @@ sed 's/Written again on/Watched on/' "$C/first.lesson" >"$WORK/first.new"
 mv "$WORK/first.new" "$C/first.lesson"
 wait_screen "Watched on the terminal."
 interrupted
+
+CASE="a termination sent to the watch alone while the play has the terminal"
+watch
+wait_screen "Watched on the terminal."
+tty=$(tm display -p -t "$SESSION" '#{pane_tty}' | sed 's|^/dev/||')
+pkill -TERM -t "$tty" -f "lectern-kit watch --play" || fail "no watch to end"
+ended_well
 
 CASE="Ctrl-C at the end of a round that is not played"
 printf 'Broken.\n,mapp ga\n' >"$C/first.lesson"
