@@ -93,7 +93,13 @@ const QuestionWords& words_of(const std::string& language) {
 // Whether `key` takes the offer: anything but a key that says no (Enter takes it, and so
 // does a terminal that closes).
 bool takes_offer(const std::string& key, const std::string& no) {
-  return key.empty() || no.find(key) == std::string::npos;
+  for (size_t at = 0; !key.empty() && at < no.size();) {
+    size_t end = at + 1;  // the next character of `no`, all of its UTF-8 bytes
+    while (end < no.size() && (static_cast<unsigned char>(no[end]) & 0xC0) == 0x80) end++;
+    if (no.compare(at, end - at, key) == 0) return false;
+    at = end;
+  }
+  return true;
 }
 
 // The course's language, as its charset.lsn in the current folder names it; "" when none.
