@@ -2,7 +2,8 @@
 # at that lesson on the screen it was left on; the resumed play ends as the straight one,
 # and leaves no bookmark. A "no", or a course changed since, starts the course again. The
 # offer takes one key, and an Enter typed after it by habit does not reach the lesson; it
-# is asked in the course's language.
+# is asked in the course's language; Ctrl-C at it gives the terminal back as it was and
+# keeps the bookmark.
 . "$(dirname "$0")/lib.sh"
 
 cp -R "$BUILD/courses/demo" "$WORK/demo"
@@ -78,6 +79,30 @@ wait_screen "Resume it there? [Y/n]"
 keys n
 wait_screen "Press Y to begin"
 [ "$(bookmarks)" = 0 ] || fail "a bookmark declined is kept"
+keys C-c
+status_is 130
+
+CASE="Ctrl-C at the offer"
+type_line clear
+kit_play
+leave_at_capitals
+type_line clear
+type_line "stty -g >'$WORK/before'"
+kit_play
+wait_screen "Resume it there? [Y/n]"
+keys C-c
+status_is 130
+type_line "stty -g >'$WORK/after'"
+wait_until test -s "$WORK/after" || fail "no settings after"
+cmp -s "$WORK/before" "$WORK/after" ||
+  fail "terminal settings changed: $(cat "$WORK/before") -> $(cat "$WORK/after")"
+[ "$(cat "$WORK/out")" = "$(printf '\ninterrupted')" ] || fail "standard output: $(cat "$WORK/out")"
+[ "$(bookmarks)" = 1 ] || fail "the bookmark is gone"
+type_line clear
+kit_play
+wait_screen "Resume it there? [Y/n]"
+keys n
+wait_screen "Press Y to begin"
 keys C-c
 status_is 130
 
