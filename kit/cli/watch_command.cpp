@@ -47,8 +47,8 @@ static const char kWatchHelp[] =
     "it with status 0, saying \"interrupted\" once.\n"
     "  --play  also play the course on this terminal, started again after each round;\n"
     "          while check finds errors it is not played, and the round's lines stay.\n"
-    "          Each round's lines are also kept in $XDG_STATE_HOME/lectern/watch.log\n"
-    "          (by default ~/.local/state/lectern), which the play covers on the screen\n";
+    "          as the play covers the rounds' lines on the screen, they are also kept\n"
+    "          in $XDG_STATE_HOME/lectern/watch.log (by default ~/.local/state/lectern)\n";
 
 // The signal that ends the watch (an interrupt, a termination, a quit, a hang-up), or 0.
 static volatile sig_atomic_t interrupted = 0;
