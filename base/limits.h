@@ -67,6 +67,13 @@ constexpr int kTempNameStem = 64;
 // lectern-kit watch: an editor's save is a burst of file events; a round waits this long
 // for the burst to end, short beside the tenth of a second a save may take to show.
 constexpr int kWatchSettleMillis = 15;
+// lectern-kit watch: how often it looks for a course folder that was removed or moved.
+constexpr int kWatchReturnMillis = 200;
+// lectern-kit watch --play: how long a play told to end may take before it is killed.
+constexpr int kWatchChildEndMillis = 2000;
+// A question answered with one key (lectern-kit play's offer to resume): the keys typed
+// this soon after the answer (the Enter typed by habit) are discarded, not played.
+constexpr int kAnswerSettleMillis = 300;
 // The latest a key of a lectern-kit run's script may arrive: 10^9 seconds (about 31
 // years) after the start, so that no sum of waits overflows.
 constexpr int64_t kMaxScriptMicros = int64_t{1000000000} * 1000000;
