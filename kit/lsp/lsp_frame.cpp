@@ -1,6 +1,7 @@
 // lsp_frame.cpp: the Content-Length framing of the language server's messages.
 #include "kit/lsp/lsp_frame.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string_view>
@@ -76,6 +77,20 @@ FrameStatus FrameReader::next(std::string& body, std::string& error) {
   rest.remove_prefix(lead);
   start_ += lead;
   if (rest.empty()) return FrameStatus::kNeedMore;
+  // Bytes that do not begin a header (the body of a frame whose header was bad) are dropped
+  // up to the next header, so that reading finds its feet again.
+  const std::string_view header = "Content-";
+  if (!equals_folded(rest.substr(0, std::min(rest.size(), header.size())),
+                     header.substr(0, std::min(rest.size(), header.size())))) {
+    size_t next_header = rest.find("Content-Length");
+    size_t drop = next_header != std::string_view::npos ? next_header
+                  : rest.size() > 16                     ? rest.size() - 16
+                                                         : 0;
+    if (drop == 0) return FrameStatus::kNeedMore;
+    start_ += drop;
+    error = std::to_string(drop) + " bytes outside a message";
+    return FrameStatus::kBad;
+  }
   size_t end = rest.find("\r\n\r\n");
   size_t sep = 4;
   size_t lf = rest.find("\n\n");
