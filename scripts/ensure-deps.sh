@@ -51,6 +51,9 @@ fi
 editor_packages() {
   editors="$(dirname "$0")/../editors"
   [ $root = yes ] && command -v npm >/dev/null 2>&1 || return 0
+  # The VS Code extension's client and its packer (vsce), pinned in editors/vscode.
+  [ -d "$editors/vscode/node_modules/@vscode/vsce" ] ||
+    (cd "$editors/vscode" && npm ci --no-audit --no-fund --loglevel=error)
   [ -d "$editors/node_modules/vscode-textmate" ] && [ -d "$editors/node_modules/vscode-oniguruma" ] && return 0
   (cd "$editors" && npm ci --no-audit --no-fund --loglevel=error)
 }
