@@ -78,18 +78,31 @@ FrameStatus FrameReader::next(std::string& body, std::string& error) {
   start_ += lead;
   if (rest.empty()) return FrameStatus::kNeedMore;
   // Bytes that do not begin a header (the body of a frame whose header was bad) are dropped
-  // up to the next header, so that reading finds its feet again.
+  // up to the next "Content-Length", so that reading finds its feet again. The search goes
+  // on across feeds until one is found, so bytes read in pieces resynchronize where bytes
+  // read whole do.
   const std::string_view header = "Content-";
-  if (!equals_folded(rest.substr(0, std::min(rest.size(), header.size())),
-                     header.substr(0, std::min(rest.size(), header.size())))) {
-    size_t next_header = rest.find("Content-Length");
-    size_t drop = next_header != std::string_view::npos ? next_header
-                  : rest.size() > 16                     ? rest.size() - 16
-                                                         : 0;
-    if (drop == 0) return FrameStatus::kNeedMore;
-    start_ += drop;
-    error = std::to_string(drop) + " bytes outside a message";
-    return FrameStatus::kBad;
+  const size_t prefix = std::min(rest.size(), header.size());
+  if (resyncing_ || !equals_folded(rest.substr(0, prefix), header.substr(0, prefix))) {
+    const std::string_view length = "Content-Length";
+    size_t next_header = rest.find(length);
+    if (next_header == 0) {
+      resyncing_ = false;
+    } else {
+      resyncing_ = next_header == std::string_view::npos;
+      size_t keep = length.size() - 1;
+      size_t drop = !resyncing_ ? next_header : rest.size() > keep ? rest.size() - keep : 0;
+      if (drop == 0) return FrameStatus::kNeedMore;
+      start_ += drop;
+      if (!resyncing_ && told_resync_) {
+        told_resync_ = false;
+        return next(body, error);
+      }
+      if (told_resync_) return FrameStatus::kNeedMore;
+      told_resync_ = resyncing_;
+      error = "bytes outside a message";
+      return FrameStatus::kBad;
+    }
   }
   size_t end = rest.find("\r\n\r\n");
   size_t sep = 4;
