@@ -268,6 +268,43 @@ TEST(LspSession, HoverCompletionSymbolsAndLenses) {
   EXPECT_EQ(lens["result"][1]["command"]["title"], "7 learners right first of 9");
 }
 
+TEST(LspSession, TextLinesOnTheScreenAndTheTimeoutLesson) {
+  ScratchDir dir;
+  dir.write("config.lsn", kit_test::config_25_rows());
+  std::string text = ",ton [5] first\n"                // 0
+                     "Short line\n"                    // 1: row 0
+                     + std::string(100, 'x') + "\n"     // 2: row 1, wraps
+                     ",ps (5,0)\n"                     // 3
+                     "After ps \\\n"                  // 4: row 5, no newline
+                     "goes on ^G\n"                    // 5: row 5, column 9
+                     ",n\n"                            // 6
+                     "Top\n"                           // 7: row 0
+                     ",e\n";
+  dir.write("first.lesson", text);
+  Session s;
+  s.initialize();
+  std::string uri = "file://" + (dir / "first.lesson");
+  s.open(uri, text);
+  struct Case {
+    int line;
+    const char* shows;
+  } cases[] = {
+      {1, "row 0, column 0; 10 characters; ends at column 10 (70 left on the row)"},
+      {2, "row 1, column 0; 100 characters; wraps onto row 2 after character 80"},
+      {4, "row 5, column 0; 9 characters"},
+      {5, "row 5, column 9; 9 characters"},
+      {7, "row 0, column 0; 3 characters"},
+  };
+  for (const Case& c : cases) {
+    json h = s.request("textDocument/hover", at(uri, c.line, 1));
+    std::string value = h["result"]["contents"]["value"];
+    EXPECT_NE(value.find(c.shows), std::string::npos) << c.line << ": " << value;
+  }
+  // The lesson a "ton" names is found as a "g"'s is.
+  json r = s.request("textDocument/definition", at(uri, 0, 10));
+  EXPECT_EQ(r["result"]["uri"], uri) << r;
+}
+
 TEST(LspSession, ProtocolErrors) {
   Session s;
   // Before initialize, a request is refused; garbage, a bare array and an unknown method
