@@ -30,11 +30,21 @@ std::string json_string(const std::string& s) {
   std::string out = "\"";
   for (char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 32) {
           char buf[8];
@@ -141,10 +151,11 @@ int main(int argc, char** argv) {
   send(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
   if (!wait_for("\"capabilities\"", 10000)) return 1;
   send(R"({"jsonrpc":"2.0","method":"initialized","params":{}})");
-  send("{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/didOpen\",\"params\":{\"textDocument\":{"
-       "\"uri\":" +
-       json_string(uri) + ",\"languageId\":\"lesson\",\"version\":1,\"text\":" +
-       json_string(text.str()) + "}}}");
+  send(
+      "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/didOpen\",\"params\":{\"textDocument\":{"
+      "\"uri\":" +
+      json_string(uri) +
+      ",\"languageId\":\"lesson\",\"version\":1,\"text\":" + json_string(text.str()) + "}}}");
   if (!wait_for("publishDiagnostics", 60000)) return 1;
 
   // Timed edits: one at a time, each answered before the next. An edit adds a text line
@@ -156,15 +167,16 @@ int main(int argc, char** argv) {
     send(change(uri, ++version, 1, i % 2 == 0 ? "Added line\n" : ""));
     if (i % 2 == 1) {
       // Taking the line back out: a range over it.
-      send("{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/didChange\",\"params\":{"
-           "\"textDocument\":{\"uri\":" +
-           json_string(uri) + ",\"version\":" + std::to_string(++version) +
-           "},\"contentChanges\":[{\"range\":{\"start\":{\"line\":1,\"character\":0},\"end\":{"
-           "\"line\":2,\"character\":0}},\"text\":\"\"}]}}");
+      send(
+          "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/didChange\",\"params\":{"
+          "\"textDocument\":{\"uri\":" +
+          json_string(uri) + ",\"version\":" + std::to_string(++version) +
+          "},\"contentChanges\":[{\"range\":{\"start\":{\"line\":1,\"character\":0},\"end\":{"
+          "\"line\":2,\"character\":0}},\"text\":\"\"}]}}");
     }
     if (!wait_for("publishDiagnostics", 60000)) return 1;
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                    .count();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     times.push_back(std::max(0.0, ms - kQuiet));
   }
   std::sort(times.begin(), times.end());
@@ -178,11 +190,12 @@ int main(int argc, char** argv) {
     if (add) {
       send(change(uri, ++version, 1, "Edit " + std::to_string(i) + "\n"));
     } else {
-      send("{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/didChange\",\"params\":{"
-           "\"textDocument\":{\"uri\":" +
-           json_string(uri) + ",\"version\":" + std::to_string(++version) +
-           "},\"contentChanges\":[{\"range\":{\"start\":{\"line\":1,\"character\":0},\"end\":{"
-           "\"line\":2,\"character\":0}},\"text\":\"\"}]}}");
+      send(
+          "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/didChange\",\"params\":{"
+          "\"textDocument\":{\"uri\":" +
+          json_string(uri) + ",\"version\":" + std::to_string(++version) +
+          "},\"contentChanges\":[{\"range\":{\"start\":{\"line\":1,\"character\":0},\"end\":{"
+          "\"line\":2,\"character\":0}},\"text\":\"\"}]}}");
     }
     if (i % 100 == 99 && !wait_for("publishDiagnostics", 60000)) return 1;
     if (i + 1 == edits / 10) first = rss_kb();

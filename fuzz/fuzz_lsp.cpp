@@ -24,7 +24,8 @@ std::vector<std::string> read_frames(const uint8_t* data, size_t size, size_t pi
     size_t n = size - at < piece ? size - at : piece;
     reader.feed(reinterpret_cast<const char*>(data) + at, n);
     std::string body, error;
-    for (lectern::FrameStatus st; (st = reader.next(body, error)) != lectern::FrameStatus::kNeedMore;) {
+    for (lectern::FrameStatus st;
+         (st = reader.next(body, error)) != lectern::FrameStatus::kNeedMore;) {
       require(st == lectern::FrameStatus::kMessage || !error.empty(), "a bad frame says why");
       out.push_back(st == lectern::FrameStatus::kMessage ? "M" + body : "B");
     }

@@ -10,7 +10,9 @@ namespace lectern {
 
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
+bool blank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 struct Scanner {
   std::string_view line;
@@ -26,8 +28,8 @@ struct Scanner {
     return i;
   }
   void add(OutlineKind kind, size_t start, size_t end, int slot, bool stored) {
-    items.push_back({kind, number, start, end, std::string(line.substr(start, end - start)),
-                     slot, stored});
+    items.push_back(
+        {kind, number, start, end, std::string(line.substr(start, end - start)), slot, stored});
   }
 
   // The slot item of the number token at `i`, if one stands there; returns where the scan
@@ -51,7 +53,8 @@ struct Scanner {
       if (i >= line.size()) return;
       size_t end = token_end(i);
       std::string word(line.substr(i, end - i));
-      if (word.size() >= static_cast<size_t>(kTextSize) || lookup_command(word.c_str()) == nullptr) {
+      if (word.size() >= static_cast<size_t>(kTextSize) ||
+          lookup_command(word.c_str()) == nullptr) {
         i = end;
         continue;
       }
@@ -79,7 +82,8 @@ struct Scanner {
         size_t quote = skip_blanks(i);
         if (quote >= line.size() || line[quote] != '"') return;
         size_t close = quote + 1;
-        while (close < line.size() && line[close] != '"') close += line[close] == '^' ? size_t{2} : size_t{1};
+        while (close < line.size() && line[close] != '"')
+          close += line[close] == '^' ? size_t{2} : size_t{1};
         if (close >= line.size()) return;
         add(OutlineKind::kEntry, quote, close + 1, -1, stored);
         commands(close + 1, true, depth + 1);

@@ -22,8 +22,8 @@ struct OutlineItem {
   OutlineKind kind;
   int line;  // from 0
   size_t start, end;
-  std::string text;   // the keyword, the lesson name, the answer string as written
-  int slot = -1;      // for the slot items
+  std::string text;     // the keyword, the lesson name, the answer string as written
+  int slot = -1;        // for the slot items
   bool stored = false;  // written in a stored text (an "i", "smn" or "seq")
 };
 

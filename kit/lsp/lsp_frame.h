@@ -26,8 +26,8 @@ class FrameReader {
 
  private:
   std::string buffer_;
-  size_t start_ = 0;     // where the unread bytes begin
-  size_t skipping_ = 0;  // bytes of an oversized body still to drop
+  size_t start_ = 0;          // where the unread bytes begin
+  size_t skipping_ = 0;       // bytes of an oversized body still to drop
   bool resyncing_ = false;    // dropping bytes until the next "Content-Length"
   bool told_resync_ = false;  // the drop has been reported once already
 };

@@ -125,7 +125,9 @@ std::string finding_code(const std::string& message) {
   return code.empty() ? "finding" : code;
 }
 
-json position(int line, int character) { return {{"line", line}, {"character", character}}; }
+json position(int line, int character) {
+  return {{"line", line}, {"character", character}};
+}
 
 json range(int line, int from, int to) {
   return {{"start", position(line, from)}, {"end", position(line, to)}};
@@ -167,13 +169,13 @@ struct LspServer::State {
   PositionUnits units = PositionUnits::kUtf16;
   bool file_renames = false;
   std::string report_folder;
-  std::map<std::string, Document> docs;       // by URI
+  std::map<std::string, Document> docs;        // by URI
   std::map<std::string, CourseState> courses;  // by folder, ending in "/"
   double last_check_ms = 0;
 
   void reply(const json& id, const json& result) {
-    send(json{{"jsonrpc", "2.0"}, {"id", id}, {"result", result}}.dump(-1, ' ', false,
-                                                                       json::error_handler_t::replace));
+    send(json{{"jsonrpc", "2.0"}, {"id", id}, {"result", result}}.dump(
+        -1, ' ', false, json::error_handler_t::replace));
   }
   void fail(const json& id, int code, const std::string& message) {
     send(json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}}
@@ -266,9 +268,9 @@ struct LspServer::State {
     auto started = std::chrono::steady_clock::now();
     c.checked = check_course(c.course, true);
     c.checked_once = true;
-    last_check_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                              started)
-                        .count();
+    last_check_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
     const bool by_character = c.course.charset.set != nullptr;
     std::map<std::string, json> by_uri;
     std::map<std::string, const Document*> open;  // by the lesson's path in the course
@@ -278,7 +280,8 @@ struct LspServer::State {
       open[c.course.dir + base_of(doc.path)] = &doc;
     }
     // Findings about the course as a whole go to its first lesson, when that is open.
-    std::string course_name = c.course.dir.empty() ? "." : c.course.dir.substr(0, c.course.dir.size() - 1);
+    std::string course_name =
+        c.course.dir.empty() ? "." : c.course.dir.substr(0, c.course.dir.size() - 1);
     for (const CourseDiagnostic& d : c.checked.diagnostics) {
       auto o = open.find(d.file);
       if (o == open.end() && d.file == course_name) o = open.find(c.course.dir + "first.lesson");
@@ -377,7 +380,8 @@ struct LspServer::State {
                              const json& p) {
     int line = p.at("line").get<int>();
     std::vector<size_t> starts = line_starts(doc.text);
-    size_t b = byte_of_units(line_text(doc.text, starts, line), p.at("character").get<int>(), units);
+    size_t b =
+        byte_of_units(line_text(doc.text, starts, line), p.at("character").get<int>(), units);
     const OutlineItem* best = nullptr;
     for (const OutlineItem& it : items) {
       if (it.line != line || b < it.start || b > it.end) continue;
@@ -470,14 +474,15 @@ struct LspServer::State {
 
   json initialize(const json& params) {
     const json caps = params.value("capabilities", json::object());
-    json encodings = caps.contains("general") ? caps["general"].value("positionEncodings", json::array())
-                                              : json::array();
+    json encodings = caps.contains("general")
+                         ? caps["general"].value("positionEncodings", json::array())
+                         : json::array();
     json offsets = caps.value("offsetEncoding", json::array());
     auto offers = [](const json& list, const char* name) {
       return list.is_array() && std::find(list.begin(), list.end(), name) != list.end();
     };
     units = offers(encodings, "utf-8") || offers(offsets, "utf-8") ? PositionUnits::kUtf8
-                                                                  : PositionUnits::kUtf16;
+                                                                   : PositionUnits::kUtf16;
     json ops = json::array();
     if (caps.contains("workspace") && caps["workspace"].contains("workspaceEdit")) {
       ops = caps["workspace"]["workspaceEdit"].value("resourceOperations", json::array());
@@ -543,8 +548,8 @@ struct LspServer::State {
     const OutlineItem* it = item_at(*doc, items, params.at("position"));
     if (it == nullptr) return nullptr;
     CourseState& c = course_of(doc->path);
-    bool declaration = params.contains("context") &&
-                       params["context"].value("includeDeclaration", false);
+    bool declaration =
+        params.contains("context") && params["context"].value("includeDeclaration", false);
     json out = json::array();
     if (it->kind == OutlineKind::kLessonName) {
       int target = c.course.find_lesson(it->text);
@@ -637,7 +642,8 @@ struct LspServer::State {
         c.course.find_lesson(new_name) != target) {
       why = "the course already has a lesson " + new_name;
     }
-    if (why.empty() && !lesson.is_source) why = lesson.file + " is a stored lesson: rename its source";
+    if (why.empty() && !lesson.is_source)
+      why = lesson.file + " is a stored lesson: rename its source";
     if (!why.empty()) {
       fail(id, kRequestFailed, why);
       return nullptr;
@@ -647,9 +653,9 @@ struct LspServer::State {
       std::string text = text_of(p.path);
       std::vector<size_t> starts = line_starts(text);
       std::string_view l = line_text(text, starts, p.line);
-      edits[p.path].push_back(
-          {{"range", range(p.line, units_of_byte(l, p.start, units), units_of_byte(l, p.end, units))},
-           {"newText", new_name}});
+      edits[p.path].push_back({{"range", range(p.line, units_of_byte(l, p.start, units),
+                                               units_of_byte(l, p.end, units))},
+                               {"newText", new_name}});
     }
     std::string old_path = c.course.dir + lesson.file;
     std::string new_path = c.course.dir + new_name + ".lesson";
@@ -661,11 +667,12 @@ struct LspServer::State {
         for (const auto& [uri, d] : docs) {
           if (d.path == path) version = d.version;
         }
-        changes.push_back(
-            {{"textDocument", {{"uri", uri_of_path(path)}, {"version", version}}}, {"edits", list}});
+        changes.push_back({{"textDocument", {{"uri", uri_of_path(path)}, {"version", version}}},
+                           {"edits", list}});
       }
-      changes.push_back(
-          {{"kind", "rename"}, {"oldUri", uri_of_path(old_path)}, {"newUri", uri_of_path(new_path)}});
+      changes.push_back({{"kind", "rename"},
+                         {"oldUri", uri_of_path(old_path)},
+                         {"newUri", uri_of_path(new_path)}});
       edit = {{"documentChanges", changes}};
       show_message(2, "renamed the lesson " + lesson.name + " to " + new_name +
                           ": play records of the old version will not verify on the renamed "
@@ -674,8 +681,8 @@ struct LspServer::State {
       json changes = json::object();
       for (auto& [path, list] : edits) changes[uri_of_path(path)] = list;
       edit = {{"changes", changes}};
-      show_message(2, "the uses of " + lesson.name + " now name " + new_name + "; rename the file " +
-                          old_path + " to " + new_path +
+      show_message(2, "the uses of " + lesson.name + " now name " + new_name +
+                          "; rename the file " + old_path + " to " + new_path +
                           " yourself (this editor cannot rename files). Play records of the old "
                           "version will not verify on the renamed course");
     }
@@ -749,8 +756,10 @@ struct LspServer::State {
       for (size_t i = 0; i < l.size();) {
         if (l[i] == '\\' && i + 1 == l.size()) break;
         size_t n = 1;
-        if (l[i] == '^' && i + 1 < l.size()) n = 2;
-        else if (l[i] == '\\' && i + 3 < l.size() + 1 && l[i + 1] == 'x') n = 4;
+        if (l[i] == '^' && i + 1 < l.size())
+          n = 2;
+        else if (l[i] == '\\' && i + 3 < l.size() + 1 && l[i + 1] == 'x')
+          n = 4;
         else
           while (i + n < l.size() && (static_cast<unsigned char>(l[i + n]) & 0xC0) == 0x80) n++;
         i += n;
@@ -766,8 +775,7 @@ struct LspServer::State {
       }
       if (k == line) {
         std::string s = "**On the screen:** row " + std::to_string(start_row) + ", column " +
-                        std::to_string(start_col) + "; " + std::to_string(chars) +
-                        " characters";
+                        std::to_string(start_col) + "; " + std::to_string(chars) + " characters";
         if (wraps > 0) {
           s += "; wraps onto row " + std::to_string(start_row + 1) + " after character " +
                std::to_string(kScreenCols - start_col);
@@ -826,7 +834,8 @@ struct LspServer::State {
     std::vector<OutlineItem> items = outline_source(doc->text);
     const OutlineItem* it = item_at(*doc, items, params.at("position"));
     std::string text;
-    if (it != nullptr && (it->kind == OutlineKind::kKeyword || it->kind == OutlineKind::kQuestion)) {
+    if (it != nullptr &&
+        (it->kind == OutlineKind::kKeyword || it->kind == OutlineKind::kQuestion)) {
       if (const CommandDoc* d = find_command_doc(it->text)) {
         text = "**" + d->keyword + "**" + (d->arguments.empty() ? "" : " " + d->arguments) +
                "\n\n" + d->description;
@@ -1083,8 +1092,7 @@ struct LspServer::State {
   }
 };
 
-LspServer::LspServer(std::function<void(const std::string&)> send)
-    : s_(std::make_unique<State>()) {
+LspServer::LspServer(std::function<void(const std::string&)> send) : s_(std::make_unique<State>()) {
   s_->send = std::move(send);
 }
 
@@ -1099,7 +1107,9 @@ void LspServer::handle(const std::string& body, int64_t now) {
   s_->handle(m, now);
 }
 
-void LspServer::bad_frame(const std::string& why) { s_->fail(nullptr, kParseError, why); }
+void LspServer::bad_frame(const std::string& why) {
+  s_->fail(nullptr, kParseError, why);
+}
 
 int64_t LspServer::next_deadline() const {
   int64_t next = -1;
@@ -1111,13 +1121,21 @@ int64_t LspServer::next_deadline() const {
   return next;
 }
 
-void LspServer::tick(int64_t now) { s_->run_checks(now, false); }
+void LspServer::tick(int64_t now) {
+  s_->run_checks(now, false);
+}
 
-bool LspServer::exited() const { return s_->exited; }
+bool LspServer::exited() const {
+  return s_->exited;
+}
 
-int LspServer::exit_status() const { return s_->shut_down ? 0 : 1; }
+int LspServer::exit_status() const {
+  return s_->shut_down ? 0 : 1;
+}
 
-double LspServer::last_check_ms() const { return s_->last_check_ms; }
+double LspServer::last_check_ms() const {
+  return s_->last_check_ms;
+}
 
 int run_language_server(int in_fd, int out_fd) {
   // A client that has gone makes a write fail, not end the server by a signal.

@@ -17,8 +17,7 @@ size_t sequence_length(unsigned char lead) {
 size_t char_length(std::string_view line, size_t i) {
   size_t n = sequence_length(static_cast<unsigned char>(line[i]));
   size_t k = 1;
-  while (k < n && i + k < line.size() &&
-         (static_cast<unsigned char>(line[i + k]) & 0xC0) == 0x80) {
+  while (k < n && i + k < line.size() && (static_cast<unsigned char>(line[i + k]) & 0xC0) == 0x80) {
     k++;
   }
   return k;

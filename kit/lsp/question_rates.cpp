@@ -56,11 +56,15 @@ std::map<int, QuestionRate> read_question_rates(std::string_view csv, const std:
   if (lesson_col < 0 || line_col < 0 || right_col < 0) return out;
   while (at < csv.size()) {
     std::vector<std::string> row = record(csv, at);
-    auto cell = [&](int i) { return i >= 0 && static_cast<size_t>(i) < row.size() ? row[static_cast<size_t>(i)] : ""; };
+    auto cell = [&](int i) {
+      return i >= 0 && static_cast<size_t>(i) < row.size() ? row[static_cast<size_t>(i)] : "";
+    };
     std::string name = cell(lesson_col);
     if (name != lesson && name != lesson + ".lesson") continue;
     const std::string line = cell(line_col);
-    if (line.empty() || line.size() > 9 || line.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (line.empty() || line.size() > 9 ||
+        line.find_first_not_of("0123456789") != std::string::npos)
+      continue;
     out[std::stoi(line)] = {cell(right_col), cell(answered_col)};
   }
   return out;

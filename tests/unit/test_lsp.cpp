@@ -21,8 +21,8 @@
 namespace lectern {
 namespace {
 
-using nlohmann::json;
 using kit_test::ScratchDir;
+using nlohmann::json;
 
 // A session with the server in the process: what it sent, and requests by id.
 struct Session {
@@ -33,8 +33,8 @@ struct Session {
 
   json request(const std::string& method, const json& params) {
     int id = next_id++;
-    server.handle(json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump(),
-                  now);
+    server.handle(
+        json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump(), now);
     for (const json& m : sent) {
       if (m.contains("id") && m["id"] == id) return m;
     }
@@ -57,7 +57,8 @@ struct Session {
   }
   void open(const std::string& uri, const std::string& text) {
     notify("textDocument/didOpen",
-           {{"textDocument", {{"uri", uri}, {"languageId", "lesson"}, {"version", 1}, {"text", text}}}});
+           {{"textDocument",
+             {{"uri", uri}, {"languageId", "lesson"}, {"version", 1}, {"text", text}}}});
   }
   void initialize(const json& capabilities = json::object()) {
     json r = request("initialize", {{"capabilities", capabilities}});
@@ -67,7 +68,8 @@ struct Session {
 };
 
 json at(const std::string& uri, int line, int character) {
-  return {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", character}}}};
+  return {{"textDocument", {{"uri", uri}}},
+          {"position", {{"line", line}, {"character", character}}}};
 }
 
 // A rename of what stands at line 5, character 4 of `uri` (the "g next" of TwoLessons).
@@ -81,12 +83,13 @@ json renaming(const std::string& uri, const std::string& name) {
 // and run in next, which "g" reaches.
 struct TwoLessons {
   ScratchDir dir;
-  std::string first = ",smn [3] pm (20,0) Try again\n"
-                      "Which river?\n"
-                      ",i \"NILE\" g next\n"
-                      ",i \"NIL\" pm Almost\n"
-                      ",ga (10,0) [3]\n"
-                      ",g next\n";
+  std::string first =
+      ",smn [3] pm (20,0) Try again\n"
+      "Which river?\n"
+      ",i \"NILE\" g next\n"
+      ",i \"NIL\" pm Almost\n"
+      ",ga (10,0) [3]\n"
+      ",g next\n";
   std::string next = "Next lesson\n,ex [3]\n,e\n";
   TwoLessons() {
     dir.write("config.lsn", kit_test::config_25_rows());
@@ -109,8 +112,9 @@ TEST(LspFrame, CutsMessagesFromAnyPiecesAndDropsBadHeaders) {
   EXPECT_EQ(r.next(body, error), FrameStatus::kNeedMore);
   // No length, a length that is not a number, one past the bound: each dropped, and the
   // message after each still read.
-  for (std::string bad : {std::string("Content-Type: x\r\n\r\n"), std::string("Content-Length: 1x\r\n\r\nxx"),
-                          std::string(5000, 'h'), std::string("Content-Length: 99999999999\r\n\r\n")}) {
+  for (std::string bad :
+       {std::string("Content-Type: x\r\n\r\n"), std::string("Content-Length: 1x\r\n\r\nxx"),
+        std::string(5000, 'h'), std::string("Content-Length: 99999999999\r\n\r\n")}) {
     r.feed(bad.data(), bad.size());
     std::string ok = frame_message("{}");
     r.feed(ok.data(), ok.size());
@@ -139,13 +143,16 @@ TEST(LspSession, DiagnosticsAreCheckFindingsWithCodesAfterTheDebounce) {
   EXPECT_LE(s.server.next_deadline(), s.now + 100);
   EXPECT_EQ(s.diagnostics(c.uri("first.lesson")), json::array());
   // An unsaved edit: a misspelt lesson and a column past the screen.
-  s.notify("textDocument/didChange",
-           {{"textDocument", {{"uri", c.uri("first.lesson")}, {"version", 2}}},
-            {"contentChanges",
-             {{{"range", {{"start", {{"line", 5}, {"character", 3}}}, {"end", {{"line", 5}, {"character", 7}}}}},
-               {"text", "nxet"}},
-              {{"range", {{"start", {{"line", 4}, {"character", 8}}}, {"end", {{"line", 4}, {"character", 9}}}}},
-               {"text", "99"}}}}});
+  s.notify(
+      "textDocument/didChange",
+      {{"textDocument", {{"uri", c.uri("first.lesson")}, {"version", 2}}},
+       {"contentChanges",
+        {{{"range",
+           {{"start", {{"line", 5}, {"character", 3}}}, {"end", {{"line", 5}, {"character", 7}}}}},
+          {"text", "nxet"}},
+         {{"range",
+           {{"start", {{"line", 4}, {"character", 8}}}, {"end", {{"line", 4}, {"character", 9}}}}},
+          {"text", "99"}}}}});
   json d = s.diagnostics(c.uri("first.lesson"));
   ASSERT_EQ(d.size(), 2u) << d;
   EXPECT_EQ(d[0]["message"], "column number too large: 99");
@@ -162,7 +169,8 @@ TEST(LspSession, DiagnosticsAreCheckFindingsWithCodesAfterTheDebounce) {
 TEST(LspSession, DefinitionReferencesAndRename) {
   TwoLessons c;
   Session s;
-  s.initialize({{"workspace", {{"workspaceEdit", {{"resourceOperations", {"create", "rename"}}}}}}});
+  s.initialize(
+      {{"workspace", {{"workspaceEdit", {{"resourceOperations", {"create", "rename"}}}}}}});
   s.open(c.uri("first.lesson"), c.first);
   s.open(c.uri("next.lesson"), c.next);
   // "g next" on the last line, and in a branch's commands.
@@ -172,11 +180,13 @@ TEST(LspSession, DefinitionReferencesAndRename) {
     EXPECT_EQ(r["result"]["range"]["start"]["line"], 0);
   }
   // The wrong-answer slot of "ga", and "ex [3]" in the next lesson: to first's smn [3].
-  for (auto [file, line, col] : {std::tuple{"first.lesson", 4, 12}, std::tuple{"next.lesson", 1, 5}}) {
+  for (auto [file, line, col] :
+       {std::tuple{"first.lesson", 4, 12}, std::tuple{"next.lesson", 1, 5}}) {
     json r = s.request("textDocument/definition", at(c.uri(file), line, col));
     ASSERT_EQ(r["result"].size(), 1u) << file << r;
     EXPECT_EQ(r["result"][0]["uri"], c.uri("first.lesson"));
-    EXPECT_EQ(r["result"][0]["range"], json::parse(R"({"start":{"line":0,"character":5},"end":{"line":0,"character":8}})"));
+    EXPECT_EQ(r["result"][0]["range"],
+              json::parse(R"({"start":{"line":0,"character":5},"end":{"line":0,"character":8}})"));
   }
   json refs = s.request("textDocument/references", at(c.uri("first.lesson"), 5, 4));
   EXPECT_EQ(refs["result"].size(), 2u) << refs;
@@ -214,7 +224,8 @@ TEST(LspSession, RenameWithoutFileRenamesNamesTheFile) {
   bool named = false;
   for (const json& m : s.sent) {
     if (m.value("method", "") == "window/showMessage") {
-      named = m["params"]["message"].get<std::string>().find("next.lesson to ") != std::string::npos;
+      named =
+          m["params"]["message"].get<std::string>().find("next.lesson to ") != std::string::npos;
     }
   }
   EXPECT_TRUE(named);
@@ -227,9 +238,12 @@ TEST(LspSession, HoverCompletionSymbolsAndLenses) {
   c.dir.write("tests/nil.keys", "NIL\\n");
   c.dir.write("report/questions.csv", "right_first,lesson,answered,line\n7,first,9,5\n");
   Session s;
-  s.server.handle(json{{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"},
-                       {"params", {{"capabilities", json::object()},
-                                   {"initializationOptions", {{"reportFolder", c.dir / "report"}}}}}}
+  s.server.handle(json{{"jsonrpc", "2.0"},
+                       {"id", 0},
+                       {"method", "initialize"},
+                       {"params",
+                        {{"capabilities", json::object()},
+                         {"initializationOptions", {{"reportFolder", c.dir / "report"}}}}}}
                       .dump(),
                   0);
   s.open(c.uri("first.lesson"), c.first);
@@ -238,31 +252,39 @@ TEST(LspSession, HoverCompletionSymbolsAndLenses) {
   EXPECT_NE(text.find("asks the question"), std::string::npos) << text;
   // A text line: where it lands on the screen; the first line: the learner's words.
   h = s.request("textDocument/hover", at(c.uri("first.lesson"), 1, 2));
-  EXPECT_NE(h["result"]["contents"]["value"].get<std::string>().find("row 0, column 0; 12 characters"),
-            std::string::npos) << h;
+  EXPECT_NE(
+      h["result"]["contents"]["value"].get<std::string>().find("row 0, column 0; 12 characters"),
+      std::string::npos)
+      << h;
   h = s.request("textDocument/hover", at(c.uri("first.lesson"), 0, 9));
-  EXPECT_NE(h["result"]["contents"]["value"].get<std::string>().find("5 words"), std::string::npos) << h;
+  EXPECT_NE(h["result"]["contents"]["value"].get<std::string>().find("5 words"), std::string::npos)
+      << h;
 
   auto labels = [](const json& r) {
     std::vector<std::string> out;
     for (const json& i : r["result"]) out.push_back(i["label"]);
     return out;
   };
-  s.notify("textDocument/didChange", {{"textDocument", {{"uri", c.uri("first.lesson")}, {"version", 2}}},
-                                      {"contentChanges", {{{"text", c.first + ",g \n,ex [\n,sm\n"}}}}});
+  s.notify("textDocument/didChange",
+           {{"textDocument", {{"uri", c.uri("first.lesson")}, {"version", 2}}},
+            {"contentChanges", {{{"text", c.first + ",g \n,ex [\n,sm\n"}}}}});
   EXPECT_EQ(labels(s.request("textDocument/completion", at(c.uri("first.lesson"), 6, 3))),
             (std::vector<std::string>{"first", "next"}));
-  EXPECT_EQ(labels(s.request("textDocument/completion", at(c.uri("first.lesson"), 7, 5))).size(), 32u);
-  std::vector<std::string> keywords = labels(s.request("textDocument/completion", at(c.uri("first.lesson"), 8, 3)));
+  EXPECT_EQ(labels(s.request("textDocument/completion", at(c.uri("first.lesson"), 7, 5))).size(),
+            32u);
+  std::vector<std::string> keywords =
+      labels(s.request("textDocument/completion", at(c.uri("first.lesson"), 8, 3)));
   EXPECT_EQ(keywords.size(), 30u);
 
-  json sym = s.request("textDocument/documentSymbol", {{"textDocument", {{"uri", c.uri("first.lesson")}}}});
+  json sym = s.request("textDocument/documentSymbol",
+                       {{"textDocument", {{"uri", c.uri("first.lesson")}}}});
   ASSERT_EQ(sym["result"].size(), 2u) << sym;
   EXPECT_EQ(sym["result"][0]["name"], "slot 3");
   EXPECT_EQ(sym["result"][1]["name"], "question 1 (ga)");
   EXPECT_EQ(sym["result"][1]["children"][0]["name"], "answer \"NILE\"");
 
-  json lens = s.request("textDocument/codeLens", {{"textDocument", {{"uri", c.uri("first.lesson")}}}});
+  json lens =
+      s.request("textDocument/codeLens", {{"textDocument", {{"uri", c.uri("first.lesson")}}}});
   ASSERT_EQ(lens["result"].size(), 2u) << lens;
   EXPECT_EQ(lens["result"][0]["command"]["title"], "tests take 1 of 2 branch entries");
   EXPECT_EQ(lens["result"][1]["command"]["title"], "7 learners right first of 9");
@@ -271,15 +293,17 @@ TEST(LspSession, HoverCompletionSymbolsAndLenses) {
 TEST(LspSession, TextLinesOnTheScreenAndTheTimeoutLesson) {
   ScratchDir dir;
   dir.write("config.lsn", kit_test::config_25_rows());
-  std::string text = ",ton [5] first\n"                // 0
-                     "Short line\n"                    // 1: row 0
-                     + std::string(100, 'x') + "\n"     // 2: row 1, wraps
-                     ",ps (5,0)\n"                     // 3
-                     "After ps \\\n"                  // 4: row 5, no newline
-                     "goes on ^G\n"                    // 5: row 5, column 9
-                     ",n\n"                            // 6
-                     "Top\n"                           // 7: row 0
-                     ",e\n";
+  std::string text =
+      ",ton [5] first\n"  // 0
+      "Short line\n"      // 1: row 0
+      + std::string(100, 'x') +
+      "\n"             // 2: row 1, wraps
+      ",ps (5,0)\n"    // 3
+      "After ps \\\n"  // 4: row 5, no newline
+      "goes on ^G\n"   // 5: row 5, column 9
+      ",n\n"           // 6
+      "Top\n"          // 7: row 0
+      ",e\n";
   dir.write("first.lesson", text);
   Session s;
   s.initialize();
@@ -336,7 +360,8 @@ TEST(LspSession, AccentsBeforeAFindingInTheFrenchDemo) {
   std::string broken = "Très bien, élève ! ^\n";
   for (auto [offer, col] : {std::pair{false, 19}, std::pair{true, 22}}) {
     Session s;
-    json caps = offer ? json{{"general", {{"positionEncodings", {"utf-8", "utf-16"}}}}} : json::object();
+    json caps =
+        offer ? json{{"general", {{"positionEncodings", {"utf-8", "utf-16"}}}}} : json::object();
     s.initialize(caps);
     std::string uri = "file://" + (dir / "capitales.lesson");
     s.open(uri, broken + text);
@@ -359,12 +384,14 @@ TEST(LspDocs, HoverTextIsTheLessonLanguagePagesTable) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->arguments, "name");
   std::string page, error;
-  ASSERT_TRUE(read_whole_file(std::string(LECTERN_SOURCE_DIR) + "/docs/lesson-language.md", page, error));
+  ASSERT_TRUE(
+      read_whole_file(std::string(LECTERN_SOURCE_DIR) + "/docs/lesson-language.md", page, error));
   EXPECT_EQ(read_command_table(page).size(), command_docs().size());
 }
 
 TEST(LspRates, ColumnsAreFoundByTheirNames) {
-  auto r = read_question_rates("line,right_first,lesson\n12,3,first\n14,\"5\",other\nx,1,first\n", "first");
+  auto r = read_question_rates("line,right_first,lesson\n12,3,first\n14,\"5\",other\nx,1,first\n",
+                               "first");
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[12].right_first, "3");
   EXPECT_TRUE(read_question_rates("lesson,line\nfirst,2\n", "first").empty());
@@ -439,14 +466,22 @@ ServerRun run_server(const std::string& input, bool close_input, int seconds = 1
   return r;
 }
 
-std::string msg(const json& m) { return frame_message(m.dump()); }
+std::string msg(const json& m) {
+  return frame_message(m.dump());
+}
 
 TEST(LspProgram, EndsCleanlyOnEveryTranscript) {
-  const std::string init = msg({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"capabilities", json::object()}}}});
+  const std::string init = msg({{"jsonrpc", "2.0"},
+                                {"id", 1},
+                                {"method", "initialize"},
+                                {"params", {{"capabilities", json::object()}}}});
   const std::string bye = msg({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "shutdown"}}) +
                           msg({{"jsonrpc", "2.0"}, {"method", "exit"}});
   std::string big_text(10 << 20, 'x');
-  const std::string big = msg({{"jsonrpc", "2.0"}, {"id", 9}, {"method", "lectern/huge"}, {"params", {{"text", big_text}}}});
+  const std::string big = msg({{"jsonrpc", "2.0"},
+                               {"id", 9},
+                               {"method", "lectern/huge"},
+                               {"params", {{"text", big_text}}}});
   struct Case {
     const char* name;
     std::string input;
@@ -455,11 +490,14 @@ TEST(LspProgram, EndsCleanlyOnEveryTranscript) {
     const char* answer;  // in what it wrote
   } cases[] = {
       {"shutdown and exit", init + bye, false, 0, "\"id\":2,\"jsonrpc\":\"2.0\",\"result\":null"},
-      {"exit without shutdown", init + msg({{"jsonrpc", "2.0"}, {"method", "exit"}}), false, 1, "capabilities"},
+      {"exit without shutdown", init + msg({{"jsonrpc", "2.0"}, {"method", "exit"}}), false, 1,
+       "capabilities"},
       {"malformed framing", init + "Content-Length: zz\r\n\r\n{}" + bye, false, 0, "-32700"},
       {"a 10 MB message", init + big + bye, false, 0, "unknown method lectern/huge"},
-      {"unknown method", init + msg({{"jsonrpc", "2.0"}, {"id", 5}, {"method", "x/y"}}) + bye, false, 0, "-32601"},
-      {"a client that vanishes", init + "Content-Length: 100\r\n\r\n{\"jsonrpc\"", true, 1, "capabilities"},
+      {"unknown method", init + msg({{"jsonrpc", "2.0"}, {"id", 5}, {"method", "x/y"}}) + bye,
+       false, 0, "-32601"},
+      {"a client that vanishes", init + "Content-Length: 100\r\n\r\n{\"jsonrpc\"", true, 1,
+       "capabilities"},
   };
   for (const Case& c : cases) {
     ServerRun r = run_server(c.input, c.close_input, 30);
