@@ -312,7 +312,7 @@ struct LspServer::State {
            {"message", d.d.message}});
     }
     for (const std::string& uri : c.published) {
-      if (by_uri.count(uri) == 0) by_uri[uri] = json::array();
+      by_uri.try_emplace(uri, json::array());
     }
     c.published.clear();
     for (auto& [uri, list] : by_uri) {
@@ -1046,7 +1046,6 @@ struct LspServer::State {
           return;
         }
         reply(id, initialize(params));
-      } else if (method == "initialized") {
       } else if (method == "shutdown") {
         shut_down = true;
         reply(id, nullptr);
@@ -1139,7 +1138,7 @@ double LspServer::last_check_ms() const {
 
 int run_language_server(int in_fd, int out_fd) {
   // A client that has gone makes a write fail, not end the server by a signal.
-  signal(SIGPIPE, SIG_IGN);
+  (void)signal(SIGPIPE, SIG_IGN);
   bool broken = false;
   auto send = [&](const std::string& body) {
     if (broken) return;
