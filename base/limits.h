@@ -60,6 +60,9 @@ constexpr int64_t kMaxPackedBytes = int64_t{32} << 20;
 constexpr int64_t kMaxInputBytes = int64_t{64} << 20;
 // The largest message the language server reads: a whole lesson's text with room to spare.
 constexpr int64_t kMaxLspMessage = int64_t{64} << 20;
+// The deepest nesting of arrays and objects it reads: the protocol's messages nest a dozen
+// deep, and a value nested without end would exhaust the stack of the code that copies it.
+constexpr int kMaxLspNesting = 128;
 // lectern-kit watch: an editor's save is a burst of file events; a round waits this long
 // for the burst to end, short beside the tenth of a second a save may take to show.
 constexpr int kWatchSettleMillis = 15;

@@ -168,6 +168,8 @@ struct LspServer::State {
   bool initialized = false, shut_down = false, exited = false;
   PositionUnits units = PositionUnits::kUtf16;
   bool file_renames = false;
+  bool lens_refresh = false;  // the client takes workspace/codeLens/refresh
+  int requests_sent = 0;
   std::string report_folder;
   std::map<std::string, Document> docs;        // by URI
   std::map<std::string, CourseState> courses;  // by folder, ending in "/"
@@ -488,6 +490,10 @@ struct LspServer::State {
       ops = caps["workspace"]["workspaceEdit"].value("resourceOperations", json::array());
     }
     file_renames = offers(ops, "rename");
+    lens_refresh = caps.contains("workspace") && caps["workspace"].is_object() &&
+                   caps["workspace"].contains("codeLens") &&
+                   caps["workspace"]["codeLens"].is_object() &&
+                   caps["workspace"]["codeLens"].value("refreshSupport", false);
     read_settings(params.value("initializationOptions", json::object()));
     initialized = true;
     const char* encoding = units == PositionUnits::kUtf8 ? "utf-8" : "utf-16";
@@ -967,7 +973,7 @@ struct LspServer::State {
     // Opening reads the folder afresh (a file may have come or gone), and plays the tests.
     std::string dir = dir_of(doc.path);
     reload(dir);
-    cover(courses[dir]);
+    if (!courses[dir].covered) cover(courses[dir]);
     changed(doc.path, now);
   }
 
@@ -982,9 +988,10 @@ struct LspServer::State {
         doc.text = std::move(text);
         continue;
       }
-      const json& r = change["range"];
-      replace_range(doc.text, r["start"]["line"].get<int>(), r["start"]["character"].get<int>(),
-                    r["end"]["line"].get<int>(), r["end"]["character"].get<int>(), text, units);
+      const json& r = change.at("range");
+      replace_range(doc.text, r.at("start").at("line").get<int>(),
+                    r.at("start").at("character").get<int>(), r.at("end").at("line").get<int>(),
+                    r.at("end").at("character").get<int>(), text, units);
     }
     CourseState& c = course_of(doc.path);
     put_text(c, doc);
@@ -998,7 +1005,13 @@ struct LspServer::State {
     reload(dir);
     cover(courses[dir]);
     changed(d->second.path, now);
-    notify("workspace/codeLens/refresh", nullptr);
+    // The lenses of the tests have changed: a client that can be asked redraws them.
+    if (lens_refresh) {
+      send(json{{"jsonrpc", "2.0"},
+                {"id", "lectern-" + std::to_string(++requests_sent)},
+                {"method", "workspace/codeLens/refresh"}}
+               .dump());
+    }
   }
 
   void did_close(const json& params, int64_t now) {
@@ -1097,7 +1110,32 @@ LspServer::LspServer(std::function<void(const std::string&)> send) : s_(std::mak
 
 LspServer::~LspServer() = default;
 
+// Whether the JSON text `body` nests arrays and objects deeper than kMaxLspNesting.
+static bool nests_too_deeply(const std::string& body) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < body.size(); i++) {
+    char c = body[i];
+    if (in_string) {
+      if (c == '\\') i++;
+      if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxLspNesting) return true;
+    } else if (c == ']' || c == '}') {
+      depth--;
+    }
+  }
+  return false;
+}
+
 void LspServer::handle(const std::string& body, int64_t now) {
+  if (nests_too_deeply(body)) {
+    s_->fail(nullptr, kInvalidRequest,
+             "the message nests more than " + std::to_string(kMaxLspNesting) + " deep");
+    return;
+  }
   json m = json::parse(body, nullptr, false);
   if (m.is_discarded()) {
     s_->fail(nullptr, kParseError, "the message is not JSON");

@@ -478,6 +478,9 @@ TEST(LspProgram, EndsCleanlyOnEveryTranscript) {
   const std::string bye = msg({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "shutdown"}}) +
                           msg({{"jsonrpc", "2.0"}, {"method", "exit"}});
   std::string big_text(10 << 20, 'x');
+  const std::string deep = frame_message(
+      "{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"x\",\"params\":" + std::string(1000000, '[') +
+      std::string(1000000, ']') + "}");
   const std::string big = msg({{"jsonrpc", "2.0"},
                                {"id", 9},
                                {"method", "lectern/huge"},
@@ -494,6 +497,7 @@ TEST(LspProgram, EndsCleanlyOnEveryTranscript) {
        "capabilities"},
       {"malformed framing", init + "Content-Length: zz\r\n\r\n{}" + bye, false, 0, "-32700"},
       {"a 10 MB message", init + big + bye, false, 0, "unknown method lectern/huge"},
+      {"a value nested a million deep", init + deep + bye, false, 0, "nests more than"},
       {"unknown method", init + msg({{"jsonrpc", "2.0"}, {"id", 5}, {"method", "x/y"}}) + bye,
        false, 0, "-32601"},
       {"a client that vanishes", init + "Content-Length: 100\r\n\r\n{\"jsonrpc\"", true, 1,
