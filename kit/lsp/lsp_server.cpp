@@ -28,6 +28,7 @@
 #include "kit/play/course_tests.h"
 #include "kit/play/headless_play.h"
 #include "kit/play/observers.h"
+#include "lessons/lesson_files.h"
 
 namespace lectern {
 
@@ -608,8 +609,14 @@ struct LspServer::State {
   }
 
   // Why `name` cannot be a lesson's new name, or "".
+  // The player's own rules first (it refuses a path and strips a drive), then those of
+  // check: ASCII, and one token that no caret escape changes.
   static std::string bad_lesson_name(const std::string& name) {
     if (name.empty()) return "a lesson needs a name";
+    if (refused_name(name.c_str())) return "the player refuses the name " + name;
+    if (lesson_lookup_name(name.c_str()) != name.c_str()) {
+      return "the player reads " + name.substr(0, 2) + " as a drive and drops it";
+    }
     for (char ch : name) {
       auto c = static_cast<unsigned char>(ch);
       if (c <= ' ' || c >= 127) {

@@ -194,10 +194,12 @@ TEST(LspSession, DefinitionReferencesAndRename) {
   EXPECT_EQ(refs["result"].size(), 2u) << refs;  // ga's [3] and ex [3]
 
   // A name the player cannot read as one token is refused; a good one renames the file.
-  json bad = s.request("textDocument/rename", renaming(c.uri("first.lesson"), "a b"));
-  EXPECT_TRUE(bad.contains("error")) << bad;
-  json clash = s.request("textDocument/rename", renaming(c.uri("first.lesson"), "FIRST"));
-  EXPECT_TRUE(clash.contains("error")) << clash;
+  // Blanks, a path, a drive the player drops, a letter beyond ASCII, an escape, a name the
+  // course has (without regard to case).
+  for (const char* bad : {"a b", "x/y", "..", "c:foo", "\u00e9t\u00e9", "x^y", "FIRST"}) {
+    json r = s.request("textDocument/rename", renaming(c.uri("first.lesson"), bad));
+    EXPECT_EQ(r["error"]["code"], -32803) << bad << ": " << r;
+  }
   json ok = s.request("textDocument/rename", renaming(c.uri("first.lesson"), "second"));
   json changes = ok["result"]["documentChanges"];
   ASSERT_EQ(changes.size(), 2u) << ok;
