@@ -69,6 +69,25 @@ local ok, err = pcall(function()
   expect(vim.fn.filereadable(course .. '/capitals.lesson') == 0, 'capitals.lesson is still there')
   local text = table.concat(vim.fn.readfile(course .. '/first.lesson'), '\n')
   expect(text:find(',i "Y" g cities', 1, true) ~= nil, 'first.lesson on disk does not name cities')
+
+  -- The French demo: accents before a finding, the mark still on the caret it concerns
+  -- (Neovim counts the column in bytes, whatever units the server was offered).
+  vim.cmd('edit ' .. course .. '-fr/capitales.lesson')
+  local fr = vim.api.nvim_get_current_buf()
+  vim.wait(10000, function() return #vim.lsp.buf_get_clients(fr) > 0 end)
+  vim.api.nvim_buf_set_lines(fr, 0, 0, false, { 'Très bien, élève ! ^' })
+  local mark = nil
+  vim.wait(10000, function()
+    for _, d in ipairs(vim.diagnostic.get(fr)) do
+      if d.lnum == 0 and d.severity == vim.diagnostic.severity.ERROR then mark = d end
+    end
+    return mark ~= nil
+  end)
+  expect(mark ~= nil, 'no diagnostic on the French line')
+  if mark then
+    local line = vim.api.nvim_buf_get_lines(fr, 0, 1, false)[1]
+    expect(line:sub(mark.col + 1, mark.col + 1) == '^', 'the French mark is at byte ' .. mark.col)
+  end
 end)
 if not ok then
   table.insert(failures, 'error: ' .. tostring(err))

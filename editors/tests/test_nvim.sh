@@ -10,6 +10,7 @@ trap 'rm -rf "$WORK"' EXIT
 mkdir "$WORK/course"
 cp "$HERE/../../courses/"*.lesson "$HERE/../../courses/config.lsn" "$WORK/course/"
 cp -r "$HERE/../../courses/tests" "$WORK/course/"
+cp -r "$HERE/../../courses/demo-fr" "$WORK/course-fr"
 export OUT="$WORK/out" COURSE="$WORK/course" KIT="$BUILD/lectern-kit" EDITORS="$HERE/.."
 HOME="$WORK" XDG_STATE_HOME="$WORK/state" XDG_DATA_HOME="$WORK/data" \
   timeout 90 nvim --headless -u NONE -i NONE -n -c "luafile $HERE/test_nvim.lua" </dev/null >"$WORK/log" 2>&1
