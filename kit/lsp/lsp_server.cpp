@@ -854,6 +854,16 @@ struct LspServer::State {
                "\n\n" + d->description;
       }
     }
+    if (it != nullptr && it->kind == OutlineKind::kSlotUse) {
+      // What the slot holds where it runs: the text its "smn" stores.
+      for (const Place& p : slot_stores(course_of(doc->path), doc->path, it->line, it->slot)) {
+        std::string stored = text_of(p.path);
+        std::vector<size_t> at = line_starts(stored);
+        std::string_view from = line_text(stored, at, p.line).substr(p.end);
+        text = "**slot " + std::to_string(it->slot) + "** holds `" + std::string(from) + "` (" +
+               base_of(p.path) + ", line " + std::to_string(p.line + 1) + ")";
+      }
+    }
     std::vector<size_t> starts = line_starts(doc->text);
     std::string_view l = line_text(doc->text, starts, line);
     if (text.empty() && !l.empty() && l[0] != ',' && l[0] != '&') {

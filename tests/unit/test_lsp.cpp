@@ -252,6 +252,10 @@ TEST(LspSession, HoverCompletionSymbolsAndLenses) {
   json h = s.request("textDocument/hover", at(c.uri("first.lesson"), 4, 1));
   std::string text = h["result"]["contents"]["value"];
   EXPECT_NE(text.find("asks the question"), std::string::npos) << text;
+  // A slot run: the text its smn stores.
+  h = s.request("textDocument/hover", at(c.uri("first.lesson"), 4, 12));
+  EXPECT_EQ(h["result"]["contents"]["value"],
+            "**slot 3** holds ` pm (20,0) Try again` (first.lesson, line 1)");
   // A text line: where it lands on the screen; the first line: the learner's words.
   h = s.request("textDocument/hover", at(c.uri("first.lesson"), 1, 2));
   EXPECT_NE(
