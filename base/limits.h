@@ -58,6 +58,11 @@ constexpr int kMaxPackedFiles = 1024;
 // take a few hundred kilobytes.
 constexpr int64_t kMaxPackedBytes = int64_t{32} << 20;
 constexpr int64_t kMaxInputBytes = int64_t{64} << 20;
+// The largest message the language server reads: a whole lesson's text with room to spare.
+constexpr int64_t kMaxLspMessage = int64_t{64} << 20;
+// The deepest nesting of arrays and objects it reads: the protocol's messages nest a dozen
+// deep, and a value nested without end would exhaust the stack of the code that copies it.
+constexpr int kMaxLspNesting = 128;
 // The largest play record lectern-kit verify replays: hours of typing take well under a
 // megabyte, and a replay holds a record about twice over, so a batch stays in memory.
 constexpr int64_t kMaxRecordBytes = int64_t{64} << 20;

@@ -20,7 +20,7 @@ export TERM=xterm LC_ALL=C
 echo "bench: building $BUILD"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DLECTERN_BENCH=ON -DLECTERN_TESTS=OFF \
   >/dev/null
-cmake --build "$BUILD" -j "$JOBS" --target lectern lectern-kit pty_run bench_tool lectern_micro \
+cmake --build "$BUILD" -j "$JOBS" --target lectern lectern-kit pty_run bench_tool lectern_micro lsp_drive \
   >/dev/null
 
 PTY=$BUILD/bench/pty_run
@@ -306,6 +306,27 @@ if "$KIT" watch --help >/dev/null 2>&1; then
   set -- $("$TOOL" watch "$KIT" "$W/watch_demo" 21)
   row 6 "lectern-kit watch, demo: save to result (median; longest $2 ms)" "$1 ms" - - \
     "< 100 ms" "$(verdict "$1 < 100")"
+fi
+# lectern-kit lsp driven through its protocol (bench/lsp_drive): from an edit to its
+# diagnostics, less the debounce, for the demo and for a lesson of the 10 MB course above;
+# and the server's memory after a tenth of 10,000 edits and after all of them.
+if "$KIT" lsp --help >/dev/null 2>&1; then
+  rm -rf "$W/lsp_demo"
+  mkdir -p "$W/lsp_demo"
+  cp "$ROOT/courses/"*.lesson "$ROOT/courses/config.lsn" "$W/lsp_demo/"
+  for target in "demo:$W/lsp_demo/capitals.lesson:20" "$mb MB course:$src/lesson050.lesson:200"; do
+    label=${target%%:*}
+    rest=${target#*:}
+    file=${rest%:*}
+    goal=${rest##*:}
+    "$BUILD/bench/lsp_drive" "$KIT" "$file" 10000 >"$W/lsp.txt"
+    set -- $(sed -n 's/^check_ms //p' "$W/lsp.txt")
+    row 6 "lectern-kit lsp, $label: edit to diagnostic less debounce (median; longest $2 ms)" \
+      "$1 ms" - - "<= $goal ms" "$(verdict "$2 <= $goal")"
+    set -- $(sed -n 's/^rss_kb //p' "$W/lsp.txt")
+    ratio_row 6 "lectern-kit lsp, $label, 10,000 edits: RSS" "%s KiB" "$2" \
+      "%s KiB after 1,000" "$1" "%.2f" "flat (<= 1.1x)" "$2 <= 1.1 * $1"
+  done
 fi
 
 # ---- 7. Hot paths ----
