@@ -20,11 +20,18 @@ namespace {
 using Choices = std::vector<std::vector<const char*>>;  // ways to answer: each a run of answers
 
 // How learners answer each question of the demo, with the right answer last in each way.
-const Choices kFrance = {{"paris"},          {"paris"},  {"Paris"},          {"london", "paris"},
-                         {"pari", "paris"},  {"lyon"},   {"marseille", "paris"},
-                         {"parsi", "paris"}, {"pariss", "paris"}};
-const Choices kJapan = {{"tokyo"}, {"tokyo"}, {"edo"}, {"kyoto", "paris", "tokyo"},
-                        {"osaka", "tokyo"}, {"tokio", "tokyo"}, {"toyko", "tokyo"}};
+const Choices kFrance = {{"paris"},
+                         {"paris"},
+                         {"Paris"},
+                         {"london", "paris"},
+                         {"pari", "paris"},
+                         {"lyon"},
+                         {"marseille", "paris"},
+                         {"parsi", "paris"},
+                         {"pariss", "paris"}};
+const Choices kJapan = {
+    {"tokyo"},          {"tokyo"},          {"edo"},           {"kyoto", "paris", "tokyo"},
+    {"osaka", "tokyo"}, {"tokio", "tokyo"}, {"toyko", "tokyo"}};
 const Choices kContinents = {{"asia", "africa", "north america"},
                              {"asia", "asia", "europe", "africa", "north america"},
                              {"asai", "asia", "afrika", "africa", "north america"},

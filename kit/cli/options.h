@@ -27,8 +27,8 @@ struct KitArgs {
   std::map<std::string, std::string> options;  // each option given: its value, "" for a flag
   // Every option as given, in order, for one that may be given more than once.
   std::vector<std::pair<std::string, std::string>> given;
-  std::vector<std::string> operands;           // the other arguments, in order
-  std::string course_dir;  // for a sub-command that reads one course folder: that folder
+  std::vector<std::string> operands;  // the other arguments, in order
+  std::string course_dir;             // for a sub-command that reads one course folder: that folder
 
   bool has(const std::string& name) const { return options.count(name) != 0; }
   // The value of option `name`, or `fallback` when it was not given.

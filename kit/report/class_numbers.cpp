@@ -88,10 +88,8 @@ std::vector<uint32_t> bare_letters(const std::vector<uint32_t>& text) {
   return out;
 }
 
-// Marks `wrong` close to one of `right` when it is perhaps one that should be accepted: the
-// same but for case, the same letters without accents, or one or two slips of a letter
-// away from an answer long enough that a slip is not another answer (3 letters for one
-// slip, 5 for two).
+}  // namespace
+
 void mark_close(const std::string& typed, const std::vector<std::string>& right,
                 WrongAnswer& wrong) {
   std::vector<uint32_t> t = code_points(typed);
@@ -115,6 +113,8 @@ void mark_close(const std::string& typed, const std::vector<std::string>& right,
     }
   }
 }
+
+namespace {
 
 // The name of a lesson file as the player opens it ("capitals.x"): its base name.
 std::string lesson_name(const char* file) {
@@ -416,7 +416,8 @@ std::vector<const LessonNumbers*> ClassNumbers::ordered_lessons() const {
   std::stable_sort(out.begin(), out.end(), [](const LessonNumbers* a, const LessonNumbers* b) {
     double ra = a->rank_count == 0 ? 1e9 : a->rank / static_cast<double>(a->rank_count);
     double rb = b->rank_count == 0 ? 1e9 : b->rank / static_cast<double>(b->rank_count);
-    return ra < rb;
+    // A detour met as early as the main path comes after it: fewer reach it.
+    return ra != rb ? ra < rb : a->reached > b->reached;
   });
   return out;
 }

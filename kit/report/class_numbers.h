@@ -42,8 +42,8 @@ struct QuestionNumbers {
 // One lesson of the course.
 struct LessonNumbers {
   std::string name;
-  long reached = 0;  // learners whose play entered it
-  long stopped = 0;  // learners whose play ended in it before the course's end
+  long reached = 0;             // learners whose play entered it
+  long stopped = 0;             // learners whose play ended in it before the course's end
   std::vector<int64_t> micros;  // each reaching learner's time in it, long idle spans capped
   double rank = 0;              // where plays first entered it, on average (0 = first)
   long rank_count = 0;
@@ -57,12 +57,14 @@ struct LearnerRow {
   bool completed = false;
   long matched = 0;  // the record's score: first answers that matched, of those asked
   long asked = 0;
-  int64_t played = 0;   // the play's visible time, microseconds (its last key)
-  int64_t counted = 0;  // the same with long idle spans capped
+  int64_t played = 0;       // the play's visible time, microseconds (its last key)
+  int64_t counted = 0;      // the same with long idle spans capped
   std::string stopped_in;   // the lesson the play ended in before the end, or ""
   std::string first_wrong;  // "LESSON:LINE" of the first question answered wrong first, or ""
 
-  int score() const { return asked == 0 ? 100 : static_cast<int>((matched * 200 + asked) / (2 * asked)); }
+  int score() const {
+    return asked == 0 ? 100 : static_cast<int>((matched * 200 + asked) / (2 * asked));
+  }
 };
 
 // A record that counts in no table, and why.
@@ -116,6 +118,14 @@ class ClassReport {
   std::vector<std::unique_ptr<Version>> versions_;
   ClassNumbers numbers_;
 };
+
+// Marks the wrong answer `typed` close to one of `right` (both UTF-8) when it is perhaps one
+// that should be accepted: the same but for case, the same letters without accents, or one
+// or two slips of a letter away (insert, delete, change, swap) from a right answer long
+// enough that a slip is not another word (3 letters for one slip, 5 for two). Counted in
+// characters, not bytes.
+void mark_close(const std::string& typed, const std::vector<std::string>& right,
+                WrongAnswer& wrong);
 
 // Durations as the report writes them: seconds with one decimal.
 std::string seconds_text(int64_t micros);

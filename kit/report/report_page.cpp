@@ -71,8 +71,8 @@ std::string row(const std::vector<std::string>& cells, const std::string& numeri
 std::string table_open(const std::string& id, const std::string& csv, const std::string& caption,
                        const std::vector<std::string>& heads, const std::string& numeric) {
   std::string out = "<div class=\"wide\"><table id=\"" + id + "\"" +
-                    (csv.empty() ? "" : " data-csv=\"" + csv + "\"") + "><caption class=\"muted\">" +
-                    h(caption) + "</caption>\n<thead>";
+                    (csv.empty() ? "" : " data-csv=\"" + csv + "\"") +
+                    "><caption class=\"muted\">" + h(caption) + "</caption>\n<thead>";
   std::vector<std::string> escaped;
   for (const std::string& head : heads) escaped.push_back(h(head));
   return out + row(escaped, numeric, "th") + "</thead><tbody>\n";
@@ -90,8 +90,9 @@ std::string svg_open(const std::string& id, const std::string& name, int width, 
 std::string rect(double x, double y, double w, double height, const char* cls,
                  const std::string& value) {
   char buf[160];
-  std::snprintf(buf, sizeof buf, "<rect class=\"%s\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"",
-                cls, x, y, w, height);
+  std::snprintf(buf, sizeof buf,
+                "<rect class=\"%s\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"", cls, x,
+                y, w, height);
   return std::string(buf) + " data-value=\"" + value + "\"/>";
 }
 
@@ -164,7 +165,8 @@ std::vector<std::pair<std::string, long>> score_bins(const ClassNumbers& c) {
   std::vector<std::pair<std::string, long>> bins;
   for (int b = 0; b < 10; b++) bins.push_back({num(b * 10) + "-" + num(b * 10 + 9), 0});
   bins.push_back({"100", 0});
-  for (const LearnerRow& l : c.learners) bins[static_cast<size_t>(std::min(l.score() / 10, 10))].second++;
+  for (const LearnerRow& l : c.learners)
+    bins[static_cast<size_t>(std::min(l.score() / 10, 10))].second++;
   return bins;
 }
 
@@ -188,10 +190,10 @@ std::vector<std::pair<std::string, long>> time_bins(const ClassNumbers& c) {
 
 std::string learners_table(const std::string& id, const std::string& caption,
                            std::vector<const LearnerRow*> rows) {
-  std::string out = table_open(id, "learners.csv", caption,
-                               {"name", "file", "completed", "score", "time counted",
-                                "stopped in", "first wrong"},
-                               "  nnn  ");
+  std::string out = table_open(
+      id, "learners.csv", caption,
+      {"name", "file", "completed", "score", "time counted", "stopped in", "first wrong"},
+      "  nnn  ");
   for (const LearnerRow* l : rows) {
     out += row({h(l->name), h(l->file), l->completed ? "yes" : "no", num(l->score()),
                 seconds_text(l->counted), h(l->stopped_in), h(l->first_wrong)},
@@ -226,58 +228,63 @@ std::string report_page(const ClassNumbers& c) {
       "table and is listed at the end with its reason. Times are the play's own visible time, "
       "each idle span counted as at most " +
       num(static_cast<long>(kIdleCapMicros / 1000000)) + " s.</p></header>\n";
-  body += "<nav aria-label=\"Sections\"><ul><li><a href=\"#questions\">Questions</a></li>"
-          "<li><a href=\"#answers\">Wrong answers</a></li><li><a href=\"#funnel\">Where "
-          "learners stopped</a></li><li><a href=\"#time\">Time per lesson</a></li>"
-          "<li><a href=\"#spread\">Scores and times</a></li>";
+  body +=
+      "<nav aria-label=\"Sections\"><ul><li><a href=\"#questions\">Questions</a></li>"
+      "<li><a href=\"#answers\">Wrong answers</a></li><li><a href=\"#funnel\">Where "
+      "learners stopped</a></li><li><a href=\"#time\">Time per lesson</a></li>"
+      "<li><a href=\"#spread\">Scores and times</a></li>";
   if (own) {
     body += "<li><a href=\"#learners\">The play</a></li>";
   } else {
-    body += "<li><a href=\"#learners-by-name\">Learners by name</a></li>"
-            "<li><a href=\"#learners-by-score\">by score</a></li>"
-            "<li><a href=\"#learners-by-time\">by time</a></li>";
+    body +=
+        "<li><a href=\"#learners-by-name\">Learners by name</a></li>"
+        "<li><a href=\"#learners-by-score\">by score</a></li>"
+        "<li><a href=\"#learners-by-time\">by time</a></li>";
   }
   body += "<li><a href=\"#failed\">Records not counted</a></li></ul></nav>\n<main>\n";
 
   // The questions.
   std::vector<const QuestionNumbers*> ranked = c.ranked_questions();
-  body += "<section id=\"questions\" aria-labelledby=\"questions-h\"><h2 id=\"questions-h\">"
-          "Questions, most wrong at the first answer first</h2>\n"
-          "<p>For each question the course asked: how many learners were asked it, answered "
-          "right at their first answer (an empty answer does not count as one), right at a "
-          "later one, never, or typed no answer.</p>\n";
-  body += "<ul class=\"legend\"><li><span class=\"key k1\"></span>right first</li><li><span "
-          "class=\"key k2\"></span>right later</li><li><span class=\"key k3\"></span>never</li>"
-          "<li><span class=\"key k4\"></span>no answer</li></ul>\n";
+  body +=
+      "<section id=\"questions\" aria-labelledby=\"questions-h\"><h2 id=\"questions-h\">"
+      "Questions, most wrong at the first answer first</h2>\n"
+      "<p>For each question the course asked: how many learners were asked it, answered "
+      "right at their first answer (an empty answer does not count as one), right at a "
+      "later one, never, or typed no answer.</p>\n";
+  body +=
+      "<ul class=\"legend\"><li><span class=\"key k1\"></span>right first</li><li><span "
+      "class=\"key k2\"></span>right later</li><li><span class=\"key k3\"></span>never</li>"
+      "<li><span class=\"key k4\"></span>no answer</li></ul>\n";
   std::vector<BarRow> bars;
   for (const QuestionNumbers* q : ranked) {
-    bars.push_back({question_name(*q),
-                    {{"c1", q->right_first}, {"c2", q->right_later}, {"c3", q->never},
-                     {"c4", q->unanswered}},
-                    num(q->wrong_first()) + " wrong first"});
+    bars.push_back(
+        {question_name(*q),
+         {{"c1", q->right_first}, {"c2", q->right_later}, {"c3", q->never}, {"c4", q->unanswered}},
+         num(q->wrong_first()) + " wrong first"});
   }
   body += "<figure><figcaption id=\"questions-chart-caption\">Answers per question</figcaption>\n" +
           bar_chart("questions-chart", "Answers per question, most wrong first first", bars);
   body += table_open("questions-table", "questions.csv", "The numbers of the chart",
-                     {"rank", "lesson", "line", "question", "asked", "right first",
-                      "right later", "never", "no answer"},
+                     {"rank", "lesson", "line", "question", "asked", "right first", "right later",
+                      "never", "no answer"},
                      "n n nnnnn");
   long rank = 0;
   for (const QuestionNumbers* q : ranked) {
-    body += row({num(++rank), h(q->lesson), num(q->line), "<pre>" + h(q->prompt) + "</pre>",
-                 num(q->asked), num(q->right_first), num(q->right_later), num(q->never),
-                 num(q->unanswered)},
-                "n n nnnnn");
+    body += row(
+        {num(++rank), h(q->lesson), num(q->line), "<pre>" + h(q->prompt) + "</pre>", num(q->asked),
+         num(q->right_first), num(q->right_later), num(q->never), num(q->unanswered)},
+        "n n nnnnn");
   }
   body += std::string(kTableClose) + "</figure></section>\n";
 
   // The wrong answers.
-  body += "<section id=\"answers\" aria-labelledby=\"answers-h\"><h2 id=\"answers-h\">"
-          "Wrong answers as typed</h2>\n<p>Most common first, by how many learners typed "
-          "each. <span class=\"close\">Close</span> marks an answer near a right one: the same "
-          "but for case, the same letters without their accents, or one or two letters away "
-          "(one for a right answer of 3 letters or more, two for 5 or more), which perhaps "
-          "should be accepted.</p>\n";
+  body +=
+      "<section id=\"answers\" aria-labelledby=\"answers-h\"><h2 id=\"answers-h\">"
+      "Wrong answers as typed</h2>\n<p>Most common first, by how many learners typed "
+      "each. <span class=\"close\">Close</span> marks an answer near a right one: the same "
+      "but for case, the same letters without their accents, or one or two letters away "
+      "(one for a right answer of 3 letters or more, two for 5 or more), which perhaps "
+      "should be accepted.</p>\n";
   bool any_wrong = false;
   for (const QuestionNumbers* q : ranked) {
     if (q->wrong.empty()) continue;
@@ -305,14 +312,16 @@ std::string report_page(const ClassNumbers& c) {
 
   // The funnel and the time per lesson.
   std::vector<const LessonNumbers*> lessons = c.ordered_lessons();
-  body += "<section id=\"funnel\" aria-labelledby=\"funnel-h\"><h2 id=\"funnel-h\">Where "
-          "learners stopped</h2>\n<p>The lessons in the order the class met them: how many "
-          "learners reached each, and how many left the course there before its end (the "
-          "records of plays left early).</p>\n<ul class=\"legend\"><li><span class=\"key "
-          "k1\"></span>went on</li><li><span class=\"key k3\"></span>stopped here</li></ul>\n";
+  body +=
+      "<section id=\"funnel\" aria-labelledby=\"funnel-h\"><h2 id=\"funnel-h\">Where "
+      "learners stopped</h2>\n<p>The lessons in the order the class met them: how many "
+      "learners reached each, and how many left the course there before its end (the "
+      "records of plays left early).</p>\n<ul class=\"legend\"><li><span class=\"key "
+      "k1\"></span>went on</li><li><span class=\"key k3\"></span>stopped here</li></ul>\n";
   bars.clear();
   for (const LessonNumbers* l : lessons) {
-    bars.push_back({l->name, {{"c1", l->reached - l->stopped}, {"c3", l->stopped}},
+    bars.push_back({l->name,
+                    {{"c1", l->reached - l->stopped}, {"c3", l->stopped}},
                     num(l->reached) + " reached, " + num(l->stopped) + " stopped"});
   }
   body += "<figure><figcaption>Learners per lesson</figcaption>\n" +
@@ -324,14 +333,16 @@ std::string report_page(const ClassNumbers& c) {
     body += row({num(++order), h(l->name), num(l->reached), num(l->stopped)}, "n nn");
   body += std::string(kTableClose) + "</figure></section>\n";
 
-  body += "<section id=\"time\" aria-labelledby=\"time-h\"><h2 id=\"time-h\">Time per "
-          "lesson</h2>\n<p>Each learner's time in a lesson in the play's visible time, an idle "
-          "span counted as at most " +
-          num(static_cast<long>(kIdleCapMicros / 1000000)) +
-          " s; the median of the learners who reached it, and all of them added up.</p>\n";
+  body +=
+      "<section id=\"time\" aria-labelledby=\"time-h\"><h2 id=\"time-h\">Time per "
+      "lesson</h2>\n<p>Each learner's time in a lesson in the play's visible time, an idle "
+      "span counted as at most " +
+      num(static_cast<long>(kIdleCapMicros / 1000000)) +
+      " s; the median of the learners who reached it, and all of them added up.</p>\n";
   bars.clear();
   for (const LessonNumbers* l : lessons) {
-    bars.push_back({l->name, {{"c2", static_cast<long>(lesson_median(*l) / 100000)}},
+    bars.push_back({l->name,
+                    {{"c2", static_cast<long>(lesson_median(*l) / 100000)}},
                     seconds_text(lesson_median(*l)) + " s"});
   }
   body += "<figure><figcaption>Median time per lesson</figcaption>\n" +
@@ -339,14 +350,15 @@ std::string report_page(const ClassNumbers& c) {
   body += table_open("time-table", "lessons.csv", "The numbers of the chart, in seconds",
                      {"lesson", "median time", "total time"}, " nn");
   for (const LessonNumbers* l : lessons)
-    body += row({h(l->name), seconds_text(lesson_median(*l)), seconds_text(lesson_total(*l))},
-                " nn");
+    body +=
+        row({h(l->name), seconds_text(lesson_median(*l)), seconds_text(lesson_total(*l))}, " nn");
   body += std::string(kTableClose) + "</figure></section>\n";
 
   // The spread of scores and times.
-  body += "<section id=\"spread\" aria-labelledby=\"spread-h\"><h2 id=\"spread-h\">Scores and "
-          "times</h2>\n<p>How many learners' scores (of the questions asked, the share right at "
-          "the first answer) and counted times fall in each range.</p>\n";
+  body +=
+      "<section id=\"spread\" aria-labelledby=\"spread-h\"><h2 id=\"spread-h\">Scores and "
+      "times</h2>\n<p>How many learners' scores (of the questions asked, the share right at "
+      "the first answer) and counted times fall in each range.</p>\n";
   auto spread = [&](const std::string& id, const std::string& name, const std::string& unit,
                     const std::vector<std::pair<std::string, long>>& bins) {
     std::string out = "<figure><figcaption>" + h(name) + "</figcaption>\n" +
@@ -363,14 +375,16 @@ std::string report_page(const ClassNumbers& c) {
   std::vector<const LearnerRow*> rows;
   for (const LearnerRow& l : c.learners) rows.push_back(&l);
   if (own) {
-    body += "<section id=\"learners\" aria-labelledby=\"learners-h\"><h2 id=\"learners-h\">"
-            "The play</h2>\n" +
-            learners_table("learners-table", "The record", rows) + "</section>\n";
+    body +=
+        "<section id=\"learners\" aria-labelledby=\"learners-h\"><h2 id=\"learners-h\">"
+        "The play</h2>\n" +
+        learners_table("learners-table", "The record", rows) + "</section>\n";
   } else {
-    body += "<section aria-labelledby=\"learners-h\"><h2 id=\"learners-h\">Learners</h2>\n"
-            "<p>Each verified record: completed (the play reached the course's end), score, "
-            "time counted, the lesson a play left early stopped in, and the first question "
-            "answered wrong at the first answer. One copy per sort.</p>\n";
+    body +=
+        "<section aria-labelledby=\"learners-h\"><h2 id=\"learners-h\">Learners</h2>\n"
+        "<p>Each verified record: completed (the play reached the course's end), score, "
+        "time counted, the lesson a play left early stopped in, and the first question "
+        "answered wrong at the first answer. One copy per sort.</p>\n";
     std::stable_sort(rows.begin(), rows.end(), [](const LearnerRow* a, const LearnerRow* b) {
       return a->name != b->name ? a->name < b->name : a->file < b->file;
     });
@@ -388,8 +402,9 @@ std::string report_page(const ClassNumbers& c) {
             learners_table("learners-by-time-table", "Learners by time", rows) + "</section>\n";
   }
 
-  body += "<section id=\"failed\" aria-labelledby=\"failed-h\"><h2 id=\"failed-h\">Records not "
-          "counted</h2>\n";
+  body +=
+      "<section id=\"failed\" aria-labelledby=\"failed-h\"><h2 id=\"failed-h\">Records not "
+      "counted</h2>\n";
   if (c.failed.empty()) {
     body += "<p>Every record verified.</p>\n";
   } else {
@@ -397,9 +412,10 @@ std::string report_page(const ClassNumbers& c) {
     for (const FailedRecord& f : c.failed) body += row({h(f.file), h(f.problem)}, "  ");
     body += kTableClose;
   }
-  body += "</section>\n<p class=\"muted\">Made by lectern-kit report. The same numbers are in "
-          "questions.csv, answers.csv, learners.csv and lessons.csv beside this page.</p>\n"
-          "</main>\n";
+  body +=
+      "</section>\n<p class=\"muted\">Made by lectern-kit report. The same numbers are in "
+      "questions.csv, answers.csv, learners.csv and lessons.csv beside this page.</p>\n"
+      "</main>\n";
 
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
@@ -463,7 +479,8 @@ std::string sha256_base64(const std::string& data) {
   std::string out;
   for (size_t i = 0; i < digest.size(); i += 3) {
     uint32_t n = static_cast<uint32_t>(static_cast<unsigned char>(digest[i])) << 16;
-    if (i + 1 < digest.size()) n |= static_cast<uint32_t>(static_cast<unsigned char>(digest[i + 1])) << 8;
+    if (i + 1 < digest.size())
+      n |= static_cast<uint32_t>(static_cast<unsigned char>(digest[i + 1])) << 8;
     if (i + 2 < digest.size()) n |= static_cast<unsigned char>(digest[i + 2]);
     out += kB64[(n >> 18) & 63];
     out += kB64[(n >> 12) & 63];

@@ -104,8 +104,8 @@ std::string lessons_csv(const ClassNumbers& numbers) {
   std::string out = "order,lesson,reached,stopped here,median time,total time\n";
   long order = 0;
   for (const LessonNumbers* l : numbers.ordered_lessons()) {
-    out += n(++order) + "," + csv_field(l->name) + "," + n(l->reached) + "," + n(l->stopped) +
-           "," + seconds_text(lesson_median(*l)) + "," + seconds_text(lesson_total(*l)) + "\n";
+    out += n(++order) + "," + csv_field(l->name) + "," + n(l->reached) + "," + n(l->stopped) + "," +
+           seconds_text(lesson_median(*l)) + "," + seconds_text(lesson_total(*l)) + "\n";
   }
   return out;
 }
@@ -126,11 +126,11 @@ std::string report_json(const ClassNumbers& numbers) {
   out += "\n  ],\n  \"questions\": [";
   sep = "\n    ";
   for (const QuestionNumbers* q : numbers.ranked_questions()) {
-    out += sep + std::string("{\"lesson\": ") + json_text(q->lesson) + ", \"line\": " +
-           n(q->line) + ", \"question\": " + json_text(q->prompt) + ", \"asked\": " +
-           n(q->asked) + ", \"right_first\": " + n(q->right_first) + ", \"right_later\": " +
-           n(q->right_later) + ", \"never\": " + n(q->never) + ", \"no_answer\": " +
-           n(q->unanswered) + ", \"wrong\": [";
+    out += sep + std::string("{\"lesson\": ") + json_text(q->lesson) + ", \"line\": " + n(q->line) +
+           ", \"question\": " + json_text(q->prompt) + ", \"asked\": " + n(q->asked) +
+           ", \"right_first\": " + n(q->right_first) + ", \"right_later\": " + n(q->right_later) +
+           ", \"never\": " + n(q->never) + ", \"no_answer\": " + n(q->unanswered) +
+           ", \"wrong\": [";
     const char* wsep = "";
     for (const auto& [typed, w] : sorted_wrong(*q)) {
       out += wsep + std::string("{\"answer\": ") + json_text(typed) +
@@ -144,21 +144,22 @@ std::string report_json(const ClassNumbers& numbers) {
   out += "\n  ],\n  \"lessons\": [";
   sep = "\n    ";
   for (const LessonNumbers* l : numbers.ordered_lessons()) {
-    out += sep + std::string("{\"lesson\": ") + json_text(l->name) + ", \"reached\": " +
-           n(l->reached) + ", \"stopped\": " + n(l->stopped) + ", \"median_seconds\": " +
-           seconds_text(lesson_median(*l)) + ", \"total_seconds\": " +
-           seconds_text(lesson_total(*l)) + "}";
+    out += sep + std::string("{\"lesson\": ") + json_text(l->name) +
+           ", \"reached\": " + n(l->reached) + ", \"stopped\": " + n(l->stopped) +
+           ", \"median_seconds\": " + seconds_text(lesson_median(*l)) +
+           ", \"total_seconds\": " + seconds_text(lesson_total(*l)) + "}";
     sep = ",\n    ";
   }
   out += "\n  ],\n  \"learners\": [";
   sep = "\n    ";
   for (const LearnerRow& l : numbers.learners) {
-    out += sep + std::string("{\"file\": ") + json_text(l.file) + ", \"name\": " +
-           json_text(l.name) + ", \"version\": " + json_text(l.version) + ", \"completed\": " +
-           (l.completed ? "true" : "false") + ", \"score\": " + n(l.score()) +
+    out += sep + std::string("{\"file\": ") + json_text(l.file) +
+           ", \"name\": " + json_text(l.name) + ", \"version\": " + json_text(l.version) +
+           ", \"completed\": " + (l.completed ? "true" : "false") + ", \"score\": " + n(l.score()) +
            ", \"right_first\": " + n(l.matched) + ", \"asked\": " + n(l.asked) +
-           ", \"played_seconds\": " + seconds_text(l.played) + ", \"counted_seconds\": " +
-           seconds_text(l.counted) + ", \"stopped_in\": " + json_text(l.stopped_in) +
+           ", \"played_seconds\": " + seconds_text(l.played) +
+           ", \"counted_seconds\": " + seconds_text(l.counted) +
+           ", \"stopped_in\": " + json_text(l.stopped_in) +
            ", \"first_wrong\": " + json_text(l.first_wrong) + "}";
     sep = ",\n    ";
   }
