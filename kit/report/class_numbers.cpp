@@ -147,14 +147,14 @@ struct PlayQuestion {
   bool answered = false;
   bool first_right = false;
   bool right = false;
-  std::set<std::string> wrong;  // as typed, the course's bytes
+  std::map<std::string, WrongAnswer> wrong;  // as typed, and how close at its asking
 };
 
 // Watches one replay and adds it to the class's numbers when it ends.
 class ReportObserver : public PlaceObserver {
  public:
   // Adds the play to `numbers`; `known` (the class so far) holds the questions whose prompt
-  // and right answers an earlier play has already taken.
+  // an earlier play has already taken.
   ReportObserver(ClassNumbers& numbers, const ClassNumbers& known, const PlayerState& ps,
                  const MemoryConsole& console)
       : numbers_(numbers), known_(known), ps_(ps), console_(console) {}
@@ -175,21 +175,22 @@ class ReportObserver : public PlaceObserver {
     score_.question_asked(sequence);
     question_ = {lesson_name(here_.file.c_str()), here_.line};
     play_[question_];
-    QuestionNumbers& q = numbers_.questions[question_];
-    if (q.line != 0) return;
-    q.lesson = question_.first;
-    q.line = question_.second;
-    if (known_.questions.count(question_) != 0) return;
-    // The first play to reach a question says what it shows and which answers are right.
-    q.prompt = prompt_text(console_.screen());
+    // The answers right at this asking: a play's path may change a question's entries.
+    right_.clear();
     char answer[kTextSize];
     for (int k = 0; k < ps_.branch_count; k++) {
       bool closed = false;
       if (scan_answer_string(answer, ps_.branch_table[k], &closed) < 0) continue;
       if (judge_answer({k, origins_[k].file, origins_[k].line}))
-        q.right.push_back(charset_to_utf8(answer, ps_.charset));
+        right_.push_back(charset_to_utf8(answer, ps_.charset));
     }
-    if (ps_.branch_count == 0) q.right.push_back(charset_to_utf8(ps_.expected_answer, ps_.charset));
+    if (ps_.branch_count == 0) right_.push_back(charset_to_utf8(ps_.expected_answer, ps_.charset));
+    QuestionNumbers& q = numbers_.questions[question_];
+    if (q.line != 0) return;
+    q.lesson = question_.first;
+    q.line = question_.second;
+    // The first play to reach a question says what it shows.
+    if (known_.questions.count(question_) == 0) q.prompt = prompt_text(console_.screen());
   }
 
   void answer_judged(const char* typed, int entry) override {
@@ -211,7 +212,9 @@ class ReportObserver : public PlaceObserver {
     if (right) {
       q.right = true;
     } else {
-      q.wrong.insert(typed);
+      std::string shown_text = shown_in_set(typed, ps_.charset);
+      auto [at, added] = q.wrong.try_emplace(shown_text);
+      if (added) mark_close(shown_text, right_, at->second);
     }
   }
 
@@ -247,8 +250,13 @@ class ReportObserver : public PlaceObserver {
       } else {
         q.never++;
       }
-      for (const std::string& typed : p.wrong) {
-        q.wrong[shown_in_set(typed, ps_.charset)].learners++;
+      for (const auto& [typed, w] : p.wrong) {
+        WrongAnswer& to = q.wrong[typed];
+        to.learners++;
+        if (to.close_to.empty()) {
+          to.close_to = w.close_to;
+          to.why = w.why;
+        }
       }
     }
   }
@@ -262,6 +270,7 @@ class ReportObserver : public PlaceObserver {
   const MemoryConsole& console_;
   std::string lesson_;
   std::pair<std::string, int32_t> question_;
+  std::vector<std::string> right_;  // the answers right at the question's asking, UTF-8
   std::set<std::string> reached_;
   std::map<std::string, int64_t> time_;
   std::map<std::pair<std::string, int32_t>, PlayQuestion> play_;
@@ -382,7 +391,6 @@ void ClassReport::add_record(const std::string& file, const std::string& text) {
       to.lesson = q.lesson;
       to.line = q.line;
       to.prompt = std::move(q.prompt);
-      to.right = std::move(q.right);
     }
     to.asked += q.asked;
     to.right_first += q.right_first;
@@ -390,9 +398,12 @@ void ClassReport::add_record(const std::string& file, const std::string& text) {
     to.never += q.never;
     to.unanswered += q.unanswered;
     for (auto& [typed, w] : q.wrong) {
-      auto [wat, wadded] = to.wrong.try_emplace(typed);
-      if (wadded) mark_close(typed, to.right, wat->second);
-      wat->second.learners += w.learners;
+      WrongAnswer& into = to.wrong[typed];
+      into.learners += w.learners;
+      if (into.close_to.empty()) {
+        into.close_to = w.close_to;
+        into.why = w.why;
+      }
     }
   }
 }

@@ -19,7 +19,7 @@ namespace lectern {
 // A wrong answer as learners typed it to one question (UTF-8, the course's letters).
 struct WrongAnswer {
   long learners = 0;     // how many learners typed it at least once
-  std::string close_to;  // a right answer it is close to, or ""
+  std::string close_to;  // a right answer it is close to where it was typed, or ""
   std::string why;       // how it is close: "1 letter", "2 letters", "accents", "case"
 };
 
@@ -28,7 +28,6 @@ struct QuestionNumbers {
   std::string lesson;  // the lesson's base name
   int32_t line = 0;    // from 1
   std::string prompt;  // the prompt's row and the rows above it as the screen showed them
-  std::vector<std::string> right;  // the answers that count as right, UTF-8
   long asked = 0;                  // learners asked it
   long right_first = 0;            // their first non-empty answer was right
   long right_later = 0;            // a later answer was right

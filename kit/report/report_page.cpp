@@ -42,11 +42,14 @@ const char kStyle[] =
     ".wide{max-width:100%;overflow-x:auto}"
     "table{border-collapse:collapse;width:100%;font-size:.9rem;margin:.4rem 0}"
     "th,td{border-bottom:1px solid var(--line);padding:.2rem .35rem;text-align:left;"
-    "vertical-align:top;overflow-wrap:anywhere}th{background:var(--band)}"
+    "vertical-align:top;overflow-wrap:anywhere}th{background:var(--band);overflow-wrap:normal}"
     ".n{text-align:right;font-variant-numeric:tabular-nums}"
     "pre{white-space:pre-wrap;overflow-wrap:anywhere;margin:0;"
     "font:.85rem/1.3 ui-monospace,monospace}"
-    ".close{font-weight:700}";
+    ".close{font-weight:700}"
+    // A phone's column holds every column of a table: smaller, and a heading may break.
+    "@media (max-width:40rem){body{padding:.6rem}table{font-size:.75rem}"
+    "th,td{padding:.15rem .2rem}th{overflow-wrap:anywhere}pre{font-size:.72rem}}";
 
 std::string h(const std::string& s) {
   return markup_text(s);
@@ -68,10 +71,12 @@ std::string row(const std::vector<std::string>& cells, const std::string& numeri
 }
 
 // A table whose columns are those of `csv` named alike, so it can be read against it.
+// `attributes` are more of the table's own (data-lesson, data-line of an answers table).
 std::string table_open(const std::string& id, const std::string& csv, const std::string& caption,
-                       const std::vector<std::string>& heads, const std::string& numeric) {
+                       const std::vector<std::string>& heads, const std::string& numeric,
+                       const std::string& attributes = "") {
   std::string out = "<div class=\"wide\"><table id=\"" + id + "\"" +
-                    (csv.empty() ? "" : " data-csv=\"" + csv + "\"") +
+                    (csv.empty() ? "" : " data-csv=\"" + csv + "\"") + attributes +
                     "><caption class=\"muted\">" + h(caption) + "</caption>\n<thead>";
   std::vector<std::string> escaped;
   for (const std::string& head : heads) escaped.push_back(h(head));
@@ -111,7 +116,7 @@ struct BarRow {
 
 std::string bar_chart(const std::string& id, const std::string& name,
                       const std::vector<BarRow>& rows) {
-  const int width = 640, label_w = 150, bar_w = 400, row_h = 22;
+  const int width = 640, label_w = 150, bar_w = 330, row_h = 22;
   long most = 1;
   for (const BarRow& r : rows) {
     long total = 0;
@@ -292,7 +297,8 @@ std::string report_page(const ClassNumbers& c) {
     const std::string id = "answers-" + q->lesson + "-" + num(q->line);
     body += "<h3>" + h(question_name(*q)) + "</h3><pre>" + h(q->prompt) + "</pre>\n";
     body += table_open(h(id), "answers.csv", "Wrong answers to " + question_name(*q),
-                       {"answer", "learners", "close to", "how close"}, " n  ");
+                       {"answer", "learners", "close to", "how close"}, " n  ",
+                       " data-lesson=\"" + h(q->lesson) + "\" data-line=\"" + num(q->line) + "\"");
     int shown_rows = 0;
     auto wrong = sorted_wrong(*q);
     for (const auto& [typed, w] : wrong) {
