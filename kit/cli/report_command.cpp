@@ -69,10 +69,9 @@ static int report_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
 
   const ClassNumbers& numbers = report.numbers();
   for (const FailedRecord& f : numbers.failed) err << f.file << ": error: " << f.problem << "\n";
-  for (const ReportFile& f :
-       report_files(numbers, !parsed.has("--csv-only"), parsed.has("--json"))) {
+  for (const ReportFile& f : report_files(!parsed.has("--csv-only"), parsed.has("--json"))) {
     std::string error;
-    if (!replace_file(folder + "/" + f.name, f.text, error)) {
+    if (!replace_file(folder + "/" + f.name, f.text(numbers), error)) {
       err << shown(folder + "/" + f.name) << ": error: " << error << "\n";
       return kKitStatusFailed;
     }

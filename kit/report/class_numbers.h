@@ -25,14 +25,14 @@ struct WrongAnswer {
 
 // One question the course asked: the line of its lesson that asked it.
 struct QuestionNumbers {
-  std::string lesson;  // the lesson's base name
-  int32_t line = 0;    // from 1
-  std::string prompt;  // the prompt's row and the rows above it as the screen showed them
-  long asked = 0;                  // learners asked it
-  long right_first = 0;            // their first non-empty answer was right
-  long right_later = 0;            // a later answer was right
-  long never = 0;                  // answered, never right
-  long unanswered = 0;             // asked, no answer typed
+  std::string lesson;    // the lesson's base name
+  int32_t line = 0;      // from 1
+  std::string prompt;    // the prompt's row and the rows above it as the screen showed them
+  long asked = 0;        // learners asked it
+  long right_first = 0;  // their first non-empty answer was right
+  long right_later = 0;  // a later answer was right
+  long never = 0;        // answered, never right
+  long unanswered = 0;   // asked, no answer typed
   std::map<std::string, WrongAnswer> wrong;
 
   long wrong_first() const { return right_later + never; }

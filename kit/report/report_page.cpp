@@ -193,9 +193,10 @@ std::vector<std::pair<std::string, long>> time_bins(const ClassNumbers& c) {
   return bins;
 }
 
-std::string learners_table(const std::string& id, const std::string& caption,
-                           std::vector<const LearnerRow*> rows) {
-  std::string out = table_open(
+// Adds a table of the learners in `rows` to `out`.
+void learners_table(std::string& out, const std::string& id, const std::string& caption,
+                    const std::vector<const LearnerRow*>& rows) {
+  out += table_open(
       id, "learners.csv", caption,
       {"name", "file", "completed", "score", "time counted", "stopped in", "first wrong"},
       "  nnn  ");
@@ -204,7 +205,7 @@ std::string learners_table(const std::string& id, const std::string& caption,
                 seconds_text(l->counted), h(l->stopped_in), h(l->first_wrong)},
                "  nnn  ");
   }
-  return out + kTableClose;
+  out += kTableClose;
 }
 
 }  // namespace
@@ -221,7 +222,18 @@ std::string report_page(const ClassNumbers& c) {
     times.push_back(l.counted);
   }
   const long verified = static_cast<long>(c.learners.size());
-  std::string body;
+  // The page is made in one string from its head on, each part added once.
+  std::string body =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
+      "'sha256-" +
+      sha256_base64(kStyle) +
+      "'; base-uri 'none'; form-action 'none'\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"color-scheme\" content=\"light dark\">\n<title>" +
+      h(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+  // Room for it all at once: a learner's rows take about 600 bytes in each of three tables.
+  body.reserve(65536 + c.learners.size() * 2048);
   body += "<header><h1>" + h(title) + "</h1>\n<p id=\"summary\">" + num(c.records) + " record" +
           (c.records == 1 ? "" : "s") + ", " + num(verified) + " verified, " +
           num(static_cast<long>(c.failed.size())) + " failed, " + num(c.completed()) +
@@ -383,8 +395,9 @@ std::string report_page(const ClassNumbers& c) {
   if (own) {
     body +=
         "<section id=\"learners\" aria-labelledby=\"learners-h\"><h2 id=\"learners-h\">"
-        "The play</h2>\n" +
-        learners_table("learners-table", "The record", rows) + "</section>\n";
+        "The play</h2>\n";
+    learners_table(body, "learners-table", "The record", rows);
+    body += "</section>\n";
   } else {
     body +=
         "<section aria-labelledby=\"learners-h\"><h2 id=\"learners-h\">Learners</h2>\n"
@@ -394,18 +407,19 @@ std::string report_page(const ClassNumbers& c) {
     std::stable_sort(rows.begin(), rows.end(), [](const LearnerRow* a, const LearnerRow* b) {
       return a->name != b->name ? a->name < b->name : a->file < b->file;
     });
-    body += "<h3 id=\"learners-by-name\">By name</h3>\n" +
-            learners_table("learners-by-name-table", "Learners by name", rows);
+    body += "<h3 id=\"learners-by-name\">By name</h3>\n";
+    learners_table(body, "learners-by-name-table", "Learners by name", rows);
     std::stable_sort(rows.begin(), rows.end(), [](const LearnerRow* a, const LearnerRow* b) {
       return a->score() < b->score();
     });
-    body += "<h3 id=\"learners-by-score\">By score, lowest first</h3>\n" +
-            learners_table("learners-by-score-table", "Learners by score", rows);
+    body += "<h3 id=\"learners-by-score\">By score, lowest first</h3>\n";
+    learners_table(body, "learners-by-score-table", "Learners by score", rows);
     std::stable_sort(rows.begin(), rows.end(), [](const LearnerRow* a, const LearnerRow* b) {
       return a->counted > b->counted;
     });
-    body += "<h3 id=\"learners-by-time\">By time, longest first</h3>\n" +
-            learners_table("learners-by-time-table", "Learners by time", rows) + "</section>\n";
+    body += "<h3 id=\"learners-by-time\">By time, longest first</h3>\n";
+    learners_table(body, "learners-by-time-table", "Learners by time", rows);
+    body += "</section>\n";
   }
 
   body +=
@@ -423,15 +437,8 @@ std::string report_page(const ClassNumbers& c) {
       "questions.csv, answers.csv, learners.csv and lessons.csv beside this page.</p>\n"
       "</main>\n";
 
-  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
-         "'sha256-" +
-         sha256_base64(kStyle) +
-         "'; base-uri 'none'; form-action 'none'\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-         "<meta name=\"color-scheme\" content=\"light dark\">\n<title>" +
-         h(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n" + body +
-         "</body>\n</html>\n";
+  body += "</body>\n</html>\n";
+  return body;
 }
 
 std::string sha256_base64(const std::string& data) {

@@ -166,13 +166,13 @@ std::string report_json(const ClassNumbers& numbers) {
   return out + "\n  ]\n}\n";
 }
 
-std::vector<ReportFile> report_files(const ClassNumbers& numbers, bool page, bool json) {
-  std::vector<ReportFile> files = {{"questions.csv", questions_csv(numbers)},
-                                   {"answers.csv", answers_csv(numbers)},
-                                   {"learners.csv", learners_csv(numbers)},
-                                   {"lessons.csv", lessons_csv(numbers)}};
-  if (json) files.push_back({"report.json", report_json(numbers)});
-  if (page) files.push_back({"index.html", report_page(numbers)});
+std::vector<ReportFile> report_files(bool page, bool json) {
+  std::vector<ReportFile> files = {{"questions.csv", questions_csv},
+                                   {"answers.csv", answers_csv},
+                                   {"learners.csv", learners_csv},
+                                   {"lessons.csv", lessons_csv}};
+  if (json) files.push_back({"report.json", report_json});
+  if (page) files.push_back({"index.html", report_page});
   return files;
 }
 
