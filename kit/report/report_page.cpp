@@ -42,14 +42,14 @@ const char kStyle[] =
     ".wide{max-width:100%;overflow-x:auto}"
     "table{border-collapse:collapse;width:100%;font-size:.9rem;margin:.4rem 0}"
     "th,td{border-bottom:1px solid var(--line);padding:.2rem .35rem;text-align:left;"
-    "vertical-align:top;overflow-wrap:anywhere}th{background:var(--band);overflow-wrap:normal}"
+    "vertical-align:top;overflow-wrap:break-word}th{background:var(--band)}"
     ".n{text-align:right;font-variant-numeric:tabular-nums}"
     "pre{white-space:pre-wrap;overflow-wrap:anywhere;margin:0;"
     "font:.85rem/1.3 ui-monospace,monospace}"
     ".close{font-weight:700}"
     // A phone's column holds every column of a table: smaller, and a heading may break.
     "@media (max-width:40rem){body{padding:.6rem}table{font-size:.75rem}"
-    "th,td{padding:.15rem .2rem}th{overflow-wrap:anywhere}pre{font-size:.72rem}}";
+    "th,td{padding:.15rem .2rem;overflow-wrap:anywhere}pre{font-size:.72rem}}";
 
 std::string h(const std::string& s) {
   return markup_text(s);
