@@ -12,6 +12,7 @@
 #include "kit/course/file_io.h"
 #include "kit/formats/text_forms.h"
 #include "kit/report/class_numbers.h"
+#include "kit/report/report_page.h"
 #include "kit/report/report_tables.h"
 
 namespace lectern {
@@ -31,6 +32,24 @@ static const char kReportHelp[] =
     "  --out FOLDER  where the report goes (made when it is not there)\n"
     "  --csv-only    the CSV files alone, no page\n"
     "  --json        also report.json, the same numbers for other tools\n";
+
+// The files of a report: each one's name and its writer, so that each is made, written and
+// let go in turn.
+struct ReportFile {
+  const char* name;
+  std::string (*text)(const ClassNumbers& numbers);
+};
+
+// The files for the options: `page` adds index.html, `json` report.json.
+static std::vector<ReportFile> report_files(bool page, bool json) {
+  std::vector<ReportFile> files = {{"questions.csv", questions_csv},
+                                   {"answers.csv", answers_csv},
+                                   {"learners.csv", learners_csv},
+                                   {"lessons.csv", lessons_csv}};
+  if (json) files.push_back({"report.json", report_json});
+  if (page) files.push_back({"index.html", report_page});
+  return files;
+}
 
 // The batch size from which a terminal shows the replay's progress.
 static constexpr size_t kProgressFrom = 200;

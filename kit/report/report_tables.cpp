@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "kit/report/report_page.h"
-
 namespace lectern {
 
 std::string csv_field(const std::string& s) {
@@ -164,16 +162,6 @@ std::string report_json(const ClassNumbers& numbers) {
     sep = ",\n    ";
   }
   return out + "\n  ]\n}\n";
-}
-
-std::vector<ReportFile> report_files(bool page, bool json) {
-  std::vector<ReportFile> files = {{"questions.csv", questions_csv},
-                                   {"answers.csv", answers_csv},
-                                   {"learners.csv", learners_csv},
-                                   {"lessons.csv", lessons_csv}};
-  if (json) files.push_back({"report.json", report_json});
-  if (page) files.push_back({"index.html", report_page});
-  return files;
 }
 
 }  // namespace lectern

@@ -28,14 +28,6 @@ std::string lessons_csv(const ClassNumbers& numbers);
 // The same numbers, and the records that count in none, as one JSON object.
 std::string report_json(const ClassNumbers& numbers);
 
-// The files of a report: each one's name and its writer, so that each is made, written
-// and let go in turn. `page` adds index.html, `json` report.json.
-struct ReportFile {
-  const char* name;
-  std::string (*text)(const ClassNumbers& numbers);
-};
-std::vector<ReportFile> report_files(bool page, bool json);
-
 // The wrong answers of `q`, most learners first, then as typed.
 std::vector<std::pair<std::string, const WrongAnswer*>> sorted_wrong(const QuestionNumbers& q);
 
