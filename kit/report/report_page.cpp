@@ -79,6 +79,7 @@ std::string table_open(const std::string& id, const std::string& csv, const std:
                     (csv.empty() ? "" : " data-csv=\"" + csv + "\"") + attributes +
                     "><caption class=\"muted\">" + h(caption) + "</caption>\n<thead>";
   std::vector<std::string> escaped;
+  escaped.reserve(heads.size());
   for (const std::string& head : heads) escaped.push_back(h(head));
   return out + row(escaped, numeric, "th") + "</thead><tbody>\n";
 }
@@ -95,15 +96,16 @@ std::string svg_open(const std::string& id, const std::string& name, int width, 
 std::string rect(double x, double y, double w, double height, const char* cls,
                  const std::string& value) {
   char buf[160];
-  std::snprintf(buf, sizeof buf,
-                "<rect class=\"%s\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"", cls, x,
-                y, w, height);
+  (void)std::snprintf(buf, sizeof buf,
+                      "<rect class=\"%s\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"",
+                      cls, x, y, w, height);
   return std::string(buf) + " data-value=\"" + value + "\"/>";
 }
 
 std::string text_at(double x, double y, const std::string& s, const char* anchor = "start") {
   char buf[96];
-  std::snprintf(buf, sizeof buf, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\">", x, y, anchor);
+  (void)std::snprintf(buf, sizeof buf, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\">", x, y,
+                      anchor);
   return std::string(buf) + h(s) + "</text>";
 }
 
@@ -168,7 +170,8 @@ std::string question_name(const QuestionNumbers& q) {
 // The bins of the scores (tens, and 100 alone) and of the counted times (minutes).
 std::vector<std::pair<std::string, long>> score_bins(const ClassNumbers& c) {
   std::vector<std::pair<std::string, long>> bins;
-  for (int b = 0; b < 10; b++) bins.push_back({num(b * 10) + "-" + num(b * 10 + 9), 0});
+  bins.reserve(11);
+  for (long b = 0; b < 10; b++) bins.push_back({num(b * 10) + "-" + num(b * 10 + 9), 0});
   bins.push_back({"100", 0});
   for (const LearnerRow& l : c.learners)
     bins[static_cast<size_t>(std::min(l.score() / 10, 10))].second++;
@@ -273,6 +276,7 @@ std::string report_page(const ClassNumbers& c) {
       "class=\"key k2\"></span>right later</li><li><span class=\"key k3\"></span>never</li>"
       "<li><span class=\"key k4\"></span>no answer</li></ul>\n";
   std::vector<BarRow> bars;
+  bars.reserve(ranked.size());
   for (const QuestionNumbers* q : ranked) {
     bars.push_back(
         {question_name(*q),
@@ -280,7 +284,8 @@ std::string report_page(const ClassNumbers& c) {
          num(q->wrong_first()) + " wrong first"});
   }
   body += "<figure><figcaption id=\"questions-chart-caption\">Answers per question</figcaption>\n" +
-          bar_chart("questions-chart", "Answers per question, most wrong first first", bars);
+          bar_chart("questions-chart",
+                    "Answers per question, those most learners got wrong at first on top", bars);
   body += table_open("questions-table", "questions.csv", "The numbers of the chart",
                      {"rank", "lesson", "line", "question", "asked", "right first", "right later",
                       "never", "no answer"},
@@ -464,7 +469,8 @@ std::string sha256_base64(const std::string& data) {
   for (size_t chunk = 0; chunk < m.size(); chunk += 64) {
     uint32_t w[64];
     for (int i = 0; i < 16; i++) {
-      const auto* p = reinterpret_cast<const unsigned char*>(m.data() + chunk + 4 * i);
+      const auto* p =
+          reinterpret_cast<const unsigned char*>(m.data() + chunk + 4 * static_cast<size_t>(i));
       w[i] = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
     }
     for (int i = 16; i < 64; i++) {
