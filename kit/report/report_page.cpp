@@ -211,6 +211,27 @@ void learners_table(std::string& out, const std::string& id, const std::string& 
   out += kTableClose;
 }
 
+// Why records failed, by kind ("damaged", "another version" ...): " (1 damaged, 2 another
+// version)", or "" when none did.
+std::string failed_kinds(const ClassNumbers& c) {
+  std::vector<std::pair<std::string, long>> kinds;
+  for (const FailedRecord& f : c.failed) {
+    std::string kind = f.problem.substr(0, f.problem.find_first_of(":("));
+    while (!kind.empty() && kind.back() == ' ') kind.pop_back();
+    auto at =
+        std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
+    if (at == kinds.end()) {
+      kinds.emplace_back(kind, 1);
+    } else {
+      at->second++;
+    }
+  }
+  std::string out;
+  for (const auto& [kind, count] : kinds)
+    out += (out.empty() ? " (" : ", ") + num(count) + " " + h(kind);
+  return out.empty() ? out : out + ")";
+}
+
 }  // namespace
 
 std::string report_page(const ClassNumbers& c) {
@@ -239,9 +260,10 @@ std::string report_page(const ClassNumbers& c) {
   body.reserve(65536 + c.learners.size() * 2048);
   body += "<header><h1>" + h(title) + "</h1>\n<p id=\"summary\">" + num(c.records) + " record" +
           (c.records == 1 ? "" : "s") + ", " + num(verified) + " verified, " +
-          num(static_cast<long>(c.failed.size())) + " failed, " + num(c.completed()) +
-          " completed; median score " + num(static_cast<long>(median_of(scores))) +
-          ", median time " + seconds_text(median_of(times)) + " s.</p>\n";
+          num(static_cast<long>(c.failed.size())) + " failed" + failed_kinds(c) + ", " +
+          num(c.completed()) + " completed; median score " +
+          num(static_cast<long>(median_of(scores))) + ", median time " +
+          seconds_text(median_of(times)) + " s.</p>\n";
   body +=
       "<p class=\"muted\">Every number comes from replaying the keys of the records. A learner "
       "who saved no record is not in this report; a record that does not verify counts in no "

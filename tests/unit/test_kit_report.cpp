@@ -100,7 +100,7 @@ TEST(KitReport, ABatchOfKnownAnswers) {
       {"remedy", "Cy", "lyon\\n{wait 3}paris\\nnile{wait 1}tokyo\\n"},
       {"near", "Dee", "pari\\nparis\\nnx\\bile{wait 200}osaka\\nTokyo\\n"},
       {"empty", "Eve", "\\nparis\\nnile tokyo\\n"},
-      {"stop1", "Fay", "{wait 10}"},
+      {"stop1", "=Fay", "{wait 10}"},
       {"stop2", "Gus", "paris\\n{wait 6}"},
       {"stop3", "Hal", "paris\\nnile{wait 7}toky"},
   };
@@ -149,7 +149,7 @@ TEST(KitReport, ABatchOfKnownAnswers) {
                 "empty,Eve," +
                 fp +
                 ",no,33,1,3,0.0,0.0,third,third:9\n"
-                "stop1,Fay," +
+                "stop1,'=Fay," +
                 fp +
                 ",no,0,0,1,0.0,0.0,first,\n"
                 "stop2,Gus," +
@@ -161,7 +161,12 @@ TEST(KitReport, ABatchOfKnownAnswers) {
             "order,lesson,reached,stopped here,median time,total time\n"
             "1,first,8,1,0.0,13.0\n2,remedy,1,0,1.0,1.0\n3,second,7,1,0.0,3.0\n"
             "4,third,6,2,2.5,135.0\n");
-  EXPECT_NE(dir.read("out/index.html").find("<h1>Class report: v1</h1>"), std::string::npos);
+  const std::string page = dir.read("out/index.html");
+  EXPECT_NE(page.find("<h1>Class report: v1</h1>\n<p id=\"summary\">10 records, 8 verified, 2 "
+                      "failed (1 damaged, 1 another version), 4 completed; median score 41, "
+                      "median time 6.0 s.</p>"),
+            std::string::npos)
+      << page.substr(0, 3000);
 
   // Given both versions, the record of the second is replayed on it and counts.
   ran = run_kit("report" + files + " --course '" + v1 + "' --course '" + (dir / "v2") +

@@ -2,8 +2,8 @@
 // phone's size in the light and the dark theme: no console error (the style passes the
 // page's own Content-Security-Policy), no script, every chart's table holds the numbers of
 // its CSV file and its chart the table's, nothing is wider than its column, every chart is
-// named in the accessibility tree, and every colour stands at 4.5:1 against the page. A
-// screenshot of each (web-tests/report-*.png).
+// named in the accessibility tree, and every colour stands at 4.5:1 against the page; printed,
+// it is light and fits the paper. A screenshot of each (web-tests/report-*.png).
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -205,5 +205,21 @@ await t.withBrowser(async (browser) => {
       await page.close();
     }
   }
+  // On paper: the light colours whatever the screen's theme, no links bar, and nothing
+  // wider than an A4 page's column.
+  const page = await browser.newPage();
+  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
+  await page.emulateMediaType('print');
+  await page.setViewport({ width: 794, height: 1123 });
+  await page.goto('file://' + join(out, 'index.html'));
+  const paper = await page.evaluate(() => ({
+    nav: getComputedStyle(document.querySelector('nav')).display,
+    background: getComputedStyle(document.body).backgroundColor,
+    width: document.documentElement.scrollWidth,
+  }));
+  t.check(paper.nav === 'none' && paper.background === 'rgb(255, 255, 255)' && paper.width <= 794,
+          'printed: light, no links bar, within the page', JSON.stringify(paper));
+  await page.pdf({ path: join(t.work, 'report.pdf'), format: 'A4' });
+  await page.close();
 });
 t.finish();
