@@ -112,13 +112,15 @@ TEST(KitReport, ABatchOfKnownAnswers) {
   std::string damaged = record_of(v1, "paris\\n", "Ivy");
   dir.write("damaged", damaged.substr(0, damaged.size() / 2));
   dir.write("other", record_of(dir / "v2", "paris\\n", "Jo"));
-  files += " '" + (dir / "damaged") + "' '" + (dir / "other") + "'";
+  files += " '" + (dir / "damaged") + "' '" + (dir / "other") + "' '" + (dir / "missing") + "'";
   Ran ran = run_kit("report" + files + " --course '" + v1 + "' --out '" + (dir / "out") + "'");
   EXPECT_EQ(ran.status, 0) << ran.all();
   EXPECT_EQ(dir.relative(ran.err),
             "damaged: error: damaged: cut short\n"
             "other: error: another version (" +
-                block_of(dir / "v2") + ")\n");
+                block_of(dir / "v2") +
+                ")\n"
+                "missing: error: cannot read: No such file or directory\n");
   // Lyon is a branch entry, so today it is right at the first answer; an empty answer is no
   // answer; a wait of 200 s counts as 120.
   EXPECT_EQ(dir.read("out/questions.csv"),
@@ -162,26 +164,54 @@ TEST(KitReport, ABatchOfKnownAnswers) {
             "1,first,8,1,0.0,13.0\n2,remedy,1,0,1.0,1.0\n3,second,7,1,0.0,3.0\n"
             "4,third,6,2,2.5,135.0\n");
   const std::string page = dir.read("out/index.html");
-  EXPECT_NE(page.find("<h1>Class report: v1</h1>\n<p id=\"summary\">10 records, 8 verified, 2 "
-                      "failed (1 damaged, 1 another version), 4 completed; median score 41, "
-                      "median time 6.0 s.</p>"),
-            std::string::npos)
+  EXPECT_NE(
+      page.find(
+          "<h1>Class report: v1</h1>\n<p id=\"summary\">11 records, 8 verified, 3 "
+          "failed (1 damaged, 1 another version, 1 cannot read), 4 completed; median score 41, "
+          "median time 6.0 s.</p>"),
+      std::string::npos)
       << page.substr(0, 3000);
 
   // Given both versions, the record of the second is replayed on it and counts.
   ran = run_kit("report" + files + " --course '" + v1 + "' --course '" + (dir / "v2") +
                 "' --out '" + (dir / "both") + "' --csv-only --json");
   EXPECT_EQ(ran.status, 0) << ran.all();
-  EXPECT_EQ(dir.relative(ran.err), "damaged: error: damaged: cut short\n");
+  EXPECT_EQ(dir.relative(ran.err),
+            "damaged: error: damaged: cut short\nmissing: error: cannot read: No such file or "
+            "directory\n");
   EXPECT_NE(dir.relative(dir.read("both/learners.csv"))
                 .find("\nother,Jo," + block_of(dir / "v2") + ",no,"),
             std::string::npos);
   EXPECT_FALSE(dir.exists("both/index.html"));
   EXPECT_EQ(run_command("python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
-                        "sys.exit(d[\"verified\"] != 9 or len(d[\"failed\"]) != 1)' '" +
+                        "sys.exit(d[\"verified\"] != 9 or len(d[\"failed\"]) != 2)' '" +
                         (dir / "both/report.json") + "'")
                 .status,
             0);
+}
+
+// A command line without records, without --out, or with a course that cannot be read is
+// refused before any replay.
+TEST(KitReport, RefusesWhatItCannotDo) {
+  ScratchDir dir;
+  dir.write("file", "x");
+  const struct {
+    std::string args;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"--out o", 2, "lectern-kit report: no play record\n"},
+      {"r", 2, "lectern-kit report: --out FOLDER is needed\n"},
+      {"r --out o --course '" + (dir / "none") + "'", 1, "none: error: "},
+      {"r --out '" + (dir / "file") + "' --course '" + std::string(LECTERN_BINARY_DIR) +
+           "/courses/demo'",
+       1, "file: error: cannot make the folder: File exists\n"},
+  };
+  for (const auto& c : cases) {
+    Ran ran = run_kit("report " + c.args);
+    EXPECT_EQ(ran.status, c.status) << c.args << "\n" << ran.all();
+    EXPECT_EQ(dir.relative(ran.err).substr(0, std::string(c.said).size()), c.said) << ran.all();
+  }
 }
 
 // One record is the learner's own report; a French answer without its accent is close to
