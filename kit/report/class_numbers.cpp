@@ -6,6 +6,8 @@
 #include <cstring>
 #include <set>
 
+#include "answers/answers.h"
+#include "base/console.h"
 #include "base/observer.h"
 #include "base/player_state.h"
 #include "kit/course/file_io.h"
@@ -142,6 +144,26 @@ std::string prompt_text(const ScreenRecord& screen) {
   return out;
 }
 
+// The console of a replay, keeping the keys of the answer being typed as the learner typed
+// them (the player raises an answer to capitals before judging it in a course that says
+// so): each key the player reads, a rubout taking back the key before it, as its line
+// entry does.
+class TypingConsole : public ForwardingConsole {
+ public:
+  using ForwardingConsole::ForwardingConsole;
+  int console_get_key() override {
+    int key = ForwardingConsole::console_get_key();
+    int c = key & (charset_ != nullptr ? 0xFF : 0x7F);
+    if (c == kKeyBackspace || c == kKeyDelete) {
+      if (!typed.empty()) typed.pop_back();
+    } else if (c != '\r' && c != '\n' && typed.size() < static_cast<size_t>(kMaxTypedAnswer)) {
+      typed += static_cast<char>(c);
+    }
+    return key;
+  }
+  std::string typed;  // since the question was asked or its last answer judged
+};
+
 // What one play did at one question.
 struct PlayQuestion {
   bool answered = false;
@@ -156,8 +178,8 @@ class ReportObserver : public PlaceObserver {
   // Adds the play to `numbers`; `known` (the class so far) holds the questions whose prompt
   // an earlier play has already taken.
   ReportObserver(ClassNumbers& numbers, const ClassNumbers& known, const PlayerState& ps,
-                 const MemoryConsole& console)
-      : numbers_(numbers), known_(known), ps_(ps), console_(console) {}
+                 const MemoryConsole& console, TypingConsole& typing)
+      : numbers_(numbers), known_(known), ps_(ps), console_(console), typing_(typing) {}
 
   void lesson_entered(const char* file) override {
     tick(console_.now());
@@ -173,6 +195,7 @@ class ReportObserver : public PlaceObserver {
 
   void question_asked(bool sequence) override {
     score_.question_asked(sequence);
+    typing_.typed.clear();
     question_ = {lesson_name(here_.file.c_str()), here_.line};
     play_[question_];
     // The answers right at this asking: a play's path may change a question's entries.
@@ -195,6 +218,8 @@ class ReportObserver : public PlaceObserver {
 
   void answer_judged(const char* typed, int entry) override {
     score_.answer_judged(typed, entry);
+    std::string as_typed = typing_.typed;
+    typing_.typed.clear();
     if (typed[0] == '\0') return;  // an empty answer is not an attempt
     JudgedAnswer judged{entry, "", 0};
     if (entry >= 0 && entry < kBranches) {
@@ -212,7 +237,10 @@ class ReportObserver : public PlaceObserver {
     if (right) {
       q.right = true;
     } else {
-      std::string shown_text = shown_in_set(typed, ps_.charset);
+      // The keys as typed, when they are what was judged; else the judged text itself.
+      std::string raised = as_typed;
+      if (ps_.upcase_answers) upcase_string(raised.data(), ps_.charset);
+      std::string shown_text = shown_in_set(raised == typed ? as_typed : typed, ps_.charset);
       auto [at, added] = q.wrong.try_emplace(shown_text);
       if (added) mark_close(shown_text, right_, at->second);
     }
@@ -268,6 +296,7 @@ class ReportObserver : public PlaceObserver {
   const ClassNumbers& known_;
   const PlayerState& ps_;
   const MemoryConsole& console_;
+  TypingConsole& typing_;
   std::string lesson_;
   std::pair<std::string, int32_t> question_;
   std::vector<std::string> right_;  // the answers right at the question's asking, UTF-8
@@ -341,7 +370,8 @@ void ClassReport::add_record(const std::string& file, const std::string& text) {
   auto ps = std::make_unique<PlayerState>();
   auto console = std::make_unique<MemoryConsole>();
   ClassNumbers play;  // this play's numbers, added to the class only when it verifies
-  ReportObserver watch(play, numbers_, *ps, *console);
+  TypingConsole typing(*console);
+  ReportObserver watch(play, numbers_, *ps, *console, typing);
   KeyScriptReader keys(record.keys);
   int64_t previous_at = 0;
   console->set_key_source([&](MemoryConsole::Key& k) {
@@ -353,7 +383,7 @@ void ClassReport::add_record(const std::string& file, const std::string& text) {
     previous_at = s.at;
     return true;
   });
-  ps->console = console.get();
+  ps->console = &typing;
   ps->files = &version->files;
   ps->line_budget = kDefaultLineBudget;
   ps->observer = &watch;

@@ -122,7 +122,8 @@ TEST(KitReport, ABatchOfKnownAnswers) {
                 ")\n"
                 "missing: error: cannot read: No such file or directory\n");
   // Lyon is a branch entry, so today it is right at the first answer; an empty answer is no
-  // answer; a wait of 200 s counts as 120.
+  // answer; a wait of 200 s counts as 120; wrong answers are as typed, before the course
+  // raised them to capitals.
   EXPECT_EQ(dir.read("out/questions.csv"),
             "rank,lesson,line,question,asked,right first,right later,never,no answer\n"
             "1,third,9,\"Lesson three\n\nWhat is the capital of Japan?\n\n  >\",6,2,2,1,1\n"
@@ -130,8 +131,8 @@ TEST(KitReport, ABatchOfKnownAnswers) {
             "3,second,8,\"Lesson two\n\nSpell the longest river in Africa.\n\n  >\",7,5,1,0,1\n");
   EXPECT_EQ(dir.read("out/answers.csv"),
             "lesson,line,answer,learners,close to,how close\n"
-            "third,9, TOKYO,1,TOKYO,1 letter\nthird,9,OSAKA,1,,\nthird,9,TOKIO,1,TOKYO,1 letter\n"
-            "first,10,LONDON,1,,\nfirst,10,PARI,1,PARIS,1 letter\nsecond,8,nx,1,,\n");
+            "third,9, tokyo,1,TOKYO,1 letter\nthird,9,osaka,1,,\nthird,9,tokio,1,TOKYO,1 letter\n"
+            "first,10,london,1,,\nfirst,10,pari,1,PARIS,1 letter\nsecond,8,nx,1,,\n");
   const std::string fp = block_of(v1);
   EXPECT_EQ(dir.relative(dir.read("out/learners.csv")),
             "file,name,version,completed,score,right first,asked,time played,time counted,"
@@ -223,7 +224,7 @@ TEST(KitReport, OneLearnersOwnReportInTheCoursesLetters) {
   Ran ran =
       run_kit("report '" + (dir / "r") + "' --course '" + fr + "' --out '" + (dir / "o") + "'");
   EXPECT_EQ(ran.status, 0) << ran.all();
-  EXPECT_NE(dir.read("o/answers.csv").find(",BOGOTA,1,BOGOTÁ,accents\n"), std::string::npos)
+  EXPECT_NE(dir.read("o/answers.csv").find(",bogota,1,BOGOTÁ,accents\n"), std::string::npos)
       << dir.read("o/answers.csv");
   EXPECT_NE(dir.read("o/index.html").find("<h1>Zoé's report: demo-fr</h1>"), std::string::npos)
       << dir.read("o/index.html").substr(0, 2000);
