@@ -184,11 +184,11 @@ TEST(KitReport, ABatchOfKnownAnswers) {
                 .find("\nother,Jo," + block_of(dir / "v2") + ",no,"),
             std::string::npos);
   EXPECT_FALSE(dir.exists("both/index.html"));
-  EXPECT_EQ(run_command("python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
-                        "sys.exit(d[\"verified\"] != 9 or len(d[\"failed\"]) != 2)' '" +
-                        (dir / "both/report.json") + "'")
-                .status,
-            0);
+  // The JSON holds the same (the browser test reads it whole).
+  const std::string json = dir.read("both/report.json");
+  EXPECT_NE(json.find("\"records\": 11,\n  \"verified\": 9,\n  \"completed\": 4,"),
+            std::string::npos)
+      << json.substr(0, 400);
 }
 
 // A command line without records, without --out, or with a course that cannot be read is

@@ -51,7 +51,7 @@ for (const s of scripts) {
 writeFileSync(join(dir, 'records', 'damaged.record'), 'lectern play record 1\ncourse 12');
 const records = readdirSync(join(dir, 'records')).map((f) => join(dir, 'records', f));
 const out = join(dir, 'out');
-execFileSync(t.kit, ['report', ...records, '--course', course, '--out', out]);
+execFileSync(t.kit, ['report', ...records, '--course', course, '--out', out, '--json']);
 
 // A CSV file as rows of fields (quoted fields may hold commas, quotes and line ends).
 function csv(name) {
@@ -76,6 +76,11 @@ const tables = {};
 for (const f of ['questions.csv', 'answers.csv', 'learners.csv', 'lessons.csv']) tables[f] = csv(f);
 t.check(tables['learners.csv'].length === records.length - 1, 'every record but the damaged one counts',
         tables['learners.csv'].length);
+// report.json is JSON, and holds the numbers of the tables.
+const json = JSON.parse(readFileSync(join(out, 'report.json'), 'utf8'));
+t.check(json.learners.length === tables['learners.csv'].length && json.failed.length === 1 &&
+        json.questions.map((q) => q.right_first).join() === tables['questions.csv'].map((q) => q['right first']).join(),
+        'report.json holds the tables\' numbers', JSON.stringify(json).slice(0, 300));
 
 // WCAG's contrast of two "rgb(r, g, b)" colours.
 function contrast(a, b) {
