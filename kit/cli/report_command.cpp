@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/limits.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/file_io.h"
 #include "kit/formats/text_forms.h"
@@ -75,10 +76,14 @@ static int report_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
   size_t done = 0;
   for (const std::string& file : parsed.operands) {
     std::string text, error;
-    if (read_whole_file(file, text, error)) {
+    struct stat st;
+    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kMaxRecordBytes) {
+      report.add_unread(shown(file), "larger than " + std::to_string(kMaxRecordBytes >> 20) +
+                                         " MiB, the most a play record holds");
+    } else if (read_whole_file(file, text, error)) {
       report.add_record(shown(file), text);
     } else {
-      report.add_unreadable(shown(file), error);
+      report.add_unread(shown(file), "cannot read: " + error);
     }
     if (progress && (++done % 100 == 0 || done == total)) {
       err << "\rreport: " << done << " of " << total << " records replayed" << std::flush;

@@ -334,16 +334,19 @@ bool ClassReport::add_course(const std::string& dir, std::ostream& err) {
   return true;
 }
 
-void ClassReport::add_unreadable(const std::string& file, const std::string& error) {
+void ClassReport::add_unread(const std::string& file, const std::string& problem) {
   numbers_.records++;
-  numbers_.failed.push_back({file, "cannot read: " + error});
+  numbers_.failed.push_back({file, problem});
 }
 
 void ClassReport::add_record(const std::string& file, const std::string& text) {
   numbers_.records++;
   PlayRecord record;
-  std::string problem;
-  if (!read_play_record(text, record, problem)) {
+  std::string problem, ignored;
+  // A record that a transfer changed only in its line ends or its start is read as it was
+  // written, as verify reads it.
+  if (!read_play_record(text, record, problem) &&
+      !read_play_record(record_as_written(text), record, ignored)) {
     numbers_.failed.push_back({file, "damaged: " + problem});
     return;
   }

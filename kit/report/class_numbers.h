@@ -107,8 +107,8 @@ class ClassReport {
   // Replays the record text `text` of the file shown as `file` on the version its
   // fingerprint names, and counts it, or lists it as failed with its reason.
   void add_record(const std::string& file, const std::string& text);
-  // Lists `file` as failed: it cannot be read, for `error`.
-  void add_unreadable(const std::string& file, const std::string& error);
+  // Lists `file` as failed for `problem`: it was not read ("cannot read: REASON").
+  void add_unread(const std::string& file, const std::string& problem);
 
   const ClassNumbers& numbers() const { return numbers_; }
 

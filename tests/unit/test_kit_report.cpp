@@ -101,12 +101,18 @@ TEST(KitReport, ABatchOfKnownAnswers) {
       {"near", "Dee", "pari\\nparis\\nnx\\bile{wait 200}osaka\\nTokyo\\n"},
       {"empty", "Eve", "\\nparis\\nnile tokyo\\n"},
       {"stop1", "=Fay", "{wait 10}"},
-      {"stop2", "Gus", "paris\\n{wait 6}"},
+      {"stop2", "Gus;=1+2", "paris\\n{wait 6}"},
       {"stop3", "Hal", "paris\\nnile{wait 7}toky"},
   };
   std::string files;
   for (const auto& l : learners) {
-    dir.write(l.file, record_of(v1, l.keys, l.name));
+    std::string text = record_of(v1, l.keys, l.name);
+    // One record came through a mail program that turned its line ends.
+    if (std::string(l.file) == "stop2") {
+      for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+        text.insert(at, "\r");
+    }
+    dir.write(l.file, text);
     files += " '" + (dir / l.file) + "'";
   }
   std::string damaged = record_of(v1, "paris\\n", "Ivy");
@@ -155,7 +161,7 @@ TEST(KitReport, ABatchOfKnownAnswers) {
                 "stop1,'=Fay," +
                 fp +
                 ",no,0,0,1,0.0,0.0,first,\n"
-                "stop2,Gus," +
+                "stop2,Gus;'=1+2," +
                 fp +
                 ",no,50,1,2,0.0,0.0,second,\n"
                 "stop3,Hal," +
