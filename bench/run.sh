@@ -21,6 +21,7 @@ echo "bench: building $BUILD"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DLECTERN_BENCH=ON -DLECTERN_TESTS=OFF \
   >/dev/null
 cmake --build "$BUILD" -j "$JOBS" --target lectern lectern-kit pty_run bench_tool lectern_micro lsp_drive \
+  class_records course \
   >/dev/null
 
 PTY=$BUILD/bench/pty_run
@@ -359,6 +360,28 @@ then
 else
   row 8 "the browser build" "not measured: make web failed or its tools are missing" - - - -
 fi
+
+# ---- 9. The class report ----
+# 10,000 distinct demo records (bench/class_records.cpp: varied answers, pauses and stops),
+# reported and verified in the same run, each through a shell so that the kit's argument
+# list is the same; verify's lines go to /dev/null, the report's progress to the terminal.
+echo "bench: 9. the class report"
+for size in 1000 10000; do
+  mkdir -p "$W/class$size"
+  "$BUILD/bench/class_records" "$BUILD/courses/demo" "$W/class$size" "$size"
+  measure "report$size" "$RUNS" 0 -- sh -c "exec '$KIT' report '$W/class$size'/*.record \
+    --course '$BUILD/courses/demo' --out '$W/report$size'"
+  measure "verify$size" "$RUNS" 0 -- sh -c "exec '$KIT' verify '$W/class$size'/*.record \
+    --course '$BUILD/courses/demo' >/dev/null"
+done
+ours=$(stat report10000 'f["wall_us"] / 1000')
+ref=$(stat verify10000 'f["wall_us"] / 1000')
+ratio_row 9 "report, 10,000 records: wall" "%.0f ms" "$ours" "%.0f ms verify" "$ref" "%.2f" \
+  "<= 1000 ms, <= 2x verify" "$ours <= 1000 && $ours <= 2 * $ref"
+small=$(stat report1000 'f["maxrss_kb"]')
+large=$(stat report10000 'f["maxrss_kb"]')
+ratio_row 9 "report peak RSS, 10,000 vs 1,000 records" "%.0f KiB" "$large" "%.0f KiB" "$small" \
+  "%.2f" "learners' rows only" -
 
 # ---- the report ----
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
