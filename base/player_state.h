@@ -14,7 +14,8 @@ class LessonFiles;
 class PlayerObserver;
 
 // The player state comes in named parts. Each part is a record of its own and the player
-// state derives from all of them, so every field keeps its one name (`ps.cursor_col`).
+// state derives from all of them, so every field keeps its one name (`ps.cursor_col`). A
+// function that uses one part alone takes that part; the whole state is handed to it as is.
 
 // What config.lsn gives, read at start-up and read again on a resume.
 struct ConfigPart {
