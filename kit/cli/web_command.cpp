@@ -48,8 +48,9 @@ static const char kWebHelp[] =
     "LECTERN_WEB_DIR names another folder holding it.\n";
 
 // The files of a site that come with the player, beside the course's own.
-static const char* const kSiteFiles[] = {"index.html",  "lectern.js",      "scorm.js", "record.js",
-                                         "lectern.css", "lectern-core.js", "xterm.js", "xterm.css"};
+static const char* const kSiteFiles[] = {
+    "index.html", "lectern.js",  "words.js",        "fit.js",   "scorm.js",
+    "record.js",  "lectern.css", "lectern-core.js", "xterm.js", "xterm.css"};
 
 static bool has_site_files(const std::string& dir) {
   return access((dir + "/lectern-core.js").c_str(), R_OK) == 0;
@@ -210,6 +211,11 @@ static int web_work(const std::vector<std::string>& args, std::ostream& out, std
   // The folder's own name, also for "." or "..".
   if (!titled) title = base_name(folder.real_path());
   if (title.empty()) title = "/";
+  // A platform lists the package under its title, which a learner reads there.
+  if (!titled && !scorm.empty()) {
+    err << "lectern-kit web: the platform will show the course as \"" << title
+        << "\", the folder's name; --title TITLE names it otherwise\n";
+  }
 
   // The packed block that the browser build's course files read.
   std::string block;

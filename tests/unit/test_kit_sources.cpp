@@ -56,8 +56,9 @@ TEST(KitSources, RunPlaysTheStoredLessonsAndTellsOfNewerSources) {
 // web publishes the stored lessons, and tells of a source edited since it was packed.
 TEST(KitSources, WebTellsOfSourcesNewerThanTheStoredLessonsItPublishes) {
   ScratchDir dir, from;
-  for (const char* file : {"index.html", "lectern.js", "scorm.js", "record.js", "lectern.css",
-                           "lectern-core.js", "xterm.js", "xterm.css"}) {
+  for (const char* file :
+       {"index.html", "lectern.js", "words.js", "fit.js", "scorm.js", "record.js", "lectern.css",
+        "lectern-core.js", "xterm.js", "xterm.css"}) {
     from.write(file, "/* site file */\n");
   }
   dir.write("config.lsn", config_25_rows());
@@ -124,8 +125,9 @@ TEST(KitSources, TestSaysWhenThereAreNoTests) {
 // stays the folder.
 TEST(KitSources, WebTakesAnInstalledCourseByName) {
   ScratchDir from, here;
-  for (const char* file : {"index.html", "lectern.js", "scorm.js", "record.js", "lectern.css",
-                           "lectern-core.js", "xterm.js", "xterm.css"}) {
+  for (const char* file :
+       {"index.html", "lectern.js", "words.js", "fit.js", "scorm.js", "record.js", "lectern.css",
+        "lectern-core.js", "xterm.js", "xterm.css"}) {
     from.write(file, "/* site */\n");
   }
   const std::string kit = std::string(LECTERN_BINARY_DIR) + "/lectern-kit";

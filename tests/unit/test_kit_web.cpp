@@ -12,8 +12,8 @@ namespace {
 
 // The site files of `make web`, stood in for by small ones.
 void fake_site_files(const ScratchDir& from) {
-  for (const char* file : {"lectern.js", "scorm.js", "record.js", "lectern.css", "lectern-core.js",
-                           "xterm.js", "xterm.css"}) {
+  for (const char* file : {"lectern.js", "words.js", "fit.js", "scorm.js", "record.js",
+                           "lectern.css", "lectern-core.js", "xterm.js", "xterm.css"}) {
     from.write(file, std::string("/* ") + file + " */\n");
   }
   from.write("index.html", "<title>@TITLE@</title>\n<script defer src=\"scorm.js\"></script>\n");
@@ -198,7 +198,7 @@ TEST(KitWeb, ScormPackageHoldsTheSiteAndItsManifest) {
     EXPECT_EQ(run_command("unzip -tq '" + zip + "' >/dev/null").status, 0);
     EXPECT_EQ(run_command("unzip -Z1 '" + zip + "' | sort").out,
               "course.js\nimsmanifest.xml\nindex.html\nlectern-core.js\nlectern.css\n"
-              "lectern.js\nrecord.js\nscorm.js\nxterm.css\nxterm.js\n");
+              "fit.js\nlectern.js\nrecord.js\nscorm.js\nwords.js\nxterm.css\nxterm.js\n");
     const std::string unpacked = out / c.version;
     ASSERT_EQ(run_command("unzip -q '" + zip + "' -d '" + unpacked + "'").status, 0);
     // The package is the plain site with its platform's script and manifest: the page
