@@ -195,10 +195,11 @@ TEST(KitWeb, ScormPackageHoldsTheSiteAndItsManifest) {
     Ran ran = run_kit_with_env(
         env, web + "/p" + c.version + ".zip' --scorm " + c.version + " --mastery 80");
     ASSERT_EQ(ran.status, 0) << ran.all();
+    EXPECT_EQ(ran.err, "");  // titled: nothing to say
     EXPECT_EQ(run_command("unzip -tq '" + zip + "' >/dev/null").status, 0);
     EXPECT_EQ(run_command("unzip -Z1 '" + zip + "' | sort").out,
-              "course.js\nimsmanifest.xml\nindex.html\nlectern-core.js\nlectern.css\n"
-              "fit.js\nlectern.js\nrecord.js\nscorm.js\nwords.js\nxterm.css\nxterm.js\n");
+              "course.js\nfit.js\nimsmanifest.xml\nindex.html\nlectern-core.js\nlectern.css\n"
+              "lectern.js\nrecord.js\nscorm.js\nwords.js\nxterm.css\nxterm.js\n");
     const std::string unpacked = out / c.version;
     ASSERT_EQ(run_command("unzip -q '" + zip + "' -d '" + unpacked + "'").status, 0);
     // The package is the plain site with its platform's script and manifest: the page
@@ -233,6 +234,15 @@ TEST(KitWeb, ScormPackageHoldsTheSiteAndItsManifest) {
     EXPECT_EQ(xpath("string(//*[local-name()='resource']/@href)"), "index.html");
     EXPECT_EQ(xpath("string(" + std::string(c.mastery_path) + ")"), c.mastery);
   }
+  // Untitled, the platform lists the package under the folder's name: the kit says so.
+  Ran untitled = run_kit_with_env(
+      env, "web '" + course.path() + "' --scorm 1.2 --out '" + out.path() + "/untitled.zip'");
+  EXPECT_EQ(untitled.status, 0) << untitled.all();
+  const std::string folder = course.path().substr(course.path().rfind('/') + 1);
+  EXPECT_NE(untitled.err.find("the platform will show the course as \"" + folder +
+                              "\", the folder's name; --title TITLE names it otherwise"),
+            std::string::npos)
+      << untitled.all();
   // Options that make no package, or no sound one.
   for (const char* wrong : {" --scorm 3", " --scorm 1.2 --mastery 101", " --mastery 80",
                             " --scorm 2004 --mastery -1"}) {
