@@ -10,12 +10,10 @@
 namespace lectern::kit_test {
 namespace {
 
-// The site files of `make web`, stood in for by small ones.
-void fake_site_files(const ScratchDir& from) {
-  for (const char* file : {"lectern.js", "words.js", "fit.js", "scorm.js", "record.js",
-                           "lectern.css", "lectern-core.js", "xterm.js", "xterm.css"}) {
-    from.write(file, std::string("/* ") + file + " */\n");
-  }
+// The site files of `make web`, stood in for by small ones, with a page that loads the
+// platform's script.
+void fake_site(const ScratchDir& from) {
+  fake_site_files(from);
   from.write("index.html", "<title>@TITLE@</title>\n<script defer src=\"scorm.js\"></script>\n");
 }
 
@@ -34,7 +32,7 @@ std::string unbase64(const std::string& in) {
 
 TEST(KitWeb, WritesThePlayersFilesAndTheCoursesStoredFiles) {
   ScratchDir from, course, site;
-  fake_site_files(from);
+  fake_site(from);
   course.write("CONFIG.LSN", config_25_rows());
   course.write("first.x", "stored first");
   course.write("Second.X", "stored second");
@@ -79,7 +77,7 @@ TEST(KitWeb, TitleKeepsItsCharacters) {
       {"\xc0\xaf\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\""},
   };
   ScratchDir from, course, site;
-  fake_site_files(from);
+  fake_site(from);
   course.write("CONFIG.LSN", config_25_rows());
   course.write("first.x", "stored first");
   for (const auto& c : cases) {
@@ -99,7 +97,7 @@ TEST(KitWeb, TitleKeepsItsCharacters) {
 // page holds is refused here rather than shown as damaged there.
 TEST(KitWeb, PacksOnlyWhatThePageCanHold) {
   ScratchDir from, course, site;
-  fake_site_files(from);
+  fake_site(from);
   course.write("config.lsn", config_25_rows());
   course.write("first.x", "stored first");
   course.write(std::string(140, 'n') + ".x", "never opened");
@@ -122,7 +120,7 @@ TEST(KitWeb, PacksOnlyWhatThePageCanHold) {
 // the console at another height would cost the widget a second layout before the first screen.
 TEST(KitWeb, TellsThePageTheCoursesRows) {
   ScratchDir from, course, site;
-  fake_site_files(from);
+  fake_site(from);
   for (const auto& [config, rows] :
        {std::pair{config_24_rows(), ", rows: 24,"}, std::pair{config_25_rows(), ", rows: 25,"}}) {
     course.write("config.lsn", config);
@@ -148,7 +146,7 @@ TEST(KitWeb, SaysHowToBuildTheModuleWhenItIsMissing) {
 TEST(KitWeb, RefusesAFolderThePlayerCannotStartIn) {
   // Such as the folder of the sources, before they are packed.
   ScratchDir from, course;
-  fake_site_files(from);
+  fake_site(from);
   course.write("first.lesson", "Hello\n,e\n");
   const std::pair<const char*, std::string> cases[] = {
       {nullptr, "no config.lsn, with which the player starts\n"},
@@ -174,7 +172,7 @@ TEST(KitWeb, ScormPackageHoldsTheSiteAndItsManifest) {
     GTEST_SKIP() << "unzip or xmllint missing";
   }
   ScratchDir from, course, out;
-  fake_site_files(from);
+  fake_site(from);
   course.write("config.lsn", config_25_rows());
   course.write("first.x", "stored first");
   const std::string env = "LECTERN_WEB_DIR=" + from.path() + " ";
