@@ -258,7 +258,7 @@ static int web_work(const std::vector<std::string>& args, std::ostream& out, std
     // The platform's script belongs to a package alone: a plain site is the page as it was.
     if (file == "scorm.js" && scorm.empty()) continue;
     std::string data;
-    if (!read_whole_file(from + "/" + file, data, error)) {
+    if (!read_whole_file((from + "/").append(file), data, error)) {
       err << from << "/" << file << ": error: cannot read: " << error << "\n";
       return kKitStatusFailed;
     }
