@@ -107,7 +107,6 @@ export async function launch(browser, address, version, data, size = null) {
   const frame = await handle.contentFrame();
   await frame.waitForFunction(() => window.lectern !== undefined, { timeout: 30000 });
   const driven = inFrame(page, frame);
-  driven.frame = frame;
   await t.settle(driven);
   await frame.focus('.xterm-helper-textarea');
   return { page, frame: driven, problems };
