@@ -53,41 +53,50 @@ const geometry = () => {
 };
 
 await t.withBrowser(async (browser) => {
-  // The frame that may not go full screen: the enlarge control opens the page on its own.
-  let { page, frame, problems } = await p.launch(browser, address, '1.2', null,
-                                                 { ...moodle, allow: "fullscreen 'none'" });
-  const g = await frame.evaluate(geometry);
-  t.check(g.fine && g.width === 445 && g.hidden.length === 0 && !g.scrolls && !g.turn,
-          'a 445 px frame: all 80 columns in view, no phone notice', JSON.stringify(g));
-  await page.screenshot({ path: join(t.work, 'frame-moodle.png') });
-  const k = await playUntilSwitches(page, frame, 3);  // at the continents, an untimed question
-  t.check(await frame.evaluate(() => document.getElementById('enlarge').textContent) === 'Open in its own window',
-          'the enlarge control offers its own window', await frame.evaluate(() => document.getElementById('enlarge').outerHTML));
-  const opened = browser.waitForTarget((target) => target.url().endsWith('/index.html#resume'), { timeout: 10000 });
-  await frame.click('#enlarge');
-  const own = await (await opened).page();
-  const ownProblems = [];
-  own.on('pageerror', (e) => ownProblems.push(e.message));
-  await own.waitForFunction(() => window.lectern !== undefined && window.lectern.waiting() !== null,
-                            { timeout: 30000 });
-  compare(await t.state(own), k, 'the own window goes on from the place kept');
-  t.check(await frame.evaluate(() => !document.getElementById('away').hidden &&
-                               document.getElementById('view').offsetParent === null),
-          'the frame says the course goes on elsewhere');
-  await own.focus('.xterm-helper-textarea');
-  const end = await p.playAll(own, keys, k);
-  t.check(end.outcome && end.outcome.status === 0, 'the play in its own window ends', JSON.stringify(end.outcome));
-  await own.close({ runBeforeUnload: true });
-  await new Promise((r) => setTimeout(r, 300));
-  let list = await calls(page);
-  const shown = list.map((c) => c.join(' ')).join('\n');
-  t.check(list.filter((c) => c[0] === 'LMSInitialize').length === 1 &&
-          list.filter((c) => c[0] === 'LMSFinish').length === 1 && list[list.length - 1][0] === 'LMSFinish',
-          'one session: initialized once, finished once, last', shown);
-  t.check(p.lastValues(list)['cmi.core.score.raw'] === straightRaw, 'and scored as a straight play',
-          JSON.stringify(p.lastValues(list)));
-  t.check(problems.length === 0 && ownProblems.length === 0, 'page errors', problems.concat(ownProblems).join('\n'));
-  await page.close();
+  // The frame that may not go full screen: the enlarge control opens the page on its own,
+  // in either version.
+  let page, frame, problems, list;
+  for (const version of ['1.2', '2004']) {
+    const v12 = version === '1.2';
+    const [init, end, raw] = v12 ? ['LMSInitialize', 'LMSFinish', 'cmi.core.score.raw']
+      : ['Initialize', 'Terminate', 'cmi.score.raw'];
+    ({ page, frame, problems } = await p.launch(browser, address, version, null,
+                                                { ...moodle, allow: "fullscreen 'none'" }));
+    const g = await frame.evaluate(geometry);
+    t.check(g.fine && g.width === 445 && g.hidden.length === 0 && !g.scrolls && !g.turn,
+            `${version}: a 445 px frame: all 80 columns in view, no phone notice`, JSON.stringify(g));
+    if (v12) await page.screenshot({ path: join(t.work, 'frame-moodle.png') });
+    const k = await playUntilSwitches(page, frame, 3);  // at the continents, an untimed question
+    t.check(await frame.evaluate(() => document.getElementById('enlarge').textContent) === 'Open in its own window',
+            `${version}: the enlarge control offers its own window`);
+    const opened = browser.waitForTarget((target) => target.url().endsWith(`/${v12 ? 'pkg12' : 'pkg2004'}/index.html#resume`),
+                                         { timeout: 10000 });
+    await frame.click('#enlarge');
+    const own = await (await opened).page();
+    const ownProblems = [];
+    own.on('pageerror', (e) => ownProblems.push(e.message));
+    await own.waitForFunction(() => window.lectern !== undefined && window.lectern.waiting() !== null,
+                              { timeout: 30000 });
+    compare(await t.state(own), k, `${version}: the own window goes on from the place kept`);
+    t.check(await frame.evaluate(() => !document.getElementById('away').hidden &&
+                                 document.getElementById('view').offsetParent === null),
+            `${version}: the frame says the course goes on elsewhere`);
+    await own.focus('.xterm-helper-textarea');
+    const ended = await p.playAll(own, keys, k);
+    t.check(ended.outcome && ended.outcome.status === 0, `${version}: the play in its own window ends`,
+            JSON.stringify(ended.outcome));
+    await own.close({ runBeforeUnload: true });
+    await new Promise((r) => setTimeout(r, 300));
+    list = await calls(page);
+    const shown = list.map((c) => c.join(' ')).join('\n');
+    t.check(list.filter((c) => c[0] === init).length === 1 && list.filter((c) => c[0] === end).length === 1 &&
+            list[list.length - 1][0] === end, `${version}: one session: initialized once, finished once, last`, shown);
+    t.check(p.lastValues(list)[raw] === straightRaw, `${version}: and scored as a straight play`,
+            JSON.stringify(p.lastValues(list)));
+    t.check(problems.length === 0 && ownProblems.length === 0, `${version}: page errors`,
+            problems.concat(ownProblems).join('\n'));
+    await page.close();
+  }
 
   // A frame that may go full screen (of the platform's own address): full screen and back.
   ({ page, frame, problems } = await p.launch(browser, address, '1.2', null, moodle));
