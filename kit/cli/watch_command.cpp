@@ -23,6 +23,7 @@
 #include "kit/check/checker.h"
 #include "kit/cli/course_names.h"
 #include "kit/cli/subcommands.h"
+#include "kit/course/child_process.h"
 #include "kit/course/course.h"
 #include "kit/course/file_io.h"
 #include "kit/course/source_notes.h"
@@ -356,26 +357,12 @@ class ChildPlay {
 
   void start(std::ostream& err) {
     const std::string kit = own_folder() + "lectern-kit";
-    // The child takes the signals as a play does from its first instruction: none comes
-    // to the watch's handler in it, to be lost at the exec.
-    sigset_t ending, old;
-    sigemptyset(&ending);
-    for (int sig : kEndingSignals) sigaddset(&ending, sig);
-    sigprocmask(SIG_BLOCK, &ending, &old);
-    pid_ = fork();
-    if (pid_ == 0) {
-      for (int sig : kEndingSignals) (void)signal(sig, SIG_DFL);
-      sigprocmask(SIG_SETMASK, &old, nullptr);
-      char* const argv[] = {const_cast<char*>("lectern-kit"), const_cast<char*>("play"),
-                            const_cast<char*>(dir_.c_str()), nullptr};
-      execv(kit.c_str(), argv);
-      _exit(127);  // the parent has said nothing yet; it sees the status
-    }
-    int saved = errno;
-    sigprocmask(SIG_SETMASK, &old, nullptr);
+    // The child takes the signals as a play does from its first instruction.
+    std::string error;
     said_ = false;
-    if (pid_ < 0) {
-      err << "lectern-kit watch: cannot start the play: " << std::strerror(saved) << "\n";
+    const std::vector<int> reset(std::begin(kEndingSignals), std::end(kEndingSignals));
+    if (!child_.start(kit, {"lectern-kit", "play", dir_}, reset, error)) {
+      err << "lectern-kit watch: cannot start the play: " << error << "\n";
     }
   }
 
@@ -384,32 +371,20 @@ class ChildPlay {
   // play has mostly had it from the terminal already, and takes it once. A hang-up ends it
   // in silence, for a new round. True when the last play ended saying "interrupted".
   bool stop(int sig) {
-    if (pid_ <= 0) return said_;
-    kill(pid_, sig);
-    int status = 0;
-    bool ended = false;
-    for (int waited = 0; !ended && waited < kWatchChildEndMillis; waited += 10) {
-      ended = waitpid(pid_, &status, WNOHANG) == pid_;
-      if (!ended) usleep(10000);
-    }
-    if (!ended) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-    }
-    ended_as(status);
+    if (!child_.running()) return said_;
+    ended_as(child_.stop(sig, kWatchChildEndMillis));
     return said_;
   }
 
   // Takes note of a play that ended by itself, or of an interrupt just before the watch's.
   void reap() {
     int status = 0;
-    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) ended_as(status);
+    if (child_.ended(status)) ended_as(status);
   }
 
  private:
   // The play ended with `status`: the terminal as found, and whether it said "interrupted".
   void ended_as(int status) {
-    pid_ = -1;
     terminal_.put_back();
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
     said_ = code == 128 + SIGINT || code == 128 + SIGTERM || code == 128 + SIGQUIT;
@@ -417,7 +392,7 @@ class ChildPlay {
 
   std::string dir_;
   const TerminalKeeper& terminal_;
-  pid_t pid_ = -1;
+  ChildProcess child_;
   bool said_ = false;  // the last play ended saying "interrupted"
 };
 
