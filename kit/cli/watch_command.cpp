@@ -1,16 +1,12 @@
 // watch_command.cpp: lectern-kit watch, the author's loop: pack, check and test on each save.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -26,6 +22,7 @@
 #include "kit/course/child_process.h"
 #include "kit/course/course.h"
 #include "kit/course/file_io.h"
+#include "kit/course/folder_watch.h"
 #include "kit/course/source_notes.h"
 #include "kit/play/course_tests.h"
 #include "kit/play/headless_play.h"
@@ -73,102 +70,6 @@ static bool matters(const std::string& name) {
          ends_with_no_case(name, ".keys") || ends_with_no_case(name, ".screen") ||
          ends_with_no_case(name, ".outcome");
 }
-
-// The inotify watches: the course folder and its tests folder, which may come later. The
-// folder itself may go (removed, moved away, replaced by another of its name): it is then
-// lost, and watched again once a folder of its name is there.
-class FolderWatch {
- public:
-  explicit FolderWatch(const std::string& dir) : dir_(dir) {
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) != nullptr) cwd_ = cwd;
-    // By its whole path: "." stays the folder removed for as long as it is the current one.
-    path_ = dir_[0] == '/' || cwd_.empty() ? dir_ : cwd_ + "/" + dir_;
-  }
-  ~FolderWatch() { close_fd(); }
-  FolderWatch(const FolderWatch&) = delete;
-  FolderWatch& operator=(const FolderWatch&) = delete;
-
-  // Watches the folder afresh; false with `error` when it cannot be watched.
-  bool start(std::string& error) {
-    close_fd();
-    lost_ = false;
-    struct stat st;
-    fd_ = inotify_init1(IN_CLOEXEC);
-    if (fd_ < 0 || stat(dir_.c_str(), &st) != 0 ||
-        (dir_wd_ = inotify_add_watch(fd_, dir_.c_str(), kEvents | kSelfEvents)) < 0) {
-      error = std::strerror(errno);
-      return false;
-    }
-    dev_ = st.st_dev;
-    ino_ = st.st_ino;
-    watch_tests();
-    return true;
-  }
-
-  // Waits up to `timeout_ms` (-1 without end) for changes that matter, then for the
-  // burst they came in to end. True when there were any; false on a timeout, a signal or
-  // the folder's loss.
-  bool wait(int timeout_ms) {
-    bool changed = false;
-    for (int wait_ms = timeout_ms;; wait_ms = kWatchSettleMillis) {
-      struct pollfd p = {fd_, POLLIN, 0};
-      if (poll(&p, 1, wait_ms) <= 0) return changed && !lost();
-      changed = read_events() || changed;
-      if (!changed) wait_ms = timeout_ms;
-    }
-  }
-
-  // Whether the folder watched is gone from its name: removed, moved, or another there.
-  bool lost() {
-    struct stat st;
-    lost_ = lost_ || stat(path_.c_str(), &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_;
-    return lost_;
-  }
-
-  // Whether a folder is at the name again, looked for from the folder the watch started
-  // in (which may itself have been the one replaced).
-  bool back() {
-    if (!cwd_.empty() && chdir(cwd_.c_str()) != 0) return false;
-    return is_directory(dir_);
-  }
-
- private:
-  static constexpr uint32_t kEvents =
-      IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_ATTRIB;
-  static constexpr uint32_t kSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF;
-
-  void watch_tests() { inotify_add_watch(fd_, tests_folder(dir_).c_str(), kEvents); }
-
-  void close_fd() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
-  bool read_events() {
-    alignas(struct inotify_event) char buffer[16384];
-    ssize_t n = read(fd_, buffer, sizeof buffer);
-    bool changed = false;
-    for (ssize_t at = 0; n > 0 && at < n;) {
-      const auto* e = reinterpret_cast<const struct inotify_event*>(buffer + at);
-      std::string name = e->len > 0 ? e->name : "";
-      if (name == "tests" && (e->mask & IN_ISDIR) != 0) watch_tests();
-      if (e->wd == dir_wd_ && (e->mask & (kSelfEvents | IN_IGNORED)) != 0) lost_ = true;
-      changed = changed || matters(name) || (e->mask & IN_Q_OVERFLOW) != 0;
-      at += static_cast<ssize_t>(sizeof(struct inotify_event) + e->len);
-    }
-    return changed;
-  }
-
-  std::string dir_;
-  std::string cwd_;  // "" when it could not be told
-  std::string path_;
-  int fd_ = -1;
-  int dir_wd_ = -1;
-  dev_t dev_ = 0;
-  ino_t ino_ = 0;
-  bool lost_ = false;
-};
 
 // What one round found.
 struct Round {
@@ -434,7 +335,7 @@ static bool wait_for_return(FolderWatch& watch, const std::string& dir, const Re
 static int watch_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
   const std::string& dir = parsed.course_dir;
   const bool play = parsed.has("--play");
-  FolderWatch watch(dir);
+  FolderWatch watch(dir, tests_folder(dir), matters);
   std::string error;
   if (!is_directory(dir) || !watch.start(error)) {
     err << dir << ": error: cannot watch the course directory"
