@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/checksums.h"
 #include "base/limits.h"
 #include "kit/cli/course_names.h"
 #include "kit/cli/subcommands.h"
@@ -70,22 +71,6 @@ static std::string find_site_files() {
   }
   if (has_site_files(LECTERN_WEB_SITE)) return LECTERN_WEB_SITE;
   return "";
-}
-
-static std::string base64(const std::string& in) {
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((in.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < in.size(); i += 3) {
-    uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(in[i])) << 16;
-    if (i + 1 < in.size()) v |= static_cast<uint32_t>(static_cast<unsigned char>(in[i + 1])) << 8;
-    if (i + 2 < in.size()) v |= static_cast<unsigned char>(in[i + 2]);
-    out += kDigits[v >> 18 & 63];
-    out += kDigits[v >> 12 & 63];
-    out += i + 1 < in.size() ? kDigits[v >> 6 & 63] : '=';
-    out += i + 2 < in.size() ? kDigits[v & 63] : '=';
-  }
-  return out;
 }
 
 static const char kHexDigits[] = "0123456789abcdef";

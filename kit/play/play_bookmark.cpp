@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/checksums.h"
 #include "base/shown_text.h"
 #include "kit/course/course_charset.h"
 #include "lessons/lesson_files.h"
@@ -134,12 +135,12 @@ std::string course_identity(const std::string& dir) {
     closedir(d);
   }
   std::sort(names.begin(), names.end());
-  uint64_t h = 14695981039346656037ull;  // FNV-1a
+  uint64_t h = kFnv1a64Start;
   auto add = [&h](const std::string& bytes) {
-    for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    h = fnv1a_64(bytes, h);
     // Then the length, so that where one name or file ends and the next begins counts too.
-    for (size_t n = bytes.size(); n > 0; n >>= 8) h = (h ^ (n & 0xFF)) * 1099511628211ull;
-    h = (h ^ 0x100) * 1099511628211ull;
+    for (size_t n = bytes.size(); n > 0; n >>= 8) h = fnv1a_64_step(h, n & 0xFF);
+    h = fnv1a_64_step(h, 0x100);
   };
   std::string bytes;
   for (const std::string& name : names) {
