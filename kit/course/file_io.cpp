@@ -85,6 +85,20 @@ bool read_whole_file(const std::string& path, std::string& data, std::string& er
   return ok;
 }
 
+bool read_whole_file_at(int dir_fd, const std::string& name, std::string& data,
+                        std::string& error) {
+  int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  fd = keep_if_readable(fd, error);
+  if (fd < 0) return false;
+  bool ok = read_rest(fd, data, error);
+  close(fd);
+  return ok;
+}
+
 // The temporary file being written, which the handlers below remove when a signal ends
 // the program: its folder (a descriptor of its own) and its name. Written only while those
 // signals are blocked. SIGQUIT (Ctrl-\) ends the program as surely as the others.

@@ -12,6 +12,10 @@ namespace lectern {
 // to the reason. Only a regular file of at most kMaxInputBytes is read.
 bool read_whole_file(const std::string& path, std::string& data, std::string& error);
 
+// read_whole_file for the file `name` in the folder open as `dir_fd` (AT_FDCWD: the
+// current one), which is not followed when it is a symbolic link.
+bool read_whole_file_at(int dir_fd, const std::string& name, std::string& data, std::string& error);
+
 // Opens `path` for reading: the descriptor, or -1 with `error` set to the reason. Only a
 // regular file of at most kMaxInputBytes is opened, or with `pipe_ok` a pipe as well
 // (whose reading read_rest bounds); anything else (a directory, a device such as

@@ -20,29 +20,13 @@
 #include "base/checksums.h"
 #include "base/shown_text.h"
 #include "kit/course/course_charset.h"
+#include "kit/course/file_io.h"
 #include "lessons/lesson_files.h"
 #include "player/bookmark.h"
 
 namespace lectern {
 
 namespace {
-
-// The whole of the regular file `name` in `dir`; false when it cannot be read.
-bool read_whole(int dir, const char* name, std::string& bytes) {
-  int fd = openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  bytes.clear();
-  char chunk[65536];
-  for (ssize_t got = 1; ok && got > 0;) {
-    got = read(fd, chunk, sizeof chunk);
-    if (got < 0) ok = false;
-    if (got > 0) bytes.append(chunk, static_cast<size_t>(got));
-  }
-  close(fd);
-  return ok;
-}
 
 bool stored_lesson_name(const std::string& name) {
   return name.size() > 2 && name[name.size() - 2] == '.' &&
@@ -144,7 +128,8 @@ std::string course_identity(const std::string& dir) {
   };
   std::string bytes;
   for (const std::string& name : names) {
-    if (!read_whole(fd, name.c_str(), bytes)) continue;  // a folder named *.x, say
+    std::string error;
+    if (!read_whole_file_at(fd, name, bytes, error)) continue;  // a folder named *.x, say
     add(name);
     add(bytes);
   }
@@ -194,7 +179,8 @@ bool prepare_bookmark(std::ostream& err, AskKey ask) {
     return play;
   }
   std::string bytes;
-  if (read_whole(AT_FDCWD, path.c_str(), bytes) && !bytes.empty()) {
+  std::string unread;
+  if (read_whole_file_at(AT_FDCWD, path, bytes, unread) && !bytes.empty()) {
     DirectoryFiles files(AT_FDCWD);
     auto ps = std::make_unique<PlayerState>();
     ps->files = &files;
