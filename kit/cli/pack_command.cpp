@@ -53,7 +53,10 @@ static int read_destination(const KitArgs& parsed, bool packing, Destination& de
   const std::vector<std::string>& files = parsed.operands;
   for (const std::string& file : files) {
     if (!ends_with_no_case(file, in_suffix)) {
-      return usage_error(err, command, file + " is not named NAME" + in_suffix);
+      std::string message = file;
+      message += " is not named NAME";
+      message += in_suffix;
+      return usage_error(err, command, message);
     }
   }
   if (files.empty()) return usage_error(err, command, "no files given");
