@@ -14,6 +14,7 @@
 #include "kit/course/course_charset.h"
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
+#include "kit/formats/path_names.h"
 
 namespace lectern {
 

@@ -6,6 +6,7 @@
 #include "kit/course/file_io.h"
 #include "kit/course/lesson_convert.h"
 #include "kit/formats/pack_unpack.h"
+#include "kit/formats/path_names.h"
 #include "kit/play/key_script.h"
 
 namespace lectern {

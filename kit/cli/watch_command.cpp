@@ -24,6 +24,7 @@
 #include "kit/course/file_io.h"
 #include "kit/course/folder_watch.h"
 #include "kit/course/source_notes.h"
+#include "kit/formats/path_names.h"
 #include "kit/play/course_tests.h"
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"

@@ -20,6 +20,7 @@
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
 #include "kit/course/source_notes.h"
+#include "kit/formats/path_names.h"
 #include "kit/formats/scorm_package.h"
 #include "kit/formats/text_forms.h"
 #include "kit/formats/zip_writer.h"

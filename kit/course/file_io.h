@@ -4,7 +4,6 @@
 #include <sys/types.h>
 
 #include <string>
-#include <string_view>
 
 namespace lectern {
 
@@ -68,14 +67,5 @@ bool replace_file(const std::string& path, const std::string& data, std::string&
 
 // True when `path` names a directory (symbolic links followed).
 bool is_directory(const std::string& path);
-
-// True when `name` is longer than `suffix` and ends with it, without regard to case.
-bool ends_with_no_case(std::string_view name, std::string_view suffix);
-
-// The last component of `path` ("a/b/first.lesson" gives "first.lesson").
-std::string base_name(const std::string& path);
-
-// The directory part of `path` with its slash ("a/b/first.lesson" gives "a/b/"), or "".
-std::string dir_part(const std::string& path);
 
 }  // namespace lectern

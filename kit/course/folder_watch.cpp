@@ -14,6 +14,7 @@
 
 #include "base/limits.h"
 #include "kit/course/file_io.h"
+#include "kit/formats/path_names.h"
 
 namespace lectern {
 

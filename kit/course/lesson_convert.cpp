@@ -5,6 +5,7 @@
 
 #include "kit/course/course_charset.h"
 #include "kit/course/file_io.h"
+#include "kit/formats/path_names.h"
 #include "kit/formats/text_forms.h"
 
 namespace lectern {
