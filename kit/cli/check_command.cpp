@@ -155,10 +155,6 @@ extern const Subcommand kCheckCommand = {
     .run = check_work,
 };
 
-int kit_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kCheckCommand, args, out, err);
-}
-
 extern const Subcommand kGraphCommand = {
     .name = "graph",
     .summary = "draw a course's lessons and switches (Graphviz DOT)",
@@ -167,9 +163,5 @@ extern const Subcommand kGraphCommand = {
     .course_dir = ".",
     .run = graph_work,
 };
-
-int kit_graph(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kGraphCommand, args, out, err);
-}
 
 }  // namespace lectern

@@ -267,8 +267,4 @@ extern const Subcommand kConfigCommand = {
     .run = config_work,
 };
 
-int kit_config(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kConfigCommand, args, out, err);
-}
-
 }  // namespace lectern

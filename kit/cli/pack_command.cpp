@@ -156,12 +156,4 @@ extern const Subcommand kUnpackCommand = {
     .run = unpack_work,
 };
 
-int kit_pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kPackCommand, args, out, err);
-}
-
-int kit_unpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kUnpackCommand, args, out, err);
-}
-
 }  // namespace lectern

@@ -156,8 +156,4 @@ extern const Subcommand kPlayCommand = {
     .run = play_work,
 };
 
-int kit_play(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kPlayCommand, args, out, err);
-}
-
 }  // namespace lectern

@@ -150,8 +150,4 @@ extern const Subcommand kRunCommand = {
     .run = run_work,
 };
 
-int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kRunCommand, args, out, err);
-}
-
 }  // namespace lectern

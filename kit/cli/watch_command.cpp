@@ -130,7 +130,7 @@ static void pack_changed(const Course& course, Round& round, const Report& repor
     if (interrupted) return;
     // Its faults are check's to tell, with the rest of the course's.
     std::ostringstream ignored;
-    if (kit_pack({"--", lesson->path}, ignored, ignored) == kKitStatusOk) {
+    if (run_subcommand(kPackCommand, {"--", lesson->path}, ignored, ignored) == kKitStatusOk) {
       round.packed++;
     } else {
       round.pack_failed++;
@@ -397,9 +397,5 @@ extern const Subcommand kWatchCommand = {
     .course_dir = ".",
     .run = watch_work,
 };
-
-int kit_watch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kWatchCommand, args, out, err);
-}
 
 }  // namespace lectern
