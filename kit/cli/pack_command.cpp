@@ -121,11 +121,9 @@ static int convert_files(const KitArgs& parsed, std::ostream& out, std::ostream&
       continue;
     }
     for (const Diagnostic& d : result.diagnostics) err << format_diagnostic(file, d) << "\n";
-    if (!result.ok()) {
-      status = kKitStatusFailed;
-    } else if (dest.to_stdout) {
+    if (result.ok() && dest.to_stdout) {
       out << result.output;
-    } else if (!write_converted(file, packing, dest, result.output, err)) {
+    } else if (!result.ok() || !write_converted(file, packing, dest, result.output, err)) {
       status = kKitStatusFailed;
     }
   }

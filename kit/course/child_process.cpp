@@ -77,7 +77,7 @@ bool run_filter(const std::vector<std::string>& argv, const std::string& input, 
   std::vector<char*> args = exec_args(argv);
   pid_t pid = fork();
   if (pid == 0) {
-    signal(SIGPIPE, SIG_DFL);
+    (void)signal(SIGPIPE, SIG_DFL);
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     execvp(args[0], args.data());
