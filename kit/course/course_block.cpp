@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "base/charset.h"
-#include "base/checksums.h"
 #include "base/limits.h"
 #include "kit/course/course_folder.h"
 #include "kit/formats/text_forms.h"
@@ -68,7 +67,10 @@ bool pack_course_block(const Course& course, const std::string& course_dir, std:
 
 std::string block_fingerprint(const std::string& block) {
   static const char kHexDigits[] = "0123456789abcdef";
-  const uint64_t fingerprint = fnv1a_64(block);
+  uint64_t fingerprint = 14695981039346656037ull;  // FNV-1a
+  for (char c : block) {
+    fingerprint = (fingerprint ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
   std::string hex;
   for (int shift = 60; shift >= 0; shift -= 4) hex += kHexDigits[fingerprint >> shift & 15];
   return hex;
