@@ -14,6 +14,7 @@
 #include "kit/course/course_block.h"
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
+#include "kit/formats/path_names.h"
 #include "kit/play/course_tests.h"
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"

@@ -15,9 +15,11 @@
 #include "kit/course/course.h"
 #include "kit/course/course_block.h"
 #include "kit/course/file_io.h"
+#include "kit/formats/csv_field.h"
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"
 #include "kit/play/play_record.h"
+#include "kit/play/record_file.h"
 
 namespace lectern {
 
@@ -39,76 +41,6 @@ namespace {
 
 std::string percent(long matched, long asked) {
   return std::to_string(asked == 0 ? 100 : (matched * 200 + asked) / (2 * asked));
-}
-
-// `s` with a formula's first character (= + - @, tab, CR) made text by an apostrophe at
-// the start of every piece that a split on a comma, a semicolon or a tab can make of it:
-// a spreadsheet in a French or German locale splits on semicolons, where quoting does not
-// hold a cell together. A piece that opens with quotes is looked at past them, as a reader
-// drops them.
-std::string neutralised_formulas(const std::string& s) {
-  static constexpr std::string_view kFormulaStart = "=+-@\t\r", kSplits = ",;\t";
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); i++) {
-    if (i == 0 || kSplits.find(s[i - 1]) != std::string_view::npos) {
-      size_t first = s.find_first_not_of('"', i);
-      if (first != std::string::npos && kFormulaStart.find(s[first]) != std::string_view::npos) {
-        out += '\'';
-      }
-    }
-    out += s[i];
-  }
-  return out;
-}
-
-// A field as a spreadsheet reads it back: quoted when it holds a comma, a quote or a line
-// end, and no piece of it beginning as a formula does (a learner may name themselves
-// "=HYPERLINK(...)" or "Dupont;=1+2"), so that the teacher's spreadsheet shows it as text
-// and runs nothing.
-std::string csv_field(const std::string& s) {
-  std::string text = neutralised_formulas(s);
-  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
-
-// Reads the play record `file` into `record`: false with `problem`. A record over
-// kMaxRecordBytes is refused before it is read. A record that a transfer changed only in
-// its line ends or its start (record_as_written) is read as it was written; any other
-// damage is told as the record itself has it.
-bool read_record_file(const std::string& file, PlayRecord& record, std::string& problem) {
-  std::string text, error;
-  struct stat st;
-  if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kMaxRecordBytes) {
-    problem = "larger than " + std::to_string(kMaxRecordBytes >> 20) +
-              " MiB, the most a play record holds";
-    return false;
-  }
-  int fd = open_for_reading(file, error);
-  bool read = fd >= 0 && read_rest(fd, text, error);
-  if (fd >= 0) close(fd);
-  if (!read) {
-    problem = "cannot read: " + error;
-    return false;
-  }
-  if (read_play_record(text, record, problem)) return true;
-  {
-    std::string as_written = record_as_written(text);
-    if (as_written == text) {
-      problem.insert(0, "damaged: ");
-      return false;
-    }
-    text.swap(as_written);  // the text as received goes here, so that two copies at most are held
-  }
-  std::string ignored;
-  if (read_play_record(text, record, ignored)) {
-    problem.clear();
-    return true;
-  }
-  problem.insert(0, "damaged: ");
-  return false;
 }
 
 // Whether `script` is a well-formed key script, with the time its last key arrives (0 for

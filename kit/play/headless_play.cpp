@@ -8,6 +8,7 @@
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
 #include "kit/formats/pack_unpack.h"
+#include "kit/formats/path_names.h"
 #include "kit/play/key_script.h"
 #include "player/player.h"
 #include "screen/memory_console.h"

@@ -12,6 +12,7 @@
 #include "base/player_state.h"
 #include "kit/course/file_io.h"
 #include "kit/formats/charset_text.h"
+#include "kit/formats/path_names.h"
 #include "kit/formats/text_forms.h"
 #include "kit/play/key_script.h"
 #include "kit/play/observers.h"

@@ -49,7 +49,7 @@ void make_course(const ScratchDir& dir, const std::string& sub, const std::strin
     files.push_back(dir / (sub + "/" + lesson[0] + ".lesson"));
   }
   std::ostringstream out, err;
-  ASSERT_EQ(kit_pack(files, out, err), 0) << err.str();
+  ASSERT_EQ(run_subcommand(kPackCommand, files, out, err), 0) << err.str();
   ASSERT_EQ(run_command("rm '" + (dir / sub) + "'/*.lesson").status, 0);
 }
 
