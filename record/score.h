@@ -59,8 +59,9 @@ struct QuestionResult {
   std::string lesson;  // the lesson's base name ("capitals")
   int32_t line = 0;    // the line that asked it, from 1
   bool scored = true;  // false when the author marked it unscored
-  // The first answer that was an attempt, as judged (upper-cased when "map" is on; for a
-  // question checked letter by letter, the letters typed when it was first judged), or ""
+  // The first answer that was an attempt, as the player judged it: for branch judging the
+  // typed line (upper-cased when "map" is on), for a question checked letter by letter the
+  // letters as typed up to the first one judged (the wrong one, or the whole word); ""
   // when none came. The bytes of the course's set, not UTF-8.
   std::string first_answer;
   bool attempted = false;  // whether any attempt came

@@ -141,11 +141,17 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
     std::string reached = "status " + std::to_string(replay.status) + ", score " + score + " (" +
                           std::to_string(watch.right()) + " of " + std::to_string(watch.asked()) +
                           ")";
-    bool same = replay.status == record.status && replay.message == record.message &&
+    // An unfinished record (the page's "Save my unfinished record") was left where its keys
+    // end: its replay runs out of keys there.
+    const bool left_here = record.status == kStatusInterrupted &&
+                           record.message == "\ninterrupted\n" &&
+                           replay.status == kStatusKeysOut;
+    bool same = (left_here || (replay.status == record.status && replay.message == record.message)) &&
                 watch.right() == record.matched && watch.asked() == record.asked;
     // Where a play left before its end stood (an unfinished record is the class's funnel).
     std::string left_at;
     if (replay.status != 0) left_at = watch.lesson();
+    if (left_here) replay.message = record.message;
     if (!same) {
       if (replay.message != record.message) {
         claim += ", message " + escaped_text(record.message);

@@ -19,10 +19,15 @@ const std::string kDemo = std::string(LECTERN_BINARY_DIR) + "/courses/demo";
 
 // The record of a play of the demo with the key script `keys` (a file of courses/tests),
 // as the page or record --record writes it.
-std::string demo_record(const std::string& keys, const std::string& name) {
-  std::string script, error, block;
-  EXPECT_TRUE(
-      read_whole_file(std::string(LECTERN_SOURCE_DIR) + "/courses/tests/" + keys, script, error));
+// A `script` of its own (not a file) is played as far as it goes, as the page's "Save my
+// unfinished record" keeps a play left with Ctrl-C.
+std::string demo_record(const std::string& keys, const std::string& name,
+                        const std::string& own_script = "") {
+  std::string script = own_script, error, block;
+  if (own_script.empty()) {
+    EXPECT_TRUE(read_whole_file(std::string(LECTERN_SOURCE_DIR) + "/courses/tests/" + keys,
+                                script, error));
+  }
   Course course;
   std::ostringstream err;
   EXPECT_TRUE(load_course_dir(kDemo, course, error) &&
@@ -34,8 +39,9 @@ std::string demo_record(const std::string& keys, const std::string& name) {
   PlayRecord record;
   record.fingerprint = block_fingerprint(block);
   record.name = name;
-  record.status = played.status;
-  record.message = played.message;
+  const bool left = played.status == kStatusKeysOut && !own_script.empty();
+  record.status = left ? kStatusInterrupted : played.status;
+  record.message = left ? "\ninterrupted\n" : played.message;
   record.matched = score.right();
   record.asked = score.asked();
   record.keys = script;
@@ -150,6 +156,20 @@ TEST(KitVerify, BatchAndSummary) {
       << out;
   EXPECT_NE(dir.relative(ran.err).find("edo: note: the same keys as copy\n"), std::string::npos)
       << ran.all();
+}
+
+// A play left with Ctrl-C, saved as an unfinished record, verifies, left at its lesson,
+// with no score; one that claims more keys' worth of play than it holds does not.
+TEST(KitVerify, AnUnfinishedRecordVerifiesLeftAtItsLesson) {
+  ScratchDir dir;
+  dir.write("left", demo_record("", "Ada", "y\nparis\\ntok"));
+  Ran ran = run_kit("verify '" + (dir / "left") + "' --course '" + kDemo + "'");
+  EXPECT_EQ(ran.status, 0) << ran.all();
+  EXPECT_NE(ran.out.find("left: Ada: reaches its outcome: unfinished, left at lesson capitals, "),
+            std::string::npos)
+      << ran.all();
+  dir.write("claims", replaced(demo_record("", "Ada", "y\nparis\\ntok"), "score 1 2", "score 2 2"));
+  EXPECT_EQ(run_kit("verify '" + (dir / "claims") + "' --course '" + kDemo + "'").status, 1);
 }
 
 // A record saved before the author's marks (version 1) keeps the score it was given, by
