@@ -172,6 +172,32 @@ TEST(KitVerify, AnUnfinishedRecordVerifiesLeftAtItsLesson) {
   EXPECT_EQ(run_kit("verify '" + (dir / "claims") + "' --course '" + kDemo + "'").status, 1);
 }
 
+// The French demo's scripts by its marks (the title page's O/N not scored, its N a way
+// out, Rio wrong), as docs/classroom.md gives them.
+TEST(KitVerify, FrenchDemoByItsMarks) {
+  const std::string fr = std::string(LECTERN_BINARY_DIR) + "/courses/demo-fr";
+  const struct {
+    const char* keys;
+    long right, asked;
+    bool completed;
+  } cases[] = {{"tour", 2, 3, true}, {"accents", 0, 3, false}, {"leave", 0, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::string script, error;
+    ASSERT_TRUE(read_whole_file(std::string(LECTERN_SOURCE_DIR) + "/courses/demo-fr/tests/" +
+                                    c.keys + ".keys",
+                                script, error));
+    CourseFiles files;
+    ASSERT_TRUE(files.load(fr, error)) << error;
+    ScoreKeeper score(course_marks(files));
+    PlayResult played = play_headless(files, script, &score);
+    PlayScore s = score.outcome(played.status);
+    EXPECT_EQ(s.right, c.right);
+    EXPECT_EQ(s.asked, c.asked);
+    EXPECT_EQ(s.completed, c.completed);
+  }
+}
+
 // A record saved before the author's marks (version 1) keeps the score it was given, by
 // the rule it was counted by, and says so; one of a later version is named as such.
 TEST(KitVerify, JudgesAVersionOneRecordByItsOwnRule) {
