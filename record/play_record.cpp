@@ -10,10 +10,11 @@ namespace lectern {
 static const char kHeader[] = "lectern play record ";
 
 std::string play_record_text(const PlayRecord& r) {
-  return std::string(kHeader) + std::to_string(kPlayRecordVersion) + "\ncourse " + r.fingerprint + "\nname " + escaped_text(r.name) +
-         "\nstatus " + std::to_string(r.status) + "\nmessage " + escaped_text(r.message) +
-         "\nscore " + std::to_string(r.matched) + " " + std::to_string(r.asked) + "\nkeys " +
-         std::to_string(r.keys.size()) + "\n" + r.keys + "\nend\n";
+  return std::string(kHeader) + std::to_string(kPlayRecordVersion) + "\ncourse " + r.fingerprint +
+         "\nname " + escaped_text(r.name) + "\nstatus " + std::to_string(r.status) + "\nmessage " +
+         escaped_text(r.message) + "\nscore " + std::to_string(r.matched) + " " +
+         std::to_string(r.asked) + "\nkeys " + std::to_string(r.keys.size()) + "\n" + r.keys +
+         "\nend\n";
 }
 
 // A whole number of at most 18 digits into `v`.
@@ -41,8 +42,8 @@ bool read_play_record(const std::string& text, PlayRecord& r, std::string& probl
   const size_t head = sizeof kHeader - 1;
   if (text.compare(0, head, kHeader) != 0 || text.size() < head + 2 ||
       (text[head] != '1' && text[head] != '2') || text[head + 1] != '\n') {
-    problem = text.compare(0, head, kHeader) == 0 && text.size() > head &&
-                      text[head] >= '3' && text[head] <= '9'
+    problem = text.compare(0, head, kHeader) == 0 && text.size() > head && text[head] >= '3' &&
+                      text[head] <= '9'
                   ? "a record of a later version of lectern"
                   : "not a play record";
     return false;

@@ -96,7 +96,9 @@ static std::string base_name(const char* file) {
   return name;
 }
 
-void ScoreKeeper::lesson_entered(const char* file) { here_ = {base_name(file), 0}; }
+void ScoreKeeper::lesson_entered(const char* file) {
+  here_ = {base_name(file), 0};
+}
 
 void ScoreKeeper::line_run(const char* file, int32_t line) {
   if (here_.lesson.size() + 2 != std::char_traits<char>::length(file) ||

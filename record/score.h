@@ -76,10 +76,10 @@ struct QuestionResult {
 
 // What a play came to, by its rule.
 struct PlayScore {
-  long asked = 0;           // scored questions asked
-  long right = 0;           // of them, right at the first attempt
-  bool completed = false;   // ended by the course's end (not a way out, not left)
-  bool has_score = false;   // a score is reported: completed with a scored question asked
+  long asked = 0;          // scored questions asked
+  long right = 0;          // of them, right at the first attempt
+  bool completed = false;  // ended by the course's end (not a way out, not left)
+  bool has_score = false;  // a score is reported: completed with a scored question asked
   // The score in per cent, rounded half up; 0 without a score.
   int percent() const;
 };
@@ -134,10 +134,10 @@ class ScoreKeeper : public PlayerObserver {
   Place here_;
   Place origins_[kBranches];  // the line that stored each branch entry
   std::vector<QuestionResult> questions_;
-  size_t current_ = 0;     // the question being answered, in questions_
-  bool open_ = false;      // a question has been asked
+  size_t current_ = 0;      // the question being answered, in questions_
+  bool open_ = false;       // a question has been asked
   bool attempted_ = false;  // it has had an attempt
-  bool way_out_ = false;   // the last thing the play did was take a way-out entry
+  bool way_out_ = false;    // the last thing the play did was take a way-out entry
   long resumed_asked_ = 0;
   long resumed_right_ = 0;
 };

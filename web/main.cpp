@@ -45,34 +45,33 @@ EM_JS(void, js_outcome,
       (int status, const char* message, int completed, int has_score, int right, int asked,
        int percent, int from_start),
       {
-        var verdict = {
-          completed : completed != 0,
-          hasScore : has_score != 0,
-          right : right,
-          asked : asked,
-          percent : percent,
-          record : function() {
-            if (!from_start) return null;
-            var p = _lectern_record_text();
-            return p ? UTF8ToString(p) : null;
+  var verdict = {completed : completed != 0,
+                 hasScore : has_score != 0,
+                 right : right,
+                 asked : asked,
+                 percent : percent,
+                 record : function(){if (!from_start) return null;
+  var p = _lectern_record_text();
+  return p ? UTF8ToString(p) : null;
           },
-        };
-        Module.lecternHost.outcome(status, UTF8ToString(message), verdict);
-      });
+}
+;
+Module.lecternHost.outcome(status, UTF8ToString(message), verdict);
+});
 // The scored questions asked and right so far, after each question asked and answer judged.
 EM_JS(void, js_score, (int asked, int right), { Module.lecternHost.score(asked, right); });
 // A scored question's first attempt: its lesson and line, the answer as judged (in UTF-8,
 // a character-set course's bytes decoded), whether it was right, and the milliseconds from
 // the question to it.
 EM_JS(void, js_question, (const char* lesson, int line, const char* answer, int right, double ms), {
-        Module.lecternHost.question({
-          lesson : UTF8ToString(lesson),
-          line : line,
-          answer : UTF8ToString(answer),
-          right : right != 0,
-          latency : ms,
-        });
-      });
+  Module.lecternHost.question({
+    lesson : UTF8ToString(lesson),
+    line : line,
+    answer : UTF8ToString(answer),
+    right : right != 0,
+    latency : ms,
+  });
+});
 
 namespace {
 
@@ -204,8 +203,7 @@ int main() {
   }
   // The score is counted by the author's marks, which the course block carries.
   static QuestionWatch watcher(loaded ? lectern::course_marks(files) : lectern::Marks{},
-                               lectern::ScoreRule::kVersion2,
-                               [] { return key_log.now(); });
+                               lectern::ScoreRule::kVersion2, [] { return key_log.now(); });
   questions = &watcher;
   ps.observer = &watcher;
   watcher.on_first_attempt = [](const lectern::QuestionResult& q) {

@@ -66,9 +66,8 @@ void check_marks(const Course& course, CheckResult& result) {
   Marks marks;
   std::string problem;
   if (!read_marks(text, marks, problem)) {
-    int line = std::atoi(problem.c_str() + 5);
-    result.diagnostics.push_back(
-        {path, {line, 1, true, problem.substr(problem.find(": ") + 2)}});
+    int line = static_cast<int>(std::strtol(problem.c_str() + 5, nullptr, 10));  // "line N: "
+    result.diagnostics.push_back({path, {line, 1, true, problem.substr(problem.find(": ") + 2)}});
     return;
   }
   for (const Mark& m : marks.marks) {

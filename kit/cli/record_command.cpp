@@ -17,9 +17,9 @@
 #include "kit/play/course_tests.h"
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"
-#include "record/play_record.h"
 #include "kit/play/recording_console.h"
 #include "player/player.h"
+#include "record/play_record.h"
 #include "terminal/terminal_console.h"
 
 namespace lectern {

@@ -144,10 +144,10 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
     // An unfinished record (the page's "Save my unfinished record") was left where its keys
     // end: its replay runs out of keys there.
     const bool left_here = record.status == kStatusInterrupted &&
-                           record.message == "\ninterrupted\n" &&
-                           replay.status == kStatusKeysOut;
-    bool same = (left_here || (replay.status == record.status && replay.message == record.message)) &&
-                watch.right() == record.matched && watch.asked() == record.asked;
+                           record.message == "\ninterrupted\n" && replay.status == kStatusKeysOut;
+    bool same =
+        (left_here || (replay.status == record.status && replay.message == record.message)) &&
+        watch.right() == record.matched && watch.asked() == record.asked;
     // Where a play left before its end stood (an unfinished record is the class's funnel).
     std::string left_at;
     if (replay.status != 0) left_at = watch.lesson();
@@ -157,9 +157,10 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
         claim += ", message " + escaped_text(record.message);
         reached += ", message " + escaped_text(replay.message);
       }
-      err << name << ": error: changed outcome: it claims " << claim << "; its keys reach "
-          << reached << "\n";
-      row.problem = "changed outcome: it claims " + claim + "; its keys reach " + reached;
+      row.problem = "changed outcome: it claims " + claim;
+      row.problem += "; its keys reach ";
+      row.problem += reached;
+      err << name << ": error: " << row.problem << "\n";
       status = kKitStatusFailed;
     } else {
       row.verified = true;
@@ -178,9 +179,9 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
         out << name << ": " << (record.name.empty() ? "" : row.name + ": ")
             << "reaches its outcome: "
             << (reached_score.completed ? "completed"
-                : replay.status == 0   ? "ended by a way out, not completed"
-                : left_at.empty()      ? "unfinished"
-                                       : "unfinished, left at lesson " + left_at);
+                : replay.status == 0    ? "ended by a way out, not completed"
+                : left_at.empty()       ? "unfinished"
+                                        : "unfinished, left at lesson " + left_at);
         if (shows_score) {
           out << ", score " << score << " (" << watch.right() << " of " << watch.asked() << ")";
         }
@@ -217,9 +218,8 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
            "play time (s)\n";
     for (const Row& r : rows) {
       out << csv_field(r.file) << "," << csv_field(r.name) << "," << (r.verified ? "yes" : "no")
-          << "," << csv_field(r.problem) << "," << r.completed << "," << csv_field(r.left_at)
-          << "," << r.score << "," << r.passed << "," << csv_field(r.keys) << "," << r.played
-          << "\n";
+          << "," << csv_field(r.problem) << "," << r.completed << "," << csv_field(r.left_at) << ","
+          << r.score << "," << r.passed << "," << csv_field(r.keys) << "," << r.played << "\n";
     }
   }
   // The batch in one line, on standard error beside a table, so that the table stays one.

@@ -70,7 +70,9 @@ bool pack_course_block(const Course& course, const std::string& course_dir, std:
   return true;
 }
 
-std::string block_fingerprint(const std::string& block) { return course_fingerprint(block); }
+std::string block_fingerprint(const std::string& block) {
+  return course_fingerprint(block);
+}
 
 bool BlockFiles::load(const std::string& block) {
   files_.clear();

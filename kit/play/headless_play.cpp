@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-
 #include <memory>
 
 #include "kit/course/course_folder.h"

@@ -25,8 +25,8 @@ std::string demo_record(const std::string& keys, const std::string& name,
                         const std::string& own_script = "") {
   std::string script = own_script, error, block;
   if (own_script.empty()) {
-    EXPECT_TRUE(read_whole_file(std::string(LECTERN_SOURCE_DIR) + "/courses/tests/" + keys,
-                                script, error));
+    EXPECT_TRUE(
+        read_whole_file(std::string(LECTERN_SOURCE_DIR) + "/courses/tests/" + keys, script, error));
   }
   Course course;
   std::ostringstream err;
@@ -145,9 +145,9 @@ TEST(KitVerify, BatchAndSummary) {
   EXPECT_EQ(ran.status, 1) << ran.all();
   const std::string out = dir.relative(ran.out);
   for (const auto& c : cases) {
-    EXPECT_NE(out.find(std::string(c.keys) + ": Lovelace, Ada: reaches its outcome: " + c.said +
-                       ", "),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(std::string(c.keys) + ": Lovelace, Ada: reaches its outcome: " + c.said + ", "),
+        std::string::npos)
         << c.keys << "\n"
         << out;
   }
@@ -184,9 +184,9 @@ TEST(KitVerify, FrenchDemoByItsMarks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     std::string script, error;
-    ASSERT_TRUE(read_whole_file(std::string(LECTERN_SOURCE_DIR) + "/courses/demo-fr/tests/" +
-                                    c.keys + ".keys",
-                                script, error));
+    ASSERT_TRUE(read_whole_file(
+        std::string(LECTERN_SOURCE_DIR) + "/courses/demo-fr/tests/" + c.keys + ".keys", script,
+        error));
     CourseFiles files;
     ASSERT_TRUE(files.load(fr, error)) << error;
     ScoreKeeper score(course_marks(files));
@@ -206,7 +206,7 @@ TEST(KitVerify, JudgesAVersionOneRecordByItsOwnRule) {
     const char* keys;
     const char* score;  // by the rule before marks: every question, any listed answer
   } cases[] = {
-      {"tour", "score 64 (7 of 11)"}, {"tour-timeout", "score 90 (9 of 10)"},
+      {"tour", "score 64 (7 of 11)"},   {"tour-timeout", "score 90 (9 of 10)"},
       {"lyon", "score 100 (13 of 13)"}, {"edo", "score 100 (8 of 8)"},
       {"leave", "score 100 (1 of 1)"},
   };
@@ -217,7 +217,8 @@ TEST(KitVerify, JudgesAVersionOneRecordByItsOwnRule) {
     std::string v1 = replaced(v2, "lectern play record 2\n", "lectern play record 1\n");
     const std::string score = std::string(c.score).substr(std::string(c.score).find('(') + 1);
     const std::string right = score.substr(0, score.find(' '));
-    const std::string asked = score.substr(score.find("of ") + 3, score.find(')') - score.find("of ") - 3);
+    const std::string asked =
+        score.substr(score.find("of ") + 3, score.find(')') - score.find("of ") - 3);
     size_t at = v1.find("\nscore ");
     v1.replace(at + 7, v1.find('\n', at + 1) - at - 7, right + " " + asked);
     dir.write("old", v1);

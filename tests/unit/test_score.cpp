@@ -51,10 +51,10 @@ TEST(Score, CountsByTheAuthorsMarks) {
        ScoreRule::kVersion2, 4, 4, true, true},
       {"marked: the remedy is wrong, asked again it is right later, the title not scored",
        kQuizMarks, "y lyon\\n paris\\n nile x\\n", ScoreRule::kVersion2, 2, 3, true, true},
-      {"marked: declining is a way out, with no score", kQuizMarks, "n", ScoreRule::kVersion2, 0,
-       0, false, false},
-      {"the rule before marks gave declining full marks", kQuizMarks, "n", ScoreRule::kVersion1,
-       1, 1, true, true},
+      {"marked: declining is a way out, with no score", kQuizMarks, "n", ScoreRule::kVersion2, 0, 0,
+       false, false},
+      {"the rule before marks gave declining full marks", kQuizMarks, "n", ScoreRule::kVersion1, 1,
+       1, true, true},
       {"left before the end: no completion, no score", kQuizMarks, "y paris\\n",
        ScoreRule::kVersion2, 1, 2, false, false},
   };
@@ -95,8 +95,10 @@ TEST(Score, KeepsEachQuestionsResult) {
     const char* first;
     R result;
   } want[] = {
-      {"first", 3, false, "Y", R::kRightFirst}, {"quiz", 3, true, "LYON", R::kRightLater},
-      {"quiz", 4, true, "nilz", R::kRightLater}, {"quiz", 6, true, "Y", R::kRightLater},
+      {"first", 3, false, "Y", R::kRightFirst},
+      {"quiz", 3, true, "LYON", R::kRightLater},
+      {"quiz", 4, true, "nilz", R::kRightLater},
+      {"quiz", 6, true, "Y", R::kRightLater},
   };
   ASSERT_EQ(score.questions().size(), std::size(want));
   for (size_t k = 0; k < std::size(want); k++) {
@@ -113,7 +115,8 @@ TEST(Score, KeepsEachQuestionsResult) {
 TEST(Score, ReadsMarksAndNamesTheirFaults) {
   Marks marks;
   std::string problem;
-  EXPECT_TRUE(read_marks("& a comment\n\nwrong capitals 11\r\n  unscored\tfirst 20\n", marks, problem));
+  EXPECT_TRUE(
+      read_marks("& a comment\n\nwrong capitals 11\r\n  unscored\tfirst 20\n", marks, problem));
   ASSERT_EQ(marks.marks.size(), 2u);
   EXPECT_TRUE(marks.has(MarkKind::kWrong, "CAPITALS", 11));
   EXPECT_TRUE(marks.has(MarkKind::kUnscored, "first", 20));
