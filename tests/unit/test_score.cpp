@@ -145,7 +145,7 @@ TEST(Score, CheckFlagsMarksThatNameNothingAndNotesACourseWithout) {
     ScratchDir dir;
     write_quiz(dir, c.marks);
     Ran ran = run_kit("check '" + dir.path() + "'");
-    EXPECT_NE(ran.out.find(c.said), std::string::npos) << ran.all();
+    EXPECT_NE((ran.out + ran.err).find(c.said), std::string::npos) << ran.all();
   }
 }
 
