@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "record/score.h"
 
@@ -44,5 +45,11 @@ inline ScoreRule record_rule(int version) {
 // Reads a record's text into `record`. False with `problem` ("not a play record", "cut
 // short", or the field at fault) when the text is not a whole record.
 bool read_play_record(const std::string& text, PlayRecord& record, std::string& problem);
+
+// The record's text as it was written, when a transfer changed only its line ends or its
+// start: a byte order mark dropped, CR LF line ends (every line's) back to LF, and one
+// more final line break dropped. The key log's bytes come back as they were; any other
+// text is returned as it is.
+std::string record_as_written(std::string_view text);
 
 }  // namespace lectern
