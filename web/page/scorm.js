@@ -99,8 +99,8 @@
   const done = v12 ? ['completed', 'passed', 'failed'].includes(status) : status === 'completed';
   if (!done && reporting) set(field.status, 'incomplete');
   // The attempt's best so far: a later, worse play never takes a pass or a score back.
-  const priorRaw = parseFloat(get(field.raw));
-  const priorPassed = v12 ? status === 'passed' : get('cmi.success_status') === 'passed';
+  let priorRaw = parseFloat(get(field.raw));
+  let priorPassed = v12 ? status === 'passed' : get('cmi.success_status') === 'passed';
   // Platform's mastery first (0..100 in 1.2, -1..1 in 2004), else the author's.
   const given = parseFloat(get(field.mastery));
   const mastery = Number.isFinite(given) ? (v12 ? given / 100 : given)
@@ -316,6 +316,9 @@
       set(field.status, 'completed');
       if (verdictBest) set('cmi.success_status', verdictBest);
     }
+    // A play again in this visit is held to this one too.
+    priorRaw = best;
+    priorPassed = verdictBest === 'passed';
   }
 
   window.addEventListener('pagehide', finish);
