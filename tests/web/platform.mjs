@@ -55,17 +55,17 @@ window.startLms = (version, data, pkg, quirk) => {
 </script></body></html>
 `;
 
-// Makes the package of each version (the author's mastery 80) unpacked under the
-// platform's folder work/lms-TAG (each test its own, as they run at once), and serves
-// both; returns the platform page's address.
-export async function startPlatform(tag) {
+// Makes the package of each version of the course `of` (the demo unless told; the author's
+// mastery 80) unpacked under the platform's folder work/lms-TAG (each test its own, as
+// they run at once), and serves both; returns the platform page's address.
+export async function startPlatform(tag, of = course) {
   const lms = join(t.work, 'lms-' + tag);
   rmSync(lms, { recursive: true, force: true });
   mkdirSync(lms, { recursive: true });
   writeFileSync(join(lms, 'platform.html'), platformPage);
   for (const [version, dir] of [['1.2', 'pkg12'], ['2004', 'pkg2004']]) {
     const zip = join(lms, dir + '.zip');
-    execFileSync(t.kit, ['web', course, '--scorm', version, '--mastery', '80', '--out', zip]);
+    execFileSync(t.kit, ['web', of, '--scorm', version, '--mastery', '80', '--out', zip]);
     execFileSync('unzip', ['-q', '-o', zip, '-d', join(lms, dir)]);
   }
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',

@@ -115,4 +115,35 @@ await t.withBrowser(async (browser) => {
   }
 });
 server.close();
+
+// A course in a character set: each interaction's answer is Unicode text, its letters
+// decoded (2004's learner_response; 1.2's student_response likewise).
+const fr = await p.startPlatform('trust-fr', join(t.build, 'courses/demo-fr'));
+await t.withBrowser(async (browser) => {
+  for (const version of ['1.2', '2004']) {
+    const { page, frame, problems } = await p.launch(browser, fr.address, version, null);
+    // Typed as a French keyboard types them: a key press that makes the letter.
+    const session = await page.createCDPSession();
+    const letter = async (l) => {
+      await session.send('Input.dispatchKeyEvent', { type: 'keyDown', key: l, text: l, unmodifiedText: l });
+      await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: l });
+    };
+    for (const [plain, accented, rest] of [['O', '', ''], ['bogot', 'á', ''], ['bras', 'í', 'lia']]) {
+      await t.settle(frame);
+      await page.keyboard.type(plain);
+      if (accented) await letter(accented);
+      await page.keyboard.type(rest);
+      if (plain !== 'O') await page.keyboard.press('Enter');
+    }
+    await t.settle(frame);
+    await new Promise((r) => setTimeout(r, 200));
+    const values = p.lastValues(await p.callsAfterLeaving(page, fr.address));
+    const answers = Object.keys(values).filter((k) => /response$/.test(k)).map((k) => values[k]);
+    t.check(answers.includes('BOGOTÁ') && answers.includes('BRASÍLIA'),
+            `${version}: the French demo's answers in their letters`, JSON.stringify(answers));
+    t.check(problems.length === 0, `${version} French: page errors`, problems.join('\n'));
+    await page.close();
+  }
+});
+fr.server.close();
 t.finish();
