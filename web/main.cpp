@@ -217,6 +217,10 @@ int main() {
              lectern::bookmark_read(saved, bookmark_size, ps, kept)) {
     console.keep_screen(kept);
     resumed_counts(watcher);
+    // The page names the lesson resumed at, whatever kept the bookmark (a platform keeps
+    // only its bytes).
+    js_lesson(reinterpret_cast<const unsigned char*>(ps.lesson_name),
+              static_cast<int>(std::strlen(ps.lesson_name)));
     outcome = lectern::resume_player(ps, &watch);
   } else {
     // Local storage is the page's input: a bookmark the player cannot take is dropped.

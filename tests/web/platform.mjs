@@ -10,17 +10,17 @@ import * as t from './lib.mjs';
 export const course = join(t.build, 'courses/demo');
 const again = join(t.source, 'web/node_modules/scorm-again/dist');
 
-// The platform's page: startLms(version, data, pkg, quirk) makes the run-time with the
-// learner's stored data (scorm-again's JSON form), logs each call (name, arguments, result)
-// in the page's local storage, which outlives an unload, and opens the package's
-// index.html. A quirk makes its initialize answer "false" ('false'), throw ('throw'), or
-// answer "false" the first time only ('once').
+// The platform's page: startLms(version, data, pkg, frame, quirk) makes the run-time with
+// the learner's stored data (scorm-again's JSON form), logs each call (name, arguments,
+// result) in the page's local storage, which outlives an unload, and opens the package's
+// index.html in a frame ({width, height, allow} when given). A quirk makes its initialize
+// answer "false" ('false'), throw ('throw'), or answer "false" the first time only ('once').
 const platformPage = `<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>Platform</title>
 <script src="/again/scorm12.js"></script><script src="/again/scorm2004.js"></script>
 <style>iframe { width: 900px; height: 600px; border: 0; }</style></head>
 <body><div id="frame"></div><script>
-window.startLms = (version, data, pkg, quirk) => {
+window.startLms = (version, data, pkg, size, quirk) => {
   localStorage.setItem('calls', '[]');
   const settings = { autocommit: false, lmsCommitUrl: false, logLevel: 5 };
   const api = version === '1.2' ? new Scorm12API(settings) : new Scorm2004API(settings);
@@ -49,6 +49,11 @@ window.startLms = (version, data, pkg, quirk) => {
   };
   window[version === '1.2' ? 'API' : 'API_1484_11'] = api;
   const frame = document.createElement('iframe');
+  if (size) {
+    frame.style.width = size.width + 'px';
+    frame.style.height = size.height + 'px';
+    if (size.allow !== undefined) frame.allow = size.allow;
+  }
   frame.src = pkg + '/index.html';
   document.getElementById('frame').appendChild(frame);
 };
@@ -99,15 +104,16 @@ export function inFrame(page, frame) {
   };
 }
 
-// Opens the platform with `data` and the package of `version`; returns {page, frame}, the
-// frame once its player waits or has ended.
-export async function launch(browser, address, version, data, quirk = null) {
+// Opens the platform with `data` and the package of `version` (in a frame of `size`, as
+// startLms takes it, and with its `quirk`); returns {page, frame}, the frame once its player
+// waits or has ended.
+export async function launch(browser, address, version, data, size = null, quirk = null) {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   await page.goto(address);
-  await page.evaluate((v, d, p, q) => window.startLms(v, d, p, q), version, data,
-                      version === '1.2' ? 'pkg12' : 'pkg2004', quirk);
+  await page.evaluate((v, d, p, s, q) => window.startLms(v, d, p, s, q), version, data,
+                      version === '1.2' ? 'pkg12' : 'pkg2004', size, quirk);
   const handle = await page.waitForSelector('iframe');
   const frame = await handle.contentFrame();
   await frame.waitForFunction(() => window.lectern !== undefined, { timeout: 30000 });

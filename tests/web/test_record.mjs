@@ -27,7 +27,7 @@ await t.withBrowser(async (browser) => {
   t.check(await page.evaluate(() => !document.getElementById('record-name-asked').hidden &&
                               document.activeElement === document.getElementById('learner')),
           'saving without a name asks for it first');
-  t.check(await page.evaluate(() => /hand it to your teacher/.test(document.getElementById('record-what').textContent)),
+  t.check(await page.evaluate(() => /your teacher/.test(document.getElementById('record-what').textContent)),
           'the page says what the file is for');
   await page.type('#learner', 'Émile Zola');
   const fileName = await page.evaluate(() => window.lecternRecord.fileName());

@@ -44,7 +44,7 @@ await t.withBrowser(async (browser) => {
     // A session the platform will not start: tried twice, then said; no bookmark in the
     // browser's storage, though the course plays.
     for (const quirk of ['false', 'throw']) {
-      const { page, frame, problems } = await p.launch(browser, address, version, null, quirk);
+      const { page, frame, problems } = await p.launch(browser, address, version, null, null, quirk);
       t.check(/cannot be saved here/.test(await note(frame) || ''), `${version} ${quirk}: said on the page`);
       await t.typeKey(frame, keysOf('tour')[0]);
       await t.settle(frame);
@@ -56,7 +56,7 @@ await t.withBrowser(async (browser) => {
       await page.close();
     }
     {
-      const { page, frame } = await p.launch(browser, address, version, null, 'once');
+      const { page, frame } = await p.launch(browser, address, version, null, null, 'once');
       t.check(await note(frame) === null, `${version}: a session started at the second try plays on`);
       const values = p.lastValues(await p.callsAfterLeaving(page, address));
       t.check(values[status] === 'incomplete', `${version}: and reports`, JSON.stringify(values));

@@ -8,31 +8,31 @@
   let verdict = null;     // what the play came to, from the module, once it ended
   let status = null;
 
-  const box = document.createElement('div');
+  const box = document.createElement('p');
   box.id = 'record';
   box.hidden = true;
-  const what = document.createElement('p');
+  const words = window.lecternWords;  // the page's words (words.js)
+  const what = document.createElement('span');
   what.id = 'record-what';
-  what.textContent = 'Your record is a small file that proves what you did in this course: ' +
-    'hand it to your teacher.';
+  words.put(what, 'recordWhat');
   const label = document.createElement('label');
-  label.textContent = 'Your name ';
+  const named = document.createElement('span');
+  words.put(named, 'yourName');
   const learner = document.createElement('input');
   learner.id = 'learner';
   learner.type = 'text';
   learner.autocomplete = 'name';
-  label.appendChild(learner);
+  label.append(named, ' ', learner);
   const save = document.createElement('button');
   save.id = 'save-record';
   save.type = 'button';
-  const asked = document.createElement('p');
+  const asked = document.createElement('span');
   asked.id = 'record-name-asked';
   asked.setAttribute('role', 'alert');
   asked.hidden = true;
-  asked.textContent = 'Type your name first, so that your teacher knows whose record it is.';
-  const row = document.createElement('p');
-  row.append(label, ' ', save);
-  box.append(what, row, asked);
+  words.put(asked, 'nameFirst');
+  words.label(save, 'title', 'recordWhat');
+  box.append(label, ' ', save, ' ', what, asked);
 
   function name() {
     const platform = window.lecternPlatform;
@@ -86,7 +86,7 @@
       if (closing && !box.parentNode) closing.appendChild(box);
       const platform = window.lecternPlatform;
       label.hidden = !!(platform && platform.learner);
-      save.textContent = unfinished() ? 'Save my unfinished record' : 'Save my record';
+      words.put(save, unfinished() ? 'saveUnfinished' : 'saveRecord');
       box.hidden = false;
     },
     // The record's text, once a play from the start has ended; else null.

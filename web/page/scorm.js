@@ -59,11 +59,12 @@
   const set = (name, value) => { try { api[call.set](name, String(value)); } catch (e) { /* refused */ } };
   const commit = () => { try { api[call.commit](''); } catch (e) { /* the platform's own fault */ } };
 
-  function note(text) {
+  // A note atop the page, in the page's words (words.js) of `key`.
+  function note(key) {
     const p = document.createElement('p');
     p.id = 'platform-note';
     p.setAttribute('role', 'status');
-    p.textContent = text;
+    window.lecternWords.put(p, key);
     const main = document.querySelector('main') || document.body;
     main.insertBefore(p, main.firstChild);
   }
@@ -73,9 +74,15 @@
   function initialize() {
     try { return String(api[call.init]('')) === 'true'; } catch (e) { return false; }
   }
-  if (!initialize() && !initialize()) {
-    const say = () => note('The learning platform did not answer: your results cannot be ' +
-                           'saved here, and this play will not be kept.');
+  // A page that the course's page in the platform's frame opened in a window of its own
+  // (its enlarge control) goes on with that page's session: the run-time is initialized once.
+  let handed = null;
+  try {
+    const opener = window.opener && window.opener.lecternPlatform;
+    if (opener && opener.handing) handed = opener.handing;
+  } catch (e) { handed = null; }
+  if (handed === null && !initialize() && !initialize()) {
+    const say = () => note('platformDown');
     if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', say);
     else say();
     // A platform that keeps nothing: no bookmark goes to the browser's storage either.
@@ -83,7 +90,7 @@
     return;
   }
 
-  const started = Date.now();
+  let started = Date.now();
   // What the module counted (scored questions asked, right), and the time played before
   // this visit, kept in suspend_data across a resume.
   const counts = { asked: 0, right: 0, played: 0 };
@@ -192,17 +199,21 @@
   // resumes and its suspend_data is whole and of this course, else null (a note says once
   // why a saved place was not used). Its counts wait for the player to accept the bookmark.
   const ready = (async () => {
-    if (get(field.entry) !== 'resume') return null;
+    // Handed over: the session's own suspend_data, its start and its time before it.
+    const from = handed ? await handed : null;
+    if (from) started = from.started;
+    if (!from && get(field.entry) !== 'resume') return null;
     const kept = get('cmi.suspend_data');
     if (kept === '' || kept === endedMark) return null;
     let back = null;
     try { back = await unpack(kept); } catch (e) { back = null; }
     if (back && back.bytes.length > 0) {
       resumedCounts = back;
-      counts.played = back.played;
+      counts.played = from ? from.played : back.played;
       return back.bytes;
     }
-    note('The saved place in this course could not be read, so it starts again.');
+    if (from) return null;
+    note('savedUnread');
     set('cmi.suspend_data', '');
     commit();
     return null;
@@ -246,10 +257,13 @@
       counts.played = 0;
       resumedCounts = null;
     },
-    // The module's count after each question and answer.
+    // The module's count after each question and answer, and a commit: a window closed
+    // mid-lesson loses at most the last answer. The counts kept with the bookmark stay
+    // those of its lesson switch, which a resume plays on from.
     score(asked, right) {
       counts.asked = asked;
       counts.right = right;
+      queue = queue.then(() => { if (!finished) commit(); });
     },
     // A scored question's first answer, as an interaction the platform's reports show.
     question(result) {
@@ -261,6 +275,16 @@
       set(n + 'result', result.right ? 'correct' : v12 ? 'wrong' : 'incorrect');
       set(n + 'latency', span(result.latency));
     },
+    // The page goes on in a window of its own once `gone` (the play here ended) resolves:
+    // that page takes this session (see handed above), and this one ends nothing.
+    handOver(gone) {
+      const base = { started, played: counts.played };
+      this.handing = gone.then(() => queue).then(() => {
+        finished = true;
+        return base;
+      });
+    },
+    handing: null,
     // At each lesson switch: the bookmark into suspend_data (only when it fits whole: else
     // the one kept before stays), and a commit.
     bookmark(bytes) {
