@@ -65,6 +65,11 @@ static int check_work(const KitArgs& parsed, std::ostream& out, std::ostream& er
     for (const CourseDiagnostic& d : result.diagnostics) {
       out << format_course_diagnostic(d) << "\n";
     }
+    // Notes go with the kit's other notes, on standard error: the findings stay one list.
+    for (const std::string& note : result.notes) {
+      err << (course.dir.empty() ? "." : course.dir.substr(0, course.dir.size() - 1))
+          << ": note: " << note << "\n";
+    }
     lessons += static_cast<int>(course.lessons.size());
     errors += result.errors;
     warnings += result.warnings;

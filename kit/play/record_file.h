@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "kit/play/play_record.h"
+#include "record/play_record.h"
 
 namespace lectern {
 

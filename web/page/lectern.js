@@ -467,10 +467,17 @@
       arm(wait);
       if (writes === 0) drawn();
     },
-    asked() { tellClassroom('asked'); },
-    judged(matched) { tellClassroom('judged', matched); },
-    key(code, at) { tellClassroom('key', code, at); },
-    data(which) { return which === 0 ? decode(course.files) : this.saved; },
+    // The module counts the score and writes the record; the classroom scripts report them.
+    score(asked, right) { tellClassroom('score', asked, right); },
+    question(result) { tellClassroom('question', result); },
+    // 0 the course, 1 the bookmark, 2 the learner's name (record.js), 3 the counts kept
+    // with a platform's bookmark (scorm.js).
+    data(which) {
+      if (which === 0) return decode(course.files);
+      if (which === 1) return this.saved;
+      const from = which === 2 ? window.lecternRecord : platform;
+      return (from && from.data && from.data(which)) || new Uint8Array(0);
+    },
     saved: new Uint8Array(0),
     lesson(name) {
       // The name of the lesson's file, less the ".x" every stored lesson has.
@@ -492,14 +499,15 @@
     // The player refused the saved bookmark (damaged, edited, or of an older page) and
     // starts the course again: the bookmark is dropped, so that it is never offered again.
     bookmarkRefused() {
+      tellClassroom('bookmarkRefused');
       storage.remove(bookmarkKey);
       $('note').hidden = false;
     },
     // The outcome is told (and shown) only once the widget has drawn the last screen, so
     // that whoever reads outcome() finds that screen in screen().
-    outcome(status, message) {
+    outcome(status, message, verdict) {
       playing = false;
-      tellClassroom('outcome', status, message);
+      tellClassroom('outcome', status, message, verdict);
       started = null;
       pending = null;
       waiting = null;
