@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/text_stream.h"
@@ -17,6 +18,36 @@ bool Marks::has(MarkKind kind, std::string_view lesson, int32_t line) const {
     }
   }
   return false;
+}
+
+static const char* const kKindNames[] = {"wrong", "unscored", "way-out"};
+
+const char* mark_kind_name(MarkKind kind) { return kKindNames[static_cast<int>(kind)]; }
+
+bool mark_kind_named(std::string_view word, MarkKind& kind) {
+  for (int k = 0; k < 3; k++) {
+    if (word == kKindNames[k]) {
+      kind = static_cast<MarkKind>(k);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string write_marks(const Marks& marks) {
+  std::vector<Mark> sorted = marks.marks;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Mark& a, const Mark& b) {
+    if (a.lesson != b.lesson) return a.lesson < b.lesson;
+    if (a.line != b.line) return a.line < b.line;
+    return a.kind < b.kind;
+  });
+  std::string text = kMarksWrittenByPack;
+  text += '\n';
+  for (const Mark& m : sorted) {
+    text += mark_kind_name(m.kind);
+    text += ' ' + m.lesson + ' ' + std::to_string(m.line) + '\n';
+  }
+  return text;
 }
 
 bool read_marks(std::string_view text, Marks& marks, std::string& problem) {
@@ -42,13 +73,7 @@ bool read_marks(std::string_view text, Marks& marks, std::string& problem) {
     if (words.empty() || words[0][0] == '&') continue;
     const std::string where = "line " + std::to_string(number) + ": ";
     Mark mark{MarkKind::kWrong, "", 0, number};
-    if (words[0] == "wrong") {
-      mark.kind = MarkKind::kWrong;
-    } else if (words[0] == "unscored") {
-      mark.kind = MarkKind::kUnscored;
-    } else if (words[0] == "way-out") {
-      mark.kind = MarkKind::kWayOut;
-    } else {
+    if (!mark_kind_named(words[0], mark.kind)) {
       problem = where + "\"" + words[0] + "\" is no mark (wrong, unscored or way-out)";
       return false;
     }

@@ -40,6 +40,17 @@ struct Marks {
   bool has(MarkKind kind, std::string_view lesson, int32_t line) const;
 };
 
+// A kind's word in marks.lsn and in the source's "\{...}" marker ("wrong"), and back:
+// false for a word that names no kind.
+const char* mark_kind_name(MarkKind kind);
+bool mark_kind_named(std::string_view word, MarkKind& kind);
+
+// The text of a marks.lsn that holds `marks`, one a line after a first line that says pack
+// wrote it (kMarksWrittenByPack), ordered by lesson and line.
+constexpr char kMarksWrittenByPack[] =
+    "& marks.lsn: written by lectern-kit pack from the marks in the lessons' sources.";
+std::string write_marks(const Marks& marks);
+
 // Reads the text of marks.lsn into `marks`. False with `problem` ("line N: ...") at the
 // first line that is no mark.
 bool read_marks(std::string_view text, Marks& marks, std::string& problem);

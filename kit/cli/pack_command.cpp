@@ -1,5 +1,9 @@
 // pack_command.cpp: lectern-kit pack and unpack, file by file.
+#include <strings.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <map>
 
 #include "kit/cli/subcommands.h"
 #include "kit/course/course_folder.h"
@@ -16,7 +20,9 @@ static const char kPackHelp[] =
     "Packs lesson sources into the stored lessons that the player reads: NAME.x is written\n"
     "beside each NAME.lesson, or into DIR. A line that cannot be stored is reported as\n"
     "FILE:LINE:COLUMN: error: MESSAGE and its file is not written; the status is then 1.\n"
-    "A symbolic link, a FIFO or a device where NAME.x goes is refused, never written into.\n";
+    "A symbolic link, a FIFO or a device where NAME.x goes is refused, never written into.\n"
+    "The marks that source lines end with (\\{wrong}, \\{unscored}, \\{way-out}) go to\n"
+    "marks.lsn beside the stored lessons, in place of the marks it held for those lessons.\n";
 
 static const char kUnpackHelp[] =
     "Usage: lectern-kit unpack [--force] [-o DIR | -o FILE | --stdout] NAME.x...\n"
@@ -25,7 +31,8 @@ static const char kUnpackHelp[] =
     "output. A file that is already there is never replaced, unless --force is given: it\n"
     "then keeps its permissions. A symbolic link, a FIFO or a device beside NAME.x or in\n"
     "DIR is never written through; -o FILE replaces a link to a file.\n"
-    "Packing the source again gives a lesson that the player reads the same way.\n";
+    "Packing the source again gives a lesson that the player reads the same way.\n"
+    "The marks of marks.lsn beside NAME.x end the source lines they name.\n";
 
 // Where pack and unpack write what they make.
 struct Destination {
@@ -103,6 +110,60 @@ static bool write_converted(const std::string& file, bool packing, const Destina
   return false;
 }
 
+// The marks pack found, by the folder that takes the stored lessons: the lessons packed
+// there (their base names) and the marks of their sources.
+struct PackedMarks {
+  std::vector<std::string> lessons;
+  std::vector<Mark> marks;
+};
+
+// Writes the marks.lsn of `folder_name`: the marks it held for lessons not packed now and
+// those of the lessons packed. A marks.lsn written by hand is left alone while the sources
+// packed carry no mark; one written by pack that would hold no mark is removed, so that a
+// course without marks stays as it was.
+static bool write_marks_file(const std::string& folder_name, const PackedMarks& packed,
+                             std::ostream& err) {
+  const std::string path = folder_name + kMarksFileName;
+  CourseFolder folder;
+  std::string error, text;
+  if (!folder.open(folder_name.empty() ? "." : folder_name, error)) {
+    err << path << ": error: cannot write: " << error << "\n";
+    return false;
+  }
+  const bool present = access(path.c_str(), F_OK) == 0;
+  Marks marks;
+  std::string problem;
+  if (present && (!folder.read_file(kMarksFileName, text, error) ||
+                  !read_marks(text, marks, problem))) {
+    err << path << ": error: " << (problem.empty() ? "cannot read: " + error : problem) << "\n";
+    return false;
+  }
+  const bool by_hand = present && text.compare(0, sizeof kMarksWrittenByPack - 1,
+                                               kMarksWrittenByPack) != 0;
+  if (by_hand && packed.marks.empty()) return true;
+  Marks kept;
+  for (const Mark& m : marks.marks) {
+    bool repacked = false;
+    for (const std::string& lesson : packed.lessons) {
+      repacked = repacked || strcasecmp(lesson.c_str(), m.lesson.c_str()) == 0;
+    }
+    if (!repacked) kept.marks.push_back(m);
+  }
+  kept.marks.insert(kept.marks.end(), packed.marks.begin(), packed.marks.end());
+  if (kept.marks.empty()) {
+    if (present && unlink(path.c_str()) != 0) {
+      err << path << ": error: cannot remove the marks no source makes\n";
+      return false;
+    }
+    return true;
+  }
+  if (!folder.write_file(kMarksFileName, write_marks(kept), Overwrite::kReplace, error)) {
+    err << path << ": error: cannot write: " << error << "\n";
+    return false;
+  }
+  return true;
+}
+
 // Shared by pack and unpack: each file converted and written. pack replaces the stored
 // lessons it makes; unpack never replaces a source without --force.
 static int convert_files(const KitArgs& parsed, std::ostream& out, std::ostream& err,
@@ -113,6 +174,7 @@ static int convert_files(const KitArgs& parsed, std::ostream& out, std::ostream&
   // One file's buffers serve the next, so that each is not allocated (and faulted in) anew.
   std::string data;
   Conversion result;
+  std::map<std::string, PackedMarks> marks;  // pack: by the folder written to
   for (const std::string& file : parsed.operands) {
     std::string error;
     if (!convert_lesson_file(file, packing, data, result, error)) {
@@ -125,7 +187,18 @@ static int convert_files(const KitArgs& parsed, std::ostream& out, std::ostream&
       out << result.output;
     } else if (!result.ok() || !write_converted(file, packing, dest, result.output, err)) {
       status = kKitStatusFailed;
+    } else if (packing) {
+      const std::string stem = base_name(file.substr(0, file.size() - 7));  // NAME.lesson
+      PackedMarks& here = marks[dest.dir.empty() ? dir_part(file) : dest.dir];
+      here.lessons.push_back(stem);
+      for (Mark m : result.marks) {
+        m.lesson = stem;
+        here.marks.push_back(m);
+      }
     }
+  }
+  for (const auto& [folder, packed] : marks) {
+    if (!write_marks_file(folder, packed, err)) status = kKitStatusFailed;
   }
   return status;
 }

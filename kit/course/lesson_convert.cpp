@@ -1,6 +1,8 @@
 // lesson_convert.cpp: the file read, its folder's set found, the name kept ASCII, converted.
 #include "kit/course/lesson_convert.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "kit/course/course_charset.h"
@@ -32,7 +34,17 @@ bool convert_lesson_file(const std::string& file, bool packing, std::string& dat
   if (packing) {
     pack_lesson(data, result, charset.set);
   } else {
-    unpack_lesson(data, result, charset.set);
+    // The author's marks, kept beside the stored lessons, end the lines they name again.
+    Marks marks;
+    std::string text, problem;
+    const std::string marks_file = dir_part(file) + kMarksFileName;
+    if (access(marks_file.c_str(), F_OK) == 0 && (!read_whole_file(marks_file, text, reason) ||
+                                    !read_marks(text, marks, problem))) {
+      error = shown(marks_file) + ": error: " + (problem.empty() ? "cannot read: " + reason : problem);
+      return false;
+    }
+    const std::string stem = name.substr(0, name.size() - 2);  // NAME.x
+    unpack_lesson(data, result, charset.set, &marks, stem);
   }
   return true;
 }

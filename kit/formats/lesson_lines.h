@@ -43,6 +43,10 @@ class LessonLines {
   // Reads stored lesson bytes as read_stored_lines does.
   static LessonLines from_stored(std::string_view stored, const Charset* set = nullptr);
 
+  // The author's marks that the source's lines end with (their lesson left ""); none for a
+  // stored lesson, whose marks are the course's marks.lsn.
+  const std::vector<Mark>& marks() const { return marks_; }
+
   size_t size() const { return lines_.size(); }
   bool empty() const { return lines_.empty(); }
   // Valid while the LessonLines is neither changed nor moved.
@@ -63,6 +67,7 @@ class LessonLines {
   std::string bytes_;
   std::vector<int> columns_;
   std::vector<Entry> lines_;
+  std::vector<Mark> marks_;
 };
 
 }  // namespace lectern

@@ -1,6 +1,8 @@
 // pack_unpack.cpp: pack and unpack, one line at a time through one line's storage.
 #include "kit/formats/pack_unpack.h"
 
+#include <strings.h>
+
 #include "kit/formats/charset_text.h"
 
 namespace lectern {
@@ -17,6 +19,7 @@ bool Conversion::ok() const {
 void pack_lesson(std::string_view source, Conversion& result, const Charset* set) {
   result.output.clear();
   result.diagnostics.clear();
+  result.marks.clear();
   std::string converted;
   if (set != nullptr) {
     // One byte a character from here on: columns count characters.
@@ -31,6 +34,7 @@ void pack_lesson(std::string_view source, Conversion& result, const Charset* set
     start = parse_source_line(source, start, ++number, line);
     size_t before = result.diagnostics.size();
     check_storable(line, result.diagnostics, set);
+    if (!line.marks.empty()) read_line_marks(line, result.marks, result.diagnostics);
     refused = refused || result.diagnostics.size() > before;  // all that it finds are errors
     if (!refused) append_stored_line(result.output, line, set);
   }
@@ -43,9 +47,11 @@ Conversion pack_lesson(std::string_view source, const Charset* set) {
   return result;
 }
 
-void unpack_lesson(std::string_view stored, Conversion& result, const Charset* set) {
+void unpack_lesson(std::string_view stored, Conversion& result, const Charset* set,
+                   const Marks* marks, std::string_view lesson) {
   result.output.clear();
   result.diagnostics.clear();
+  result.marks.clear();
   result.output.reserve(stored.size() + stored.size() / 8 + 16);
   StoredLineReader reader(stored, set);
   LessonLine line;
@@ -68,13 +74,25 @@ void unpack_lesson(std::string_view stored, Conversion& result, const Charset* s
       d.message += "; the player reads it, but pack refuses it";
       result.diagnostics.push_back(d);
     }
+    line.marks.clear();
+    if (marks != nullptr) {
+      for (const Mark& m : marks->marks) {
+        if (m.line != line.line || m.lesson.size() != lesson.size() ||
+            strncasecmp(m.lesson.data(), lesson.data(), lesson.size()) != 0) {
+          continue;
+        }
+        if (!line.marks.empty()) line.marks += ' ';
+        line.marks += mark_kind_name(m.kind);
+      }
+    }
     append_source_line(result.output, line, set);
   }
 }
 
-Conversion unpack_lesson(std::string_view stored, const Charset* set) {
+Conversion unpack_lesson(std::string_view stored, const Charset* set, const Marks* marks,
+                         std::string_view lesson) {
   Conversion result;
-  unpack_lesson(stored, result, set);
+  unpack_lesson(stored, result, set, marks, lesson);
   return result;
 }
 

@@ -32,12 +32,28 @@ size_t count_byte(std::string_view s, char c) {
   return n;
 }
 
+bool ends_with_marker(std::string_view raw, size_t& from) {
+  if (raw.empty() || raw.back() != '}') return false;
+  size_t open = raw.find_last_of("\\}", raw.size() - 2);
+  if (open == std::string_view::npos || raw[open] != '\\' || open + 1 >= raw.size() - 1 ||
+      raw[open + 1] != '{') {
+    return false;
+  }
+  from = open;
+  return true;
+}
+
 size_t parse_source_line(std::string_view source, size_t start, int number, LessonLine& line) {
   size_t end = source.find('\n', start);
   size_t next = end == std::string_view::npos ? source.size() : end + 1;
   if (end == std::string_view::npos) end = source.size();
   std::string_view raw = source.substr(start, end - start);
   if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  line.marks.clear();
+  if (size_t from = 0; ends_with_marker(raw, from)) {
+    line.marks.assign(raw.substr(from + 2, raw.size() - from - 3));
+    raw = raw.substr(0, from > 0 && raw[from - 1] == ' ' ? from - 1 : from);
+  }
   bool has_newline = true;
   if (!raw.empty() && raw.back() == '\\') {
     raw.remove_suffix(1);
@@ -84,6 +100,34 @@ size_t parse_source_line(std::string_view source, size_t start, int number, Less
   return next;
 }
 
+bool read_line_marks(const LessonLine& line, std::vector<Mark>& marks,
+                     std::vector<Diagnostic>& diagnostics) {
+  std::string_view words = line.marks;
+  bool any = false;
+  for (size_t k = 0; k < words.size();) {
+    size_t from = words.find_first_not_of(' ', k);
+    if (from == std::string_view::npos) break;
+    size_t to = std::min(words.find(' ', from), words.size());
+    std::string_view word = words.substr(from, to - from);
+    k = to;
+    MarkKind kind{};
+    if (!mark_kind_named(word, kind)) {
+      diagnostics.push_back({line.line, line.column(line.text.size()), true,
+                             "\\{" + std::string(word) +
+                                 "}: a mark is wrong, unscored or way-out (a text that ends "
+                                 "so is written with \\x5C for its backslash)"});
+      return false;
+    }
+    marks.push_back({kind, "", line.line, line.line});
+    any = true;
+  }
+  if (!any) {
+    diagnostics.push_back({line.line, line.column(line.text.size()), true,
+                           "\\{}: a marker names no mark (wrong, unscored or way-out)"});
+  }
+  return any;
+}
+
 std::vector<LessonLine> parse_lesson_source(std::string_view source) {
   std::vector<LessonLine> lines;
   lines.reserve(count_byte(source, '\n') + 1);
@@ -126,6 +170,9 @@ void append_source_line(std::string& out, const LessonLine& line, const Charset*
   std::string_view t = line.text;
   bool has_newline = !t.empty() && t.back() == '\n';
   if (has_newline) t.remove_suffix(1);
+  // A text that ends as a marker would read as one: its backslash is escaped.
+  size_t marker = std::string_view::npos;
+  if (size_t from = 0; has_newline && ends_with_marker(t, from)) marker = from;
   size_t i = 0;
   while (i < t.size()) {
     size_t run = plain_run_end(t, i);
@@ -136,8 +183,8 @@ void append_source_line(std::string& out, const LessonLine& line, const Charset*
     bool last = i + 1 == t.size();
     // Escape what would not read back: bytes a text editor mangles, a CR the line break
     // would swallow, and a backslash that would read as an escape or as the final marker.
-    bool escape =
-        c >= 0x7F || (c < 0x20 && c != '\t') || (c == '\\' && (last || is_hex_escape(t, i)));
+    bool escape = c >= 0x7F || (c < 0x20 && c != '\t') ||
+                  (c == '\\' && (last || i == marker || is_hex_escape(t, i)));
     uint32_t ch = c >= 0x80 && set != nullptr ? charset_char(set, c) : 0;
     if (ch != 0) {
       char form[4];
@@ -151,6 +198,11 @@ void append_source_line(std::string& out, const LessonLine& line, const Charset*
     i++;
   }
   if (!has_newline) out.push_back('\\');
+  if (!line.marks.empty()) {
+    out += " \\{";
+    out += line.marks;
+    out.push_back('}');
+  }
   out.push_back('\n');
 }
 

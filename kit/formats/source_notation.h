@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/charset.h"
+#include "kit/formats/diagnostic.h"
+#include "record/score.h"
 
 namespace lectern {
 
@@ -26,6 +28,9 @@ struct LessonLine {
   std::vector<int> columns;
   size_t tail_from = static_cast<size_t>(-1);
   int tail_column = 0;
+  // The author's marks the source line ends with ("wrong", "unscored way-out"): the words
+  // of its final "\{...}", which is source only and never stored; "" when it has none.
+  std::string marks;
 
   // The column of byte i of text; past its end, the column of its end.
   int column(size_t i) const {
@@ -35,8 +40,13 @@ struct LessonLine {
   }
 };
 
+// Whether the source text `raw` (a line without its line break) ends with a marks marker,
+// "\{" and words without "}" or "\" and "}"; where the marker begins in `from`.
+bool ends_with_marker(std::string_view raw, size_t& from);
+
 // Reads lesson source: one lesson line per source line, "\xHH" for the byte HH, a final
-// backslash for a line without its newline byte, CR LF read as LF. Never fails: a NUL
+// backslash for a line without its newline byte, CR LF read as LF, a final "\{WORDS}"
+// (after one blank, which goes with it) kept in `marks` and out of the text. Never fails: a NUL
 // character is carried through for check_storable to refuse.
 std::vector<LessonLine> parse_lesson_source(std::string_view source);
 
@@ -44,10 +54,17 @@ std::vector<LessonLine> parse_lesson_source(std::string_view source);
 // storage as parse_lesson_source reads each; returns where the next one begins.
 size_t parse_source_line(std::string_view source, size_t start, int number, LessonLine& line);
 
+// Reads the words of a source line's marker (LessonLine::marks) into `marks` at its line,
+// their lesson left "": false, with an error in `diagnostics`, for a word that names no
+// kind of mark or a marker that names none.
+bool read_line_marks(const LessonLine& line, std::vector<Mark>& marks,
+                     std::vector<Diagnostic>& diagnostics);
+
 // Writes lines in the source notation; parse_lesson_source gives the same texts back.
 std::string write_lesson_source(const std::vector<LessonLine>& lines);
 
-// Appends `line` in the source notation to `out`, as write_lesson_source writes each.
+// Appends `line` in the source notation to `out`, as write_lesson_source writes each, its
+// marks last (a text that would read as a marker has its backslash escaped).
 // With a character set, a byte of one of its characters is written as that character in
 // UTF-8 (the others as escapes, as always).
 void append_source_line(std::string& out, const LessonLine& line, const Charset* set = nullptr);

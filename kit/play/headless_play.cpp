@@ -49,6 +49,8 @@ bool CourseFiles::load(const CourseFolder& folder, std::string& error) {
     return false;
   }
   std::string data;
+  Marks source_marks;
+  std::vector<std::string> packed_sources;
   for (const Lesson& lesson : course_.lessons) {
     if (!folder.read_file(lesson.file, data, error)) {
       error.insert(0, shown(lesson.path) + ": ");
@@ -64,6 +66,26 @@ bool CourseFiles::load(const CourseFolder& folder, std::string& error) {
       return false;
     }
     stored_.push_back(std::move(packed.output));
+    for (Mark m : packed.marks) {
+      m.lesson = lesson.name;
+      source_marks.marks.push_back(std::move(m));
+    }
+    packed_sources.push_back(lesson.name);
+  }
+  // A source's marks stand in for those marks.lsn holds of its lesson, as pack would
+  // write them.
+  if (!source_marks.marks.empty()) {
+    Marks listed;
+    std::string problem;
+    if (!read_marks(marks_, listed, problem)) listed.marks.clear();
+    for (const Mark& m : listed.marks) {
+      if (std::none_of(packed_sources.begin(), packed_sources.end(), [&](const std::string& n) {
+            return strcasecmp(n.c_str(), m.lesson.c_str()) == 0;
+          })) {
+        source_marks.marks.push_back(m);
+      }
+    }
+    marks_ = write_marks(source_marks);
   }
   return true;
 }
