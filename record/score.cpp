@@ -22,7 +22,9 @@ bool Marks::has(MarkKind kind, std::string_view lesson, int32_t line) const {
 
 static const char* const kKindNames[] = {"wrong", "unscored", "way-out"};
 
-const char* mark_kind_name(MarkKind kind) { return kKindNames[static_cast<int>(kind)]; }
+const char* mark_kind_name(MarkKind kind) {
+  return kKindNames[static_cast<int>(kind)];
+}
 
 bool mark_kind_named(std::string_view word, MarkKind& kind) {
   for (int k = 0; k < 3; k++) {
@@ -195,6 +197,16 @@ void ScoreKeeper::answer_judged(const char* typed, int entry) {
   }
 }
 
+void ScoreKeeper::set_course_questions(const std::vector<std::pair<std::string, int32_t>>& lines) {
+  course_scored_ = 0;
+  for (const auto& [lesson, line] : lines) {
+    if (rule_ == ScoreRule::kVersion1 || !marks_.has(MarkKind::kUnscored, lesson, line)) {
+      course_scored_ = 1;
+      return;
+    }
+  }
+}
+
 long ScoreKeeper::asked() const {
   long n = resumed_asked_;
   for (const QuestionResult& q : questions_) n += q.scored ? 1 : 0;
@@ -225,9 +237,11 @@ PlayScore ScoreKeeper::outcome(int status) const {
     s.has_score = true;
     return s;
   }
-  // No scored question asked: a course of reading only completes; one whose questions
-  // were all passed by (only unscored ones asked) neither completes nor scores.
-  s.completed = questions_.empty() && resumed_asked_ == 0;
+  // No scored question asked: a course of reading only completes, with no score; in a
+  // course with scored questions, a play that passed them all by neither completes nor
+  // scores. The course decides when it has been told its questions.
+  s.completed =
+      course_scored_ >= 0 ? course_scored_ == 0 : questions_.empty() && resumed_asked_ == 0;
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/files.h"
@@ -112,6 +113,15 @@ class ScoreKeeper : public PlayerObserver {
   void wrong_message_shown(int) override {}
   void timeout_fired(const char*) override {}
 
+  // The course's question lines (its lessons' base names and lines, as
+  // course_question_lines finds them): whether any is scored decides what a play that asked
+  // no scored question comes to. A course with one completes only by a scored question
+  // asked; a course of reading only (every question unscored, or none) completes at its end,
+  // with no score. Until told, a play that asked no question at all counts as reading only.
+  void set_course_questions(const std::vector<std::pair<std::string, int32_t>>& lines);
+  // Whether the course, as told, has a question to score.
+  bool course_scored() const { return course_scored_ == 1; }
+
   // A resumed play starts from the counts kept with its bookmark.
   void resume_counts(long asked, long right) {
     resumed_asked_ = asked;
@@ -151,6 +161,7 @@ class ScoreKeeper : public PlayerObserver {
   bool way_out_ = false;    // the last thing the play did was take a way-out entry
   long resumed_asked_ = 0;
   long resumed_right_ = 0;
+  int course_scored_ = -1;  // whether the course has a scored question; -1 not told
 };
 
 }  // namespace lectern

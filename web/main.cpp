@@ -11,6 +11,7 @@
 #include "base/observer.h"
 #include "base/player_state.h"
 #include "player/bookmark.h"
+#include "player/course_questions.h"
 #include "player/player.h"
 #include "record/fingerprint.h"
 #include "record/key_recorder.h"
@@ -204,6 +205,9 @@ int main() {
   // The score is counted by the author's marks, which the course block carries.
   static QuestionWatch watcher(loaded ? lectern::course_marks(files) : lectern::Marks{},
                                lectern::ScoreRule::kVersion2, [] { return key_log.now(); });
+  if (loaded) {
+    watcher.set_course_questions(lectern::course_question_lines(course, course_size));
+  }
   questions = &watcher;
   ps.observer = &watcher;
   watcher.on_first_attempt = [](const lectern::QuestionResult& q) {

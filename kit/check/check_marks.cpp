@@ -122,7 +122,10 @@ void check_marks(const Course& course, CheckResult& result) {
       continue;
     }
     const Lesson& lesson = course.lessons[static_cast<size_t>(k)];
-    if (!lesson.is_source) check_mark_names(lesson, m, path, m.source_line, result);
+    // A source's own marks are checked where they stand, and marks.lsn against them below.
+    if (!lesson.is_source || lesson.lines.marks().empty()) {
+      check_mark_names(lesson, m, path, m.source_line, result);
+    }
   }
   // A source's marks are the ones pack writes: marks.lsn must say the same of its lesson
   // (a marks.lsn written by hand may stand for sources without marks).
@@ -133,11 +136,10 @@ void check_marks(const Course& course, CheckResult& result) {
       if (strcasecmp(m.lesson.c_str(), lesson.name.c_str()) == 0) listed.push_back(m);
     }
     if (!same_marks(listed, lesson.lines.marks())) {
-      result.diagnostics.push_back(
-          {path,
-           {0, 0, true,
-            "its marks of " + lesson.name + " are not those of " + lesson.path +
-                " (lectern-kit pack writes them again)"}});
+      result.diagnostics.push_back({path,
+                                    {0, 0, true,
+                                     "its marks of " + lesson.name + " are not those of " +
+                                         lesson.path + " (lectern-kit pack writes them again)"}});
     }
   }
 }

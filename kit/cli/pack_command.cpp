@@ -133,13 +133,13 @@ static bool write_marks_file(const std::string& folder_name, const PackedMarks& 
   const bool present = access(path.c_str(), F_OK) == 0;
   Marks marks;
   std::string problem;
-  if (present && (!folder.read_file(kMarksFileName, text, error) ||
-                  !read_marks(text, marks, problem))) {
+  if (present &&
+      (!folder.read_file(kMarksFileName, text, error) || !read_marks(text, marks, problem))) {
     err << path << ": error: " << (problem.empty() ? "cannot read: " + error : problem) << "\n";
     return false;
   }
-  const bool by_hand = present && text.compare(0, sizeof kMarksWrittenByPack - 1,
-                                               kMarksWrittenByPack) != 0;
+  const bool by_hand =
+      present && text.compare(0, sizeof kMarksWrittenByPack - 1, kMarksWrittenByPack) != 0;
   if (by_hand && packed.marks.empty()) return true;
   Marks kept;
   for (const Mark& m : marks.marks) {

@@ -20,6 +20,7 @@
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"
 #include "kit/play/record_file.h"
+#include "player/course_questions.h"
 #include "record/play_record.h"
 
 namespace lectern {
@@ -91,6 +92,8 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
     }
   }
   const Marks marks = course_marks(files);
+  const auto question_lines =
+      course_question_lines(reinterpret_cast<const unsigned char*>(block.data()), block.size());
 
   // One row a record, written once the batch is read: the same-keys column needs them all.
   struct Row {
@@ -128,6 +131,7 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
     // A record is counted by the rule of its version: one saved before the author's marks
     // keeps the score it was given.
     ScoreKeeper watch(record.version == 1 ? Marks{} : marks, record_rule(record.version));
+    watch.set_course_questions(question_lines);
     PlayResult replay = play_headless(files, record.keys, &watch);
     const PlayScore reached_score = watch.outcome(replay.status);
     const std::string score = percent(watch.right(), watch.asked());

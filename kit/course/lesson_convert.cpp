@@ -38,9 +38,10 @@ bool convert_lesson_file(const std::string& file, bool packing, std::string& dat
     Marks marks;
     std::string text, problem;
     const std::string marks_file = dir_part(file) + kMarksFileName;
-    if (access(marks_file.c_str(), F_OK) == 0 && (!read_whole_file(marks_file, text, reason) ||
-                                    !read_marks(text, marks, problem))) {
-      error = shown(marks_file) + ": error: " + (problem.empty() ? "cannot read: " + reason : problem);
+    if (access(marks_file.c_str(), F_OK) == 0 &&
+        (!read_whole_file(marks_file, text, reason) || !read_marks(text, marks, problem))) {
+      error =
+          shown(marks_file) + ": error: " + (problem.empty() ? "cannot read: " + reason : problem);
       return false;
     }
     const std::string stem = name.substr(0, name.size() - 2);  // NAME.x

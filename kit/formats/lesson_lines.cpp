@@ -57,7 +57,7 @@ LessonLines LessonLines::from_source(std::string_view source, std::vector<Diagno
   for (size_t start = 0; start < source.size();) {
     start = parse_source_line(source, start, ++number, line);
     check_storable(line, unstorable, set);
-    if (!line.marks.empty()) read_line_marks(line, out.marks_, unstorable);
+    if (line.marked) read_line_marks(line, out.marks_, unstorable);
     out.add(line);
   }
   return out;

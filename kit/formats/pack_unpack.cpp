@@ -34,7 +34,7 @@ void pack_lesson(std::string_view source, Conversion& result, const Charset* set
     start = parse_source_line(source, start, ++number, line);
     size_t before = result.diagnostics.size();
     check_storable(line, result.diagnostics, set);
-    if (!line.marks.empty()) read_line_marks(line, result.marks, result.diagnostics);
+    if (line.marked) read_line_marks(line, result.marks, result.diagnostics);
     refused = refused || result.diagnostics.size() > before;  // all that it finds are errors
     if (!refused) append_stored_line(result.output, line, set);
   }

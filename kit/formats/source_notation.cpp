@@ -50,7 +50,9 @@ size_t parse_source_line(std::string_view source, size_t start, int number, Less
   std::string_view raw = source.substr(start, end - start);
   if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
   line.marks.clear();
+  line.marked = false;
   if (size_t from = 0; ends_with_marker(raw, from)) {
+    line.marked = true;
     line.marks.assign(raw.substr(from + 2, raw.size() - from - 3));
     raw = raw.substr(0, from > 0 && raw[from - 1] == ' ' ? from - 1 : from);
   }

@@ -31,6 +31,7 @@ struct LessonLine {
   // The author's marks the source line ends with ("wrong", "unscored way-out"): the words
   // of its final "\{...}", which is source only and never stored; "" when it has none.
   std::string marks;
+  bool marked = false;  // the source line ends with a marker (perhaps an empty one)
 
   // The column of byte i of text; past its end, the column of its end.
   int column(size_t i) const {

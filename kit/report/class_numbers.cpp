@@ -18,6 +18,7 @@
 #include "kit/play/observers.h"
 #include "kit/report/judge_answer.h"
 #include "lessons/tokens.h"
+#include "player/course_questions.h"
 #include "player/player.h"
 #include "record/play_record.h"
 #include "record/score.h"
@@ -32,7 +33,8 @@ struct ClassReport::Version {
   std::string block;
   BlockFiles files;
   std::string fingerprint;
-  Marks marks;  // the author's, from its block
+  Marks marks;                                             // the author's, from its block
+  std::vector<std::pair<std::string, int32_t>> questions;  // its question lines
 };
 
 ClassReport::ClassReport() = default;
@@ -346,6 +348,8 @@ bool ClassReport::add_course(const std::string& dir, std::ostream& err) {
   }
   v->fingerprint = block_fingerprint(v->block);
   v->marks = course_marks(v->files);
+  v->questions = course_question_lines(reinterpret_cast<const unsigned char*>(v->block.data()),
+                                       v->block.size());
   for (const auto& other : versions_) {
     if (other->fingerprint == v->fingerprint) return true;  // the same version twice
   }
@@ -400,6 +404,7 @@ void ClassReport::add_record(const std::string& file, const std::string& text) {
   TypingConsole typing(*console);
   ReportObserver watch(play, numbers_, *ps, *console, typing, version->marks,
                        record_rule(record.version));
+  watch.score_.set_course_questions(version->questions);
   KeyScriptReader keys(record.keys);
   int64_t previous_at = 0;
   console->set_key_source([&](MemoryConsole::Key& k) {

@@ -4,6 +4,7 @@
 // check flags a mark that names nothing and notes a course without marks; the fingerprint
 // of a course without marks is as it always was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <sstream>
@@ -11,7 +12,10 @@
 
 #include "kit/course/course.h"
 #include "kit/course/course_block.h"
+#include "kit/course/file_io.h"
+#include "kit/formats/pack_unpack.h"
 #include "kit/play/headless_play.h"
+#include "player/course_questions.h"
 #include "record/fingerprint.h"
 #include "record/score.h"
 #include "test_kit_dir.h"
@@ -29,6 +33,12 @@ void write_quiz(const ScratchDir& dir, const std::string& marks) {
             ",i \"X\"\n,ga (4,0)\n,e\n");
   dir.write("remedy.lesson", ",g quiz\n");
   if (!marks.empty()) dir.write("marks.lsn", marks);
+}
+
+std::string read_file_text(const std::string& path) {
+  std::string text, error;
+  EXPECT_TRUE(read_whole_file(path, text, error)) << error;
+  return text;
 }
 
 const char kQuizMarks[] =
@@ -136,7 +146,9 @@ TEST(Score, CheckFlagsMarksThatNameNothingAndNotesACourseWithout) {
     const char* marks;
     const char* said;  // in check's output
   } cases[] = {
-      {"", ": note: the course asks questions and has no marks.lsn: every question counts"},
+      {"",
+       ": note: the course asks questions and has no marks (in its sources or marks.lsn): "
+       "every question counts"},
       {kQuizMarks, "checked 3 lessons: 0 errors"},
       {"wrong quiz 3\n", "marks.lsn:1:1: error: line 3 of quiz stores no branch entry"},
       {"unscored quiz 1\n", "marks.lsn:1:1: error: line 1 of quiz asks no question"},
@@ -170,6 +182,160 @@ TEST(Score, FingerprintStaysAndCoversTheMarks) {
     EXPECT_EQ(block.find("marks.lsn") != std::string::npos, with == 1);
   }
   EXPECT_NE(fingerprints[0], fingerprints[1]);
+}
+
+// The course, not the play, decides what a play that asked no scored question comes to:
+// a course of reading only (its one question unscored) completes at its end, with no
+// score; in a course with scored questions such a play neither completes nor scores.
+TEST(Score, TheCourseDecidesWhetherAPlayWithoutScoredQuestionsCompletes) {
+  const char* const title = ",i \"Y\" g quiz\n,i \"N\" e\n,map sc ga (1,0)\n";
+  const struct {
+    const char* what;
+    const char* first;  // the title page
+    const char* quiz;   // the lesson its "Y" leads to
+    const char* marks;  // marks.lsn
+    const char* keys;
+    bool scored_course, completed;
+  } cases[] = {
+      {"reading only: the title's Y/N is unscored", title, ",d e\n", "unscored first 3\n", "y",
+       false, true},
+      {"no question at all", ",g quiz\n", ",d e\n", "", "", false, true},
+      {"scored questions, none asked: the title's N (no way out) ends it", title,
+       ",i \"X\"\n,map ga (2,0)\n,e\n", "unscored first 3\n", "n", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.write("config.lsn", config_24_rows());
+    dir.write("first.x", pack_lesson(c.first).output);
+    dir.write("quiz.x", pack_lesson(c.quiz).output);
+    if (*c.marks != '\0') dir.write("marks.lsn", c.marks);
+    Course course;
+    std::string error, block;
+    std::ostringstream err;
+    ASSERT_TRUE(load_course_dir(dir.path(), course, error)) << error;
+    ASSERT_TRUE(pack_course_block(course, dir.path(), block, err)) << err.str();
+    BlockFiles files;
+    ASSERT_TRUE(files.load(block));
+    ScoreKeeper score(course_marks(files));
+    score.set_course_questions(
+        course_question_lines(reinterpret_cast<const unsigned char*>(block.data()), block.size()));
+    EXPECT_EQ(score.course_scored(), c.scored_course);
+    PlayResult played = play_headless(files, c.keys, &score);
+    ASSERT_EQ(played.status, 0) << played.message;
+    PlayScore s = score.outcome(played.status);
+    EXPECT_EQ(s.asked, 0);
+    EXPECT_EQ(s.completed, c.completed);
+    EXPECT_FALSE(s.has_score);
+  }
+}
+
+TEST(Score, FindsTheLinesThatAskAQuestion) {
+  const struct {
+    const char* line;
+    bool asks;
+  } cases[] = {
+      {",ga (1,0)", true},     {",map sc gs [2]", true},     {",i \"GA\" g quiz", false},
+      {",pm (1,0) ga", false}, {",smn [1] ga (2,0)", false}, {",gap", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(line_asks_question(c.line), c.asks) << c.line;
+}
+
+// The marks written where they stand in the source: pack leaves them out of the stored
+// lesson and writes marks.lsn; unpack gives them back; a text that ends as a marker stays
+// text; a marker that names no kind is an error at its line.
+TEST(Score, MarksInTheSourceGoToMarksLsnAndBack) {
+  const std::string first =
+      ",i \"Y\" g quiz\n,i \"N\" e \\{way-out}\n,map sc ga (1,0)  \\{unscored}\nends "
+      "\\x5C{wrong}\n";
+  const std::string quiz = ",i \"PARIS\"\n,i \"LYON\" g remedy \\{wrong}\n,map ga (2,0)\n,e\n";
+  ScratchDir dir;
+  const std::string d = dir.path() + "/";
+  dir.write("config.lsn", config_24_rows());
+  dir.write("first.lesson", first);
+  dir.write("quiz.lesson", quiz);
+  dir.write("remedy.lesson", ",g quiz\n");
+  Ran ran = run_kit("pack '" + d + "first.lesson' '" + d + "quiz.lesson' '" + d + "remedy.lesson'");
+  ASSERT_EQ(ran.status, 0) << ran.all();
+  std::string text, error;
+  ASSERT_TRUE(read_whole_file(d + "marks.lsn", text, error)) << error;
+  EXPECT_EQ(text, std::string(kMarksWrittenByPack) +
+                      "\nway-out first 2\nunscored first 3\nwrong quiz 2\n");
+  // The stored lesson holds no marker, one blank before it gone with it.
+  EXPECT_EQ(unpack_lesson(read_file_text(d + "first.x")).output,
+            ",i \"Y\" g quiz\n,i \"N\" e\n,map sc ga (1,0) \nends \\x5C{wrong}\n");
+  // The same course played from its sources and from what pack wrote scores alike.
+  ran = run_kit("check '" + d + "'");
+  EXPECT_NE(ran.all().find("0 errors"), std::string::npos) << ran.all();
+  ::unlink((d + "first.lesson").c_str());
+  ::unlink((d + "quiz.lesson").c_str());
+  ran = run_kit("unpack '" + d + "first.x' '" + d + "quiz.x'");
+  ASSERT_EQ(ran.status, 0) << ran.all();
+  EXPECT_EQ(read_file_text(d + "first.lesson"),
+            ",i \"Y\" g quiz\n,i \"N\" e \\{way-out}\n,map sc ga (1,0)  \\{unscored}\n"
+            "ends \\x5C{wrong}\n");
+  EXPECT_EQ(read_file_text(d + "quiz.lesson"), quiz);
+
+  Conversion bad = pack_lesson(",i \"Y\" \\{wrnog}\n,ga \\{}\n");
+  EXPECT_FALSE(bad.ok());
+  ASSERT_EQ(bad.diagnostics.size(), 2u);
+  EXPECT_EQ(bad.diagnostics[0].line, 1);
+  EXPECT_NE(bad.diagnostics[0].message.find("wrnog"), std::string::npos);
+  EXPECT_EQ(bad.diagnostics[1].line, 2);
+}
+
+// pack owns the marks.lsn it wrote: a source whose marks go takes its marks out, and the
+// file goes with its last mark (the course's fingerprint is then as without marks). A
+// marks.lsn written by hand stays while the sources carry no marks.
+TEST(Score, PackKeepsAHandWrittenMarksLsnAndRemovesItsOwn) {
+  ScratchDir dir;
+  const std::string d = dir.path() + "/";
+  dir.write("config.lsn", config_24_rows());
+  dir.write("quiz.lesson", ",i \"LYON\" g remedy \\{wrong}\n,ga (2,0)\n");
+  const std::string pack = "pack '" + d + "quiz.lesson'";
+  ASSERT_EQ(run_kit(pack).status, 0);
+  EXPECT_NE(read_file_text(d + "marks.lsn").find("wrong quiz 1"), std::string::npos);
+  dir.write("quiz.lesson", ",i \"LYON\" g remedy\n,ga (2,0)\n");
+  ASSERT_EQ(run_kit(pack).status, 0);
+  EXPECT_NE(::access((d + "marks.lsn").c_str(), F_OK), 0);
+  dir.write("marks.lsn", "& by hand\nwrong quiz 1\n");
+  ASSERT_EQ(run_kit(pack).status, 0);
+  EXPECT_EQ(read_file_text(d + "marks.lsn"), "& by hand\nwrong quiz 1\n");
+}
+
+// check reads the marks of the sources: one that names no branch entry or no question is
+// an error at its line, and a marks.lsn that says otherwise of a source's lesson than
+// its marks is an error (pack writes it again).
+TEST(Score, CheckReadsTheMarksOfTheSources) {
+  const struct {
+    const char* quiz;
+    const char* marks;  // marks.lsn, or ""
+    const char* said;
+  } cases[] = {
+      {",i \"LYON\" g remedy \\{wrong}\n,ga (2,0)\n", "", "0 errors"},
+      {",i \"LYON\" g remedy\n,ga (2,0) \\{wrong}\n", "",
+       "first.lesson:2:1: error: \\{wrong}: the line stores no branch entry"},
+      {",i \"LYON\" g remedy \\{unscored}\n,ga (2,0)\n", "",
+       "first.lesson:1:1: error: \\{unscored}: the line asks no question"},
+      {",i \"LYON\" g remedy \\{wrong}\n,ga (2,0)\n", "wrong first 1\n", "0 errors"},
+      {",i \"LYON\" g remedy \\{wrong}\n,ga (2,0)\n", "unscored first 2\n",
+       "error: its marks of first are not those of"},
+      {",i \"LYON\" g remedy\n,ga (2,0)\n",
+       "& marks.lsn: written by lectern-kit pack from the "
+       "marks in the lessons' sources.\nwrong first 1\n",
+       "error: its marks of first are not"},
+      {",i \"LYON\" g remedy\n,ga (2,0)\n", "wrong first 1\n", "0 errors"},  // by hand
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.quiz) + c.marks);
+    ScratchDir dir;
+    dir.write("config.lsn", config_24_rows());
+    dir.write("first.lesson", c.quiz);
+    dir.write("remedy.lesson", ",g first\n");
+    if (*c.marks != '\0') dir.write("marks.lsn", c.marks);
+    Ran ran = run_kit("check '" + dir.path() + "'");
+    EXPECT_NE(ran.all().find(c.said), std::string::npos) << ran.all();
+  }
 }
 
 }  // namespace
