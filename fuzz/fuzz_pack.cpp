@@ -1,4 +1,5 @@
 // fuzz_pack.cpp: lectern-kit pack and unpack, each followed by the other, must round-trip.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,6 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lectern::Conversion repacked = lectern::pack_lesson(unpacked.output);
     require(repacked.ok() && repacked.output == packed.output, "pack of unpack is the same file",
             input);
+    // The marks pack found, given to unpack, end the same lines again.
+    const lectern::Marks marks{packed.marks};
+    lectern::Conversion marked = lectern::unpack_lesson(packed.output, nullptr, &marks, "");
+    lectern::Conversion remarked = lectern::pack_lesson(marked.output);
+    require(remarked.output == packed.output && remarked.marks.size() == packed.marks.size() &&
+                std::equal(remarked.marks.begin(), remarked.marks.end(), packed.marks.begin(),
+                           [](const lectern::Mark& a, const lectern::Mark& b) {
+                             return a.kind == b.kind && a.line == b.line;
+                           }),
+            "unpack gives the marks back", input);
   } else {
     require(packed.output.empty(), "a refused source writes nothing", input);
   }

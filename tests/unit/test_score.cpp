@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 #include <string>
@@ -335,6 +336,45 @@ TEST(Score, CheckReadsTheMarksOfTheSources) {
     if (*c.marks != '\0') dir.write("marks.lsn", c.marks);
     Ran ran = run_kit("check '" + dir.path() + "'");
     EXPECT_NE(ran.all().find(c.said), std::string::npos) << ran.all();
+  }
+}
+
+// The demos carry their marks in their sources, on the lines they mark: the remedies'
+// answers wrong, the title page's question unscored and its N a way out (the build's pack
+// writes marks.lsn from them, and its check --strict refuses a marks.lsn that differs).
+TEST(Score, TheDemosMarkTheirRemediesTheirTitleAndItsWayOut) {
+  const struct {
+    const char* dir;
+    std::vector<std::string> want;  // "KIND LESSON", then what the marked line holds
+  } demos[] = {
+      {"courses",
+       {"way-out first ,i \"N\"", "unscored first ,ga", "wrong capitals ,i \"LYON\"",
+        "wrong capitals ,i \"KYOTO\""}},
+      {"courses/demo-fr",
+       {"way-out first ,i \"N\"", "unscored first ,ga", "wrong capitales ,i \"RIO\""}},
+  };
+  for (const auto& demo : demos) {
+    SCOPED_TRACE(demo.dir);
+    Course course;
+    std::string error;
+    ASSERT_TRUE(load_course_dir(std::string(LECTERN_SOURCE_DIR) + "/" + demo.dir, course, error))
+        << error;
+    std::vector<std::string> found;
+    for (const Lesson& lesson : course.lessons) {
+      for (const Mark& m : lesson.lines.marks()) {
+        std::string text;
+        for (size_t i = 0; i < lesson.lines.size(); i++) {
+          if (lesson.lines[i].line == m.line) text = lesson.lines[i].text;
+        }
+        found.push_back(std::string(mark_kind_name(m.kind)) + " " + lesson.name + " " + text);
+      }
+    }
+    ASSERT_EQ(found.size(), demo.want.size());
+    for (const std::string& w : demo.want) {
+      EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const std::string& f) {
+        return f.rfind(w, 0) == 0;
+      })) << w;
+    }
   }
 }
 
