@@ -9,6 +9,7 @@
   let asked = 0, matched = 0, first = false;
   let fromStart = false;  // a resumed play's keys before the resume are not here
   let text = null;
+  let platform = null;  // {learner}: a learning platform that names the learner
 
   // `bytes` as the kit escapes text: \n, \\, an extra backslash before each of `also`,
   // printable ASCII as it is and every other byte as \xHH.
@@ -53,7 +54,6 @@
   box.append(label, ' ', save);
 
   function recordText() {
-    const platform = window.lecternPlatform;
     const name = platform && platform.learner ? platform.learner : learner.value;
     return ['lectern play record 1', 'course ' + course.fingerprint,
             'name ' + escaped(utf8(name), ''), 'status ' + text.status,
@@ -91,11 +91,26 @@
       if (!fromStart) return;
       const closing = document.getElementById('closing');
       if (closing && !box.parentNode) closing.appendChild(box);
-      const platform = window.lecternPlatform;
       label.hidden = !!(platform && platform.learner);
       box.hidden = false;
     },
     // The record's text, once a play from the start has ended; else null.
     text() { return text && fromStart ? recordText() : null; },
   };
+
+  // The record hears the play through the page's channel.
+  const record = window.lecternRecord;
+  window.lectern.load({
+    activate(page) {
+      this.heard = [
+        page.on('platform', (found) => { platform = found; }),
+        page.on('start', (start) => record.start(start.resumed)),
+        page.on('key', (code, at) => record.key(code, at)),
+        page.on('asked', () => record.asked()),
+        page.on('judged', (matched) => record.judged(matched)),
+        page.on('outcome', (status, message) => record.outcome(status, message)),
+      ];
+    },
+    dispose() { for (const h of this.heard) h.dispose(); },
+  });
 })();

@@ -246,4 +246,21 @@
   };
   window.addEventListener('pagehide', finish);
   window.addEventListener('beforeunload', finish);
+
+  // The platform hears the play, and the page of the platform, through the page's channel.
+  const platform = window.lecternPlatform;
+  window.lectern.load({
+    activate(page) {
+      this.heard = [
+        page.on('start', (start) => platform.start(start.resumed)),
+        page.on('asked', () => platform.asked()),
+        page.on('judged', (matched) => platform.judged(matched)),
+        page.on('bookmark', (bytes) => platform.bookmark(bytes)),
+        page.on('handover', (gone) => platform.handOver(gone)),
+        page.on('outcome', (status) => platform.outcome(status)),
+      ];
+      page.tell('platform', { ready, learner: platform.learner });
+    },
+    dispose() { for (const h of this.heard) h.dispose(); },
+  });
 })();
