@@ -91,7 +91,7 @@ window.lectern.load((function () {
   }, signal);
 
   // ---- the player's host ----
-  const host = {
+  const live = {
     open(rows, keyQueue) {
       if (keyQueue > 0 && keyQueue !== ring.length) {
         ring = new Uint16Array(keyQueue);
@@ -174,6 +174,16 @@ window.lectern.load((function () {
       if (writes === 0) closing();
     },
   };
+  // A page let go (dispose) ends the play under way as leaving does, and shows nothing more.
+  const ignored = () => {};
+  const gone = {
+    open: ignored, write: ignored, asked: ignored, judged: ignored, key: ignored,
+    lesson: ignored, bookmark: ignored, bookmarkRefused: ignored, outcome: ignored,
+    readByte: () => -1, interrupted: () => true, now,
+    wait(micros, wakeOnInput, wakeUp) { wakeUp(); },
+    data: (which) => live.data(which),
+  };
+  let host = live;
 
   function controls() {
     page.change(page.$('leave'), 'disabled', !playing);
@@ -191,7 +201,7 @@ window.lectern.load((function () {
     closing = null;
     playing = true;
     controls();
-    host.saved = saved ? saved.state : new Uint8Array(0);
+    live.saved = saved ? saved.state : new Uint8Array(0);
     const lesson = saved ? saved.lesson : null;
     // A new widget is as a reset leaves it; resetting it would only lay it out again.
     if (played) term.reset();
@@ -227,6 +237,10 @@ window.lectern.load((function () {
     dispose() {
       for (const h of heard) h.dispose();
       off.abort();
+      if (pending && pending.timer !== null) clearTimeout(pending.timer);
+      host = gone;
+      if (pending) pending.done();
+      playing = false;
       page.waiting = () => null;
     },
   };

@@ -1,6 +1,19 @@
 // page.js: the page's one channel: its parts (each {activate(page), dispose()}) hear and
 // tell the play's events here, and whoever else the page serves hears them through
 // window.lectern.on.
+//
+// The events, and who tells them:
+//   begin              the play, once every part is in: where to begin is for resume.js
+//   start {resumed, lesson}, lesson NAME, asked, judged MATCHED, key CODE AT, bookmark
+//                      BYTES, refused, outcome STATUS MESSAGE (once the last screen is
+//                      drawn): the play, of the player's module
+//   open, drawn        the play: the screen took its rows; the widget drew every write
+//   waits BOOL         the play: the player waits (for a key, a time or both), or runs
+//   typed TEXT         the play: text the player took from the learner
+//   platform {ready, learner}  scorm.js: a learning platform keeps the place
+// and the requests, which the play (or, for 'focus', touch.js) carries out:
+//   type TEXT, leave, play SAVED ({state, lesson} or null), end NEXT (the play under way
+//   ends as leave ends it, then NEXT runs), phase NAME, focus, handover GONE (scorm.js)
 'use strict';
 (function () {
   const listeners = {};
@@ -39,7 +52,7 @@
       set(key, value) { try { localStorage.setItem(key, value); } catch (e) { /* full or refused */ } },
       remove(key) { try { localStorage.removeItem(key); } catch (e) { /* refused */ } },
     },
-    term: null,  // the lesson screen's widget, once the play (lectern.js) has made it
+    term: null,  // the lesson screen's widget, once screen.js has made it
     // Calls `listener` with the arguments of each `event` told from now on (and with those
     // a late listener hears at once); returns {dispose()}, which stops it.
     on(event, listener) {
@@ -116,5 +129,8 @@
     on: page.on,
     // Takes a part of the page in ({activate(page), dispose()}).
     load: page.load,
+    // Lets every part go, the last taken in first: a play under way ends as leaving ends
+    // it, and the page hears and tells nothing more (a page that takes the course away).
+    dispose: page.dispose,
   };
 })();

@@ -12,7 +12,7 @@ window.lectern.load((function () {
   // from the site's own files only) refuses, even empty; it gets inert elements instead,
   // whose text goes into constructed style sheets, which only the site's own scripts make.
   const createElement = document.createElement;
-  document.createElement = function (name, options) {
+  function inertStyle(name, options) {
     if (String(name).toLowerCase() !== 'style') return createElement.call(this, name, options);
     const element = createElement.call(this, 'lectern-style');
     let sheet = null;
@@ -27,14 +27,14 @@ window.lectern.load((function () {
       Object.defineProperty(element, property, { set: put, get() { return ''; } });
     }
     return element;
-  };
+  }
   // Its style attributes (a selection's colours) likewise: the same text through the
   // element's style object, which the policy allows.
   const setAttribute = Element.prototype.setAttribute;
-  Element.prototype.setAttribute = function (name, value) {
+  function styleAttribute(name, value) {
     if (String(name).toLowerCase() === 'style' && this.style) this.style.cssText = String(value);
     else setAttribute.call(this, name, value);
-  };
+  }
 
   // Light or dark as the system is set, both well above 4.5:1.
   const dark = window.matchMedia('(prefers-color-scheme: dark)');
@@ -79,6 +79,8 @@ window.lectern.load((function () {
   return {
     activate(p) {
       page = p;
+      document.createElement = inertStyle;
+      Element.prototype.setAttribute = styleAttribute;
       typed = make(page);
     },
     dispose() {
@@ -86,6 +88,8 @@ window.lectern.load((function () {
       off.abort();
       page.term.dispose();
       page.term = null;
+      document.createElement = createElement;
+      Element.prototype.setAttribute = setAttribute;
     },
   };
 })());
