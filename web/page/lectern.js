@@ -70,25 +70,18 @@ window.lectern.load((function () {
     page.tell('waits', wait !== null);
   }
 
-  // ---- the clock: only time the learner can see counts ----
-  let hiddenAt = document.hidden ? performance.now() : null;
-  let hiddenFor = 0;
-  const now = () => (hiddenAt !== null ? hiddenAt : performance.now()) - hiddenFor;
+  // Only time the learner can see counts (page.clock): a hidden page's timer stands still.
+  const now = () => page.clock.now();
   function arm(wait) {
-    if (wait.deadline !== null && hiddenAt === null) {
+    if (wait.deadline !== null && page.clock.shown()) {
       wait.timer = setTimeout(wait.done, Math.max(0, Math.ceil(wait.deadline - now())));
     }
   }
-  document.addEventListener('visibilitychange', () => {
-    if (document.hidden && hiddenAt === null) {
-      hiddenAt = performance.now();
-      if (pending && pending.timer !== null) clearTimeout(pending.timer);
-    } else if (!document.hidden && hiddenAt !== null) {
-      hiddenFor += performance.now() - hiddenAt;
-      hiddenAt = null;
-      if (pending) arm(pending);
-    }
-  }, signal);
+  function shown(visible) {
+    if (!pending) return;
+    if (visible) arm(pending);
+    else if (pending.timer !== null) clearTimeout(pending.timer);
+  }
 
   // ---- the player's host ----
   const live = {
@@ -227,7 +220,7 @@ window.lectern.load((function () {
       page.waiting = () => (playing && writes === 0 ? waiting : null);
       heard = [
         page.on('type', type), page.on('leave', leave), page.on('play', play), page.on('end', end),
-        page.on('phase', phase),
+        page.on('phase', phase), page.on('shown', shown),
       ];
       page.$('again').addEventListener('click', () => play(null), signal);
       page.$('leave').addEventListener('click', () => { leave(); }, signal);

@@ -10,6 +10,7 @@
 //   open, drawn        the play: the screen took its rows; the widget drew every write
 //   waits BOOL         the play: the player waits (for a key, a time or both), or runs
 //   typed TEXT         the play: text the player took from the learner
+//   shown BOOL         the page: it shows again, or is hidden (its clock stands still)
 //   platform {ready, learner}  scorm.js: a learning platform keeps the place
 // and the requests, which the play (or, for 'focus', touch.js) carries out:
 //   type TEXT, leave, play SAVED ({state, lesson} or null), end NEXT (the play under way
@@ -22,6 +23,8 @@
   const heard = {};
   let ended = null;  // the last play's outcome, {status, message}, once it is shown
   const parts = [];
+  let hiddenAt = document.hidden ? performance.now() : null;
+  let hiddenFor = 0;
 
   const page = {
     $: (id) => document.getElementById(id),
@@ -51,6 +54,12 @@
       get(key) { try { return localStorage.getItem(key); } catch (e) { return null; } },
       set(key, value) { try { localStorage.setItem(key, value); } catch (e) { /* full or refused */ } },
       remove(key) { try { localStorage.removeItem(key); } catch (e) { /* refused */ } },
+    },
+    // The play's clock, in ms of the time the page was shown: a hidden page's time stands
+    // still ('shown' false), and goes on when it shows again ('shown' true).
+    clock: {
+      now: () => (hiddenAt !== null ? hiddenAt : performance.now()) - hiddenFor,
+      shown: () => hiddenAt === null,
     },
     term: null,  // the lesson screen's widget, once screen.js has made it
     // Calls `listener` with the arguments of each `event` told from now on (and with those
@@ -98,6 +107,17 @@
       while (parts.length) parts.pop().dispose();
     },
   };
+
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden && hiddenAt === null) {
+      hiddenAt = performance.now();
+      page.tell('shown', false);
+    } else if (!document.hidden && hiddenAt !== null) {
+      hiddenFor += performance.now() - hiddenAt;
+      hiddenAt = null;
+      page.tell('shown', true);
+    }
+  });
 
   // For automation, authors' tests and a platform's script: the screen as the terminal
   // console shows it, and the play's events.
