@@ -232,6 +232,8 @@ window.lectern.load((function () {
       off.abort();
       if (pending && pending.timer !== null) clearTimeout(pending.timer);
       host = gone;
+      closing = null;
+      then = null;
       if (pending) pending.done();
       playing = false;
       page.waiting = () => null;
