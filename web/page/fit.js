@@ -1,5 +1,6 @@
 // fit.js: the one rule that sizes the lesson screen to the room its window or frame leaves
-// it, on a phone held either way as in a learning platform's narrow frame.
+// it, on a phone held either way as in a learning platform's narrow frame; and the part
+// that fits the screen by it, and gives the screen the whole window.
 'use strict';
 window.lecternFit = (function () {
   const kMaxFont = 40;    // CSS px
