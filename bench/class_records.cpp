@@ -13,7 +13,7 @@
 #include "kit/course/course_block.h"
 #include "kit/course/file_io.h"
 #include "kit/play/headless_play.h"
-#include "kit/play/play_record.h"
+#include "record/play_record.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   for (long k = 0; k < count; k++) {
     lectern::PlayRecord record;
     record.keys = learner_keys(static_cast<unsigned>(k));
-    lectern::ScoreObserver score;
+    lectern::ScoreKeeper score(lectern::course_marks(files));
     lectern::PlayResult played = lectern::play_headless(files, record.keys, &score);
     char name[32];
     std::snprintf(name, sizeof name, "Learner %05ld", k + 1);
@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
     record.name = name;
     record.status = played.status;
     record.message = played.message;
-    record.matched = score.matched;
-    record.asked = score.asked;
+    record.matched = score.right();
+    record.asked = score.asked();
     char file[64];
     std::snprintf(file, sizeof file, "/learner-%05ld.record", k + 1);
     if (!lectern::replace_file(out + file, lectern::play_record_text(record), error)) {

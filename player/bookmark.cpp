@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/charset.h"
+#include "base/checksums.h"
 #include "base/files.h"
 #include "base/text_stream.h"
 
@@ -21,10 +22,9 @@ constexpr size_t kHeaderSize = 5;
 constexpr size_t kChecksumSize = 4;
 static_assert(kBookmarkMaxFields <= 0xFFFF, "the header gives the fields' size in two bytes");
 
+// FNV-1a: it tells damage, not tampering; the checks do that.
 uint32_t checksum(const unsigned char* bytes, size_t n) {
-  uint32_t h = 2166136261u;  // FNV-1a: it tells damage, not tampering; the checks do that
-  for (size_t i = 0; i < n; i++) h = (h ^ bytes[i]) * 16777619u;
-  return h;
+  return fnv1a_32(bytes, n);
 }
 
 // ---- the fields ----

@@ -16,6 +16,7 @@
 #include "base/player_state.h"
 #include "commands/dispatch.h"
 #include "kit/check/check_charset.h"
+#include "kit/check/check_marks.h"
 #include "kit/check/check_rows.h"
 #include "kit/check/check_stored.h"
 #include "kit/check/course_flow.h"
@@ -855,6 +856,7 @@ CheckResult check_course(const Course& course, bool whole_course) {
   check_course_charset(course, result);
   if (whole_course) check_stored_lessons(course, result);
   if (whole_course) check_rows(course, result);
+  if (whole_course) check_marks(course, result);
 
   if (whole_course) {
     int first = course.find_lesson("first");

@@ -32,6 +32,7 @@ struct CheckResult {
   std::vector<CourseEdge> edges;
   int errors = 0;
   int warnings = 0;
+  std::vector<std::string> notes;  // about the course as a whole, neither error nor warning
 };
 
 // The reports of one pass of the walk over a course's lessons, into `result`.

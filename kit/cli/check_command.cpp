@@ -1,19 +1,13 @@
 // check_command.cpp: lectern-kit check and lectern-kit graph.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "kit/check/checker.h"
 #include "kit/check/graph.h"
 #include "kit/cli/subcommands.h"
+#include "kit/course/child_process.h"
 #include "kit/course/course.h"
 #include "kit/course/file_io.h"
 #include "kit/play/key_script.h"
@@ -71,6 +65,11 @@ static int check_work(const KitArgs& parsed, std::ostream& out, std::ostream& er
     for (const CourseDiagnostic& d : result.diagnostics) {
       out << format_course_diagnostic(d) << "\n";
     }
+    // Notes go with the kit's other notes, on standard error: the findings stay one list.
+    for (const std::string& note : result.notes) {
+      err << (course.dir.empty() ? "." : course.dir.substr(0, course.dir.size() - 1))
+          << ": note: " << note << "\n";
+    }
     lessons += static_cast<int>(course.lessons.size());
     errors += result.errors;
     warnings += result.warnings;
@@ -80,95 +79,22 @@ static int check_work(const KitArgs& parsed, std::ostream& out, std::ostream& er
   return errors > 0 || (strict && warnings > 0) ? kKitStatusFailed : kKitStatusOk;
 }
 
-// Runs `dot -Tsvg` on `dot_text` into `svg`: both ends through pipes, by poll, so that
-// neither waits on the other. False with `error` when it cannot be run, stops reading early
-// or fails. A pipe that dot has closed gives an error here, not the signal that would end
-// the kit without a word.
+// Runs `dot -Tsvg` on `dot_text` into `svg`; false with `error` when it cannot be run,
+// stops reading early or fails.
 static bool run_dot(const std::string& dot_text, std::string& svg, std::string& error) {
-  int in[2], out[2];
-  if (pipe2(in, O_CLOEXEC) != 0) {
-    error = std::string("cannot run dot: ") + std::strerror(errno);
+  FilterRun run;
+  if (!run_filter({"dot", "-Tsvg"}, dot_text, run, error)) {
+    error = "cannot run dot: " + error;
     return false;
   }
-  if (pipe2(out, O_CLOEXEC) != 0) {
-    error = std::string("cannot run dot: ") + std::strerror(errno);
-    close(in[0]);
-    close(in[1]);
-    return false;
-  }
-  pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGPIPE, SIG_DFL);
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    execlp("dot", "dot", "-Tsvg", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  if (pid < 0) {
-    error = std::string("cannot run dot: ") + std::strerror(errno);
-    close(in[1]);
-    close(out[0]);
-    return false;
-  }
-  struct sigaction ignore = {};
-  struct sigaction saved = {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &saved);
-  size_t sent = 0;
-  bool taken = true;
-  int to_dot = in[1];
-  // A write never blocks: while dot's end is full, what it writes back is read meanwhile.
-  fcntl(to_dot, F_SETFL, fcntl(to_dot, F_GETFL) | O_NONBLOCK);
-  if (dot_text.empty()) {
-    close(to_dot);
-    to_dot = -1;
-  }
-  char buf[65536];
-  for (bool reading = true; reading || to_dot >= 0;) {
-    pollfd fds[2] = {{reading ? out[0] : -1, POLLIN, 0}, {to_dot, POLLOUT, 0}};
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (to_dot >= 0 && fds[1].revents != 0) {
-      ssize_t n = write(to_dot, dot_text.data() + sent, dot_text.size() - sent);
-      if (n > 0) sent += static_cast<size_t>(n);
-      if ((n < 0 && errno != EINTR && errno != EAGAIN) || sent == dot_text.size()) {
-        taken = sent == dot_text.size();
-        close(to_dot);
-        to_dot = -1;
-      }
-    }
-    if (reading && fds[0].revents != 0) {
-      ssize_t n = read(out[0], buf, sizeof buf);
-      if (n > 0) {
-        svg.append(buf, static_cast<size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        reading = false;
-      }
-    }
-  }
-  if (to_dot >= 0) {
-    taken = sent == dot_text.size();
-    close(to_dot);
-  }
-  close(out[0]);
-  sigaction(SIGPIPE, &saved, nullptr);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  std::string ended = WIFEXITED(status)     ? "status " + std::to_string(WEXITSTATUS(status))
-                      : WIFSIGNALED(status) ? std::string("signal ") + strsignal(WTERMSIG(status))
-                                            : "status " + std::to_string(status);
+  svg = std::move(run.output);
+  const int status = run.status;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
     error = "cannot run dot";
-  } else if (!taken) {
-    error = "dot stopped reading the graph before its end (" + ended + ")";
+  } else if (!run.taken) {
+    error = "dot stopped reading the graph before its end (" + wait_status_words(status) + ")";
   } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    error = "dot failed (" + ended + ")";
+    error = "dot failed (" + wait_status_words(status) + ")";
   } else {
     return true;
   }
@@ -234,10 +160,6 @@ extern const Subcommand kCheckCommand = {
     .run = check_work,
 };
 
-int kit_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kCheckCommand, args, out, err);
-}
-
 extern const Subcommand kGraphCommand = {
     .name = "graph",
     .summary = "draw a course's lessons and switches (Graphviz DOT)",
@@ -246,9 +168,5 @@ extern const Subcommand kGraphCommand = {
     .course_dir = ".",
     .run = graph_work,
 };
-
-int kit_graph(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kGraphCommand, args, out, err);
-}
 
 }  // namespace lectern

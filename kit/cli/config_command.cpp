@@ -14,6 +14,7 @@
 #include "kit/course/course_charset.h"
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
+#include "kit/formats/path_names.h"
 
 namespace lectern {
 
@@ -47,10 +48,10 @@ static bool parse_whole(const std::string& text, int& value) {
   return true;
 }
 
-static int config_new(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
-  int rows = kCommonTerminalRows, calibration = -1;
-  double millis = -1;
-  const std::string file = parsed.value("--out", "config.lsn");
+// The numbers of config new: --rows, and --delay-ms or --calibration (`millis` and
+// `calibration` stay -1 when not given). kKitGoOn, or the usage error's status.
+static int read_config_numbers(const KitArgs& parsed, int& rows, int& calibration, double& millis,
+                               std::ostream& err) {
   for (const auto& [a, v] : parsed.options) {
     bool ok = true;
     std::string wanted;
@@ -76,26 +77,73 @@ static int config_new(const KitArgs& parsed, std::ostream& out, std::ostream& er
   if ((millis < 0) == (calibration < 0)) {
     return usage_error(err, "config", "give one of --delay-ms and --calibration");
   }
-  const bool names_set = parsed.has("--charset"), names_language = parsed.has("--language");
-  std::string charset_text;
-  if (names_set || names_language) {
-    const Charset* set = names_set ? find_charset(parsed.value("--charset").c_str()) : nullptr;
-    if (names_set && set == nullptr) {
-      return usage_error(err, "config",
-                         "--charset needs windows-1252, iso-8859-2, windows-1251 or iso-8859-7, "
-                         "not '" +
-                             parsed.value("--charset") + "'");
-    }
-    charset_text = make_charset_file(set, parsed.value("--language"));
-    const Charset* read_set = nullptr;
-    char language[kLanguageSize];
-    if (parse_charset_file(charset_text.data(), charset_text.size(), read_set, language) !=
-        nullptr) {
-      return usage_error(err, "config",
-                         "--language needs a language tag such as fr or pt-BR, not '" +
-                             parsed.value("--language") + "'");
-    }
+  return kKitGoOn;
+}
+
+// The charset.lsn that --charset and --language name into `text` ("" when neither is
+// given): kKitGoOn, or the usage error's status.
+static int make_charset_text(const KitArgs& parsed, std::string& text, std::ostream& err) {
+  const bool names_set = parsed.has("--charset");
+  if (!names_set && !parsed.has("--language")) return kKitGoOn;
+  const Charset* set = names_set ? find_charset(parsed.value("--charset").c_str()) : nullptr;
+  if (names_set && set == nullptr) {
+    return usage_error(err, "config",
+                       "--charset needs windows-1252, iso-8859-2, windows-1251 or iso-8859-7, "
+                       "not '" +
+                           parsed.value("--charset") + "'");
   }
+  text = make_charset_file(set, parsed.value("--language"));
+  const Charset* read_set = nullptr;
+  char language[kLanguageSize];
+  if (parse_charset_file(text.data(), text.size(), read_set, language) != nullptr) {
+    return usage_error(err, "config",
+                       "--language needs a language tag such as fr or pt-BR, not '" +
+                           parsed.value("--language") + "'");
+  }
+  return kKitGoOn;
+}
+
+// Writes the config.lsn `bytes` as `file`; false after telling `err`. A FILE named with
+// --out is the author's (a link there is replaced); the config.lsn of the current folder
+// is taken as a course's file, refused where a link, a FIFO or a device stands.
+static bool write_config(const std::string& file, bool named, const std::string& bytes,
+                         std::ostream& err) {
+  std::string error;
+  CourseFolder here;
+  bool written =
+      named ? replace_file(file, bytes, error)
+            : here.open(".", error) && here.write_file(file, bytes, Overwrite::kReplace, error);
+  if (!written) err << file << ": error: cannot write: " << error << "\n";
+  return written;
+}
+
+// Writes `text` as the charset.lsn beside `file` and says what it names; false after
+// telling `err`.
+static bool write_charset_beside(const std::string& file, const std::string& text,
+                                 std::ostream& out, std::ostream& err) {
+  const std::string charset_file = dir_part(file) + kCharsetFileName;
+  std::string error;
+  if (!replace_file(charset_file, text, error)) {
+    err << charset_file << ": error: cannot write: " << error << "\n";
+    return false;
+  }
+  CourseCharset named = read_course_charset(charset_file);
+  out << charset_file << ": character set "
+      << (named.set != nullptr ? named.set->name : "none (7-bit ASCII)") << ", language "
+      << (named.language.empty() ? "not named" : named.language) << "\n";
+  return true;
+}
+
+// config new: the numbers and the set read, the file made, written and told, and the
+// charset.lsn beside it.
+static int config_new(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
+  int rows = kCommonTerminalRows, calibration = -1;
+  double millis = -1;
+  std::string charset_text;
+  if (int usage = read_config_numbers(parsed, rows, calibration, millis, err); usage != kKitGoOn) {
+    return usage;
+  }
+  if (int usage = make_charset_text(parsed, charset_text, err); usage != kKitGoOn) return usage;
   std::string reason;
   int word = calibration >= 0 ? calibration : calibration_for_millis(millis, reason);
   std::string bytes;
@@ -104,31 +152,13 @@ static int config_new(const KitArgs& parsed, std::ostream& out, std::ostream& er
     err << "lectern-kit config: error: " << reason << "\n";
     return kKitStatusFailed;
   }
-  // A FILE named with --out is the author's (a link there is replaced); the config.lsn of
-  // the current folder is taken as a course's file, refused where a link, a FIFO or a
-  // device stands.
-  std::string error;
-  CourseFolder here;
-  bool written = parsed.has("--out") ? replace_file(file, bytes, error)
-                                     : here.open(".", error) &&
-                                           here.write_file(file, bytes, Overwrite::kReplace, error);
-  if (!written) {
-    err << file << ": error: cannot write: " << error << "\n";
-    return kKitStatusFailed;
-  }
+  const std::string file = parsed.value("--out", "config.lsn");
+  if (!write_config(file, parsed.has("--out"), bytes, err)) return kKitStatusFailed;
   ConfigInfo info = read_config(bytes);
   out << file << ": " << rows << (rows == 1 ? " row" : " rows") << ", calibration " << word
       << ", delay unit " << format_micros(delay_unit_micros(info.delay_unit)) << "\n";
-  if (!charset_text.empty()) {
-    const std::string charset_file = dir_part(file) + kCharsetFileName;
-    if (!replace_file(charset_file, charset_text, error)) {
-      err << charset_file << ": error: cannot write: " << error << "\n";
-      return kKitStatusFailed;
-    }
-    CourseCharset named = read_course_charset(charset_file);
-    out << charset_file << ": character set "
-        << (named.set != nullptr ? named.set->name : "none (7-bit ASCII)") << ", language "
-        << (named.language.empty() ? "not named" : named.language) << "\n";
+  if (!charset_text.empty() && !write_charset_beside(file, charset_text, out, err)) {
+    return kKitStatusFailed;
   }
   return kKitStatusOk;
 }
@@ -236,9 +266,5 @@ extern const Subcommand kConfigCommand = {
                 {"--language", "a value"}},
     .run = config_work,
 };
-
-int kit_config(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kConfigCommand, args, out, err);
-}
 
 }  // namespace lectern

@@ -212,8 +212,4 @@ extern const Subcommand kCoverCommand = {
     .run = cover_work,
 };
 
-int kit_cover(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kCoverCommand, args, out, err);
-}
-
 }  // namespace lectern

@@ -1,12 +1,12 @@
 // pack_command.cpp: lectern-kit pack and unpack, file by file.
-#include <algorithm>
 #include <cerrno>
 
 #include "kit/cli/subcommands.h"
-#include "kit/course/course_charset.h"
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
+#include "kit/course/lesson_convert.h"
 #include "kit/formats/pack_unpack.h"
+#include "kit/formats/path_names.h"
 #include "kit/play/key_script.h"
 
 namespace lectern {
@@ -27,24 +27,30 @@ static const char kUnpackHelp[] =
     "DIR is never written through; -o FILE replaces a link to a file.\n"
     "Packing the source again gives a lesson that the player reads the same way.\n";
 
-// Shared by pack and unpack: each file converted and written. pack replaces the stored
-// lessons it makes; unpack never replaces a source without --force.
-static int convert_files(const KitArgs& parsed, std::ostream& out, std::ostream& err,
-                         bool packing) {
+// Where pack and unpack write what they make.
+struct Destination {
+  std::string dir;   // -o DIR, with its slash; "" beside each file
+  std::string file;  // unpack -o FILE, or ""
+  bool to_stdout = false;
+  Overwrite overwrite = Overwrite::kReplace;
+};
+
+// The operands' names and the destination's options of pack (`packing`) or unpack into
+// `dest`: kKitGoOn, or the usage error's status.
+static int read_destination(const KitArgs& parsed, bool packing, Destination& dest,
+                            std::ostream& err) {
   const std::string command = packing ? "pack" : "unpack";
   const std::string in_suffix = packing ? ".lesson" : ".x";
-  const std::string out_suffix = packing ? ".x" : ".lesson";
-  std::string out_dir, out_file;
   if (parsed.has("-o")) {
     const std::string o = parsed.value("-o");
     // unpack takes a file name too: whatever is not a directory, nor named as one.
     if (packing || o.empty() || o.back() == '/' || is_directory(o)) {
-      out_dir = o;
+      dest.dir = o;
     } else {
-      out_file = o;
+      dest.file = o;
     }
   }
-  const bool force = parsed.has("--force"), to_stdout = parsed.has("--stdout");
+  dest.to_stdout = parsed.has("--stdout");
   const std::vector<std::string>& files = parsed.operands;
   for (const std::string& file : files) {
     if (!ends_with_no_case(file, in_suffix)) {
@@ -55,77 +61,69 @@ static int convert_files(const KitArgs& parsed, std::ostream& out, std::ostream&
     }
   }
   if (files.empty()) return usage_error(err, command, "no files given");
-  if (to_stdout && (!out_dir.empty() || !out_file.empty())) {
+  if (dest.to_stdout && (!dest.dir.empty() || !dest.file.empty())) {
     return usage_error(err, command, "-o and --stdout do not go together");
   }
-  if ((to_stdout || !out_file.empty()) && files.size() != 1) {
+  if ((dest.to_stdout || !dest.file.empty()) && files.size() != 1) {
     return usage_error(err, command,
-                       to_stdout ? "--stdout takes one NAME.x" : "-o FILE takes one NAME.x");
+                       dest.to_stdout ? "--stdout takes one NAME.x" : "-o FILE takes one NAME.x");
   }
-  if (!out_dir.empty() && out_dir.back() != '/') out_dir += '/';
-  const Overwrite overwrite = packing ? Overwrite::kReplace
-                              : force ? Overwrite::kInPlace
-                                      : Overwrite::kNever;
+  if (!dest.dir.empty() && dest.dir.back() != '/') dest.dir += '/';
+  dest.overwrite = packing                 ? Overwrite::kReplace
+                   : parsed.has("--force") ? Overwrite::kInPlace
+                                           : Overwrite::kNever;
+  return kKitGoOn;
+}
 
+// Writes `output`, made of `file`, where `dest` puts it; false after telling `err`. A file
+// named with -o is the author's; one made beside its source or in -o DIR is written
+// beneath that folder, refused where a link, a FIFO or a device stands.
+static bool write_converted(const std::string& file, bool packing, const Destination& dest,
+                            const std::string& output, std::ostream& err) {
+  const std::string in_suffix = packing ? ".lesson" : ".x";
+  const std::string stem = file.substr(0, file.size() - in_suffix.size());
+  const std::string target = !dest.file.empty()
+                                 ? dest.file
+                                 : (dest.dir.empty() ? dir_part(stem) : dest.dir) +
+                                       base_name(stem) + (packing ? ".x" : ".lesson");
+  CourseFolder folder;
+  std::string error;
+  bool written = !dest.file.empty()
+                     ? write_file(target, output, dest.overwrite, error)
+                     : folder.open(dir_part(target), error) &&
+                           folder.write_file(base_name(target), output, dest.overwrite, error);
+  if (written) return true;
+  if (errno == EEXIST && dest.overwrite == Overwrite::kNever) {
+    err << target
+        << ": error: not replaced: the file exists (--force replaces it; -o FILE or "
+           "--stdout writes the source elsewhere)\n";
+  } else {
+    err << target << ": error: cannot write: " << error << "\n";
+  }
+  return false;
+}
+
+// Shared by pack and unpack: each file converted and written. pack replaces the stored
+// lessons it makes; unpack never replaces a source without --force.
+static int convert_files(const KitArgs& parsed, std::ostream& out, std::ostream& err,
+                         bool packing) {
+  Destination dest;
+  if (int usage = read_destination(parsed, packing, dest, err); usage != kKitGoOn) return usage;
   int status = kKitStatusOk;
   // One file's buffers serve the next, so that each is not allocated (and faulted in) anew.
   std::string data;
   Conversion result;
-  for (const std::string& file : files) {
+  for (const std::string& file : parsed.operands) {
     std::string error;
-    if (!read_whole_file(file, data, error)) {
-      err << file << ": error: cannot read: " << error << "\n";
+    if (!convert_lesson_file(file, packing, data, result, error)) {
+      err << error << "\n";
       status = kKitStatusFailed;
       continue;
-    }
-    // The course's character set is named beside the file, in its own folder.
-    CourseCharset charset = read_course_charset(dir_part(file) + kCharsetFileName);
-    if (!charset.error.empty()) {
-      err << charset.error << "\n";
-      status = kKitStatusFailed;
-      continue;
-    }
-    std::string name = base_name(file);
-    if (charset.set != nullptr &&
-        !std::all_of(name.begin(), name.end(), [](char c) { return c > 0x20 && c < 0x7F; })) {
-      err << shown(file)
-          << ": error: a lesson's name stays ASCII, also in a course with a character set\n";
-      status = kKitStatusFailed;
-      continue;
-    }
-    if (packing) {
-      pack_lesson(data, result, charset.set);
-    } else {
-      unpack_lesson(data, result, charset.set);
     }
     for (const Diagnostic& d : result.diagnostics) err << format_diagnostic(file, d) << "\n";
-    if (!result.ok()) {
-      status = kKitStatusFailed;
-      continue;
-    }
-    if (to_stdout) {
+    if (result.ok() && dest.to_stdout) {
       out << result.output;
-      continue;
-    }
-    std::string stem = file.substr(0, file.size() - in_suffix.size());
-    std::string target = !out_file.empty() ? out_file
-                                           : (out_dir.empty() ? dir_part(stem) : out_dir) +
-                                                 base_name(stem) + out_suffix;
-    // A file named with -o is the author's; one made beside its source or in -o DIR is
-    // written beneath that folder, refused where a link, a FIFO or a device stands.
-    CourseFolder folder;
-    bool written = !out_file.empty()
-                       ? write_file(target, result.output, overwrite, error)
-                       : folder.open(dir_part(target), error) &&
-                             folder.write_file(base_name(target), result.output, overwrite, error);
-    if (!written) {
-      if (errno == EEXIST && overwrite == Overwrite::kNever) {
-        err << target
-            << ": error: not replaced: the file exists (--force replaces it; -o FILE or "
-               "--stdout writes the source elsewhere)\n";
-      } else {
-        err << target << ": error: cannot write: " << error << "\n";
-      }
+    } else if (!result.ok() || !write_converted(file, packing, dest, result.output, err)) {
       status = kKitStatusFailed;
     }
   }
@@ -155,13 +153,5 @@ extern const Subcommand kUnpackCommand = {
     .options = {{"-o", "a directory"}, {"--force"}, {"--stdout"}},
     .run = unpack_work,
 };
-
-int kit_pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kPackCommand, args, out, err);
-}
-
-int kit_unpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kUnpackCommand, args, out, err);
-}
 
 }  // namespace lectern

@@ -14,6 +14,7 @@
 
 #include "kit/cli/course_names.h"
 #include "kit/cli/subcommands.h"
+#include "kit/course/child_process.h"
 #include "kit/course/course.h"
 #include "kit/course/course_folder.h"
 #include "kit/course/source_notes.h"
@@ -143,10 +144,8 @@ static int play_work(const KitArgs& parsed, std::ostream& out, std::ostream& err
   const std::string player = folder + "lectern";
   out.flush();
   std::cout.flush();
-  char* const argv[] = {const_cast<char*>("lectern"), nullptr};
-  execv(player.c_str(), argv);
-  err << "lectern-kit play: cannot start the player " << player << ": " << std::strerror(errno)
-      << "\n";
+  become_program(player, {"lectern"}, error);
+  err << "lectern-kit play: cannot start the player " << player << ": " << error << "\n";
   return kKitStatusFailed;
 }
 
@@ -156,9 +155,5 @@ extern const Subcommand kPlayCommand = {
     .help = kPlayHelp,
     .run = play_work,
 };
-
-int kit_play(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kPlayCommand, args, out, err);
-}
 
 }  // namespace lectern

@@ -14,12 +14,13 @@
 #include "kit/course/course_block.h"
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
+#include "kit/formats/path_names.h"
 #include "kit/play/course_tests.h"
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"
-#include "kit/play/play_record.h"
 #include "kit/play/recording_console.h"
 #include "player/player.h"
+#include "record/play_record.h"
 #include "terminal/terminal_console.h"
 
 namespace lectern {
@@ -101,7 +102,7 @@ static int record_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
   err << "lectern-kit record: " << recorder.key_count() << " keys written to " << keys_file << "\n";
 
   // The replay must end as the play did: with its message and on its screen.
-  ScoreObserver score;
+  ScoreKeeper score(course_marks(files));
   PlayResult replay = play_headless(files, script, &score);
   std::string real_screen = screen_text(terminal->screen());
   int status = played;
@@ -123,11 +124,11 @@ static int record_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
     // The record names the stored lessons, which verify and the page play; sources that
     // stood in for them may end otherwise, and such a record would never verify.
     BlockFiles stored;
-    ScoreObserver stored_score;
     const bool loaded = stored.load(block);
+    ScoreKeeper stored_score(loaded ? course_marks(stored) : Marks{});
     PlayResult on_stored = loaded ? play_headless(stored, script, &stored_score) : PlayResult{};
     if (!loaded || on_stored.status != outcome.status || on_stored.message != outcome.message ||
-        stored_score.matched != score.matched || stored_score.asked != score.asked) {
+        stored_score.right() != score.right() || stored_score.asked() != score.asked()) {
       err << parsed.value("--record")
           << ": error: not written: the stored lessons, which a play record names, end "
              "otherwise than the sources played; lectern-kit pack them first\n";
@@ -137,8 +138,8 @@ static int record_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
     record.name = parsed.value("--name");
     record.status = outcome.status;
     record.message = outcome.message;
-    record.matched = score.matched;
-    record.asked = score.asked;
+    record.matched = score.right();
+    record.asked = score.asked();
     record.keys = script;
     if (!replace_file(parsed.value("--record"), play_record_text(record), error)) {
       err << parsed.value("--record") << ": error: cannot write: " << error << "\n";

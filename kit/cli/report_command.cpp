@@ -12,6 +12,7 @@
 #include "kit/cli/subcommands.h"
 #include "kit/course/file_io.h"
 #include "kit/formats/text_forms.h"
+#include "kit/play/record_file.h"
 #include "kit/report/class_numbers.h"
 #include "kit/report/report_page.h"
 #include "kit/report/report_tables.h"
@@ -75,15 +76,11 @@ static int report_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
   const size_t total = parsed.operands.size();
   size_t done = 0;
   for (const std::string& file : parsed.operands) {
-    std::string text, error;
-    struct stat st;
-    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kMaxRecordBytes) {
-      report.add_unread(shown(file), "larger than " + std::to_string(kMaxRecordBytes >> 20) +
-                                         " MiB, the most a play record holds");
-    } else if (read_whole_file(file, text, error)) {
+    std::string text, problem;
+    if (read_record_text(file, text, problem)) {
       report.add_record(shown(file), text);
     } else {
-      report.add_unread(shown(file), "cannot read: " + error);
+      report.add_unread(shown(file), problem);
     }
     if (progress && (++done % 100 == 0 || done == total)) {
       err << "\rreport: " << done << " of " << total << " records replayed" << std::flush;

@@ -17,6 +17,7 @@
 #include "kit/course/source_notes.h"
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"
+#include "kit/play/key_script_file.h"
 #include "kit/play/observers.h"
 #include "player/player.h"
 #include "screen/memory_console.h"
@@ -44,116 +45,96 @@ static const char kRunHelp[] =
     "than its stored lesson, which lectern-kit pack stores (lectern-kit play plays it).\n";
 static_assert(kDefaultLineBudget == 1000000, "the help gives the default line budget");
 
-// lectern-kit run, on its arguments read.
-static int run_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
-  const std::string& dir = parsed.course_dir;
-  const std::string keys_file = parsed.value("--keys"), screen_file = parsed.value("--screen");
-  const bool trace = parsed.has("--trace");
-  long long max_lines = kDefaultLineBudget;
-  if (parsed.has("--max-lines")) {
-    const std::string v = parsed.value("--max-lines");
-    char* end = nullptr;
-    errno = 0;
-    max_lines = std::strtoll(v.c_str(), &end, 10);
-    if (v.empty() || *end != '\0' || max_lines < 1 || errno == ERANGE) {
-      return usage_error(
-          err, "run",
-          "--max-lines needs a whole number from 1 to 9223372036854775807, not '" + v + "'");
-    }
+// The budget of lesson lines that --max-lines gives (the default without it) into
+// `max_lines`: kKitGoOn, or the usage error's status.
+static int read_line_budget(const KitArgs& parsed, long long& max_lines, std::ostream& err) {
+  max_lines = kDefaultLineBudget;
+  if (!parsed.has("--max-lines")) return kKitGoOn;
+  const std::string v = parsed.value("--max-lines");
+  char* end = nullptr;
+  errno = 0;
+  max_lines = std::strtoll(v.c_str(), &end, 10);
+  if (v.empty() || *end != '\0' || max_lines < 1 || errno == ERANGE) {
+    return usage_error(
+        err, "run",
+        "--max-lines needs a whole number from 1 to 9223372036854775807, not '" + v + "'");
   }
+  return kKitGoOn;
+}
 
-  // The script is read through before anything runs, so that a malformed one runs nothing.
-  // A file is then read again as the player asks for its keys, so that none of them is
-  // kept; one that cannot be read twice (a pipe) is kept whole in memory instead.
-  std::string script;
-  int keys_fd = -1;
-  bool rereadable = false;
-  if (!keys_file.empty()) {
-    std::string error;
-    keys_fd = open_for_reading(keys_file, error, true);
-    struct stat st;
-    rereadable = keys_fd >= 0 && fstat(keys_fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (keys_fd >= 0 && !rereadable && !read_rest(keys_fd, script, error)) {
-      close(keys_fd);
-      keys_fd = -1;
-    }
-    if (keys_fd < 0) {
-      err << keys_file << ": error: cannot read: " << error << "\n";
-      return kKitStatusFailed;
-    }
-    auto check = rereadable ? std::make_unique<KeyScriptReader>(keys_fd)
-                            : std::make_unique<KeyScriptReader>(script);
-    for (ScriptedKey k; check->next(k);) {
-    }
-    if (!check->read_error().empty()) {
-      error = check->read_error();
-    } else if (check->failed()) {
-      err << format_diagnostic(keys_file, check->fault()) << "\n";
-      close(keys_fd);
-      return kKitStatusFailed;
-    } else if (rereadable && lseek(keys_fd, 0, SEEK_SET) != 0) {
-      error = std::strerror(errno);
-    }
-    if (!error.empty()) {
-      err << keys_file << ": error: cannot read: " << error << "\n";
-      close(keys_fd);
-      return kKitStatusFailed;
-    }
-  }
-  // The player's files are opened beneath the folder, following no link, as test opens them.
-  CourseFolder folder;
-  std::string folder_error;
-  if (!folder.open(dir, folder_error)) {
-    if (keys_fd >= 0) close(keys_fd);
-    err << dir << ": error: cannot open the course directory\n";
-    return kKitStatusFailed;
-  }
+// Gives `console` the keys of `keys`, when a script is open, through `reader`.
+static void type_keys(const KeyScriptFile& keys, MemoryConsole& console,
+                      std::unique_ptr<KeyScriptReader>& reader) {
+  if (!keys.is_open()) return;
+  reader = keys.reader();
+  console.set_key_source([r = reader.get()](MemoryConsole::Key& key) {
+    ScriptedKey k;
+    if (!r->next(k)) return false;  // a script changed since its check ends there
+    key = {k.code, k.at};
+    return true;
+  });
+}
 
-  auto ps = std::make_unique<PlayerState>();
-  auto console = std::make_unique<MemoryConsole>();
-  std::unique_ptr<KeyScriptReader> keys;
-  if (keys_fd >= 0) {
-    keys = rereadable ? std::make_unique<KeyScriptReader>(keys_fd)
-                      : std::make_unique<KeyScriptReader>(script);
-    console->set_key_source([reader = keys.get()](MemoryConsole::Key& key) {
-      ScriptedKey k;
-      if (!reader->next(k)) return false;  // a script changed since its check ends there
-      key = {k.code, k.at};
-      return true;
-    });
-  }
-  FolderFiles files(folder);
-  ps->console = console.get();
-  ps->files = &files;
-  ps->line_budget = max_lines;
-  TraceObserver tracer(err, &ps->charset);
-  if (trace) ps->observer = &tracer;
-  FatalError outcome = run_player(*ps);
-  if (keys_fd >= 0) close(keys_fd);
+// Writes the final screen of `console` into `screen_file` when one is named: the status.
+static int write_screen(const std::string& screen_file, const MemoryConsole& console,
+                        std::ostream& err) {
+  if (screen_file.empty()) return kKitStatusOk;
+  std::string error;
+  if (replace_file(screen_file, screen_text(console.screen()), error)) return kKitStatusOk;
+  err << screen_file << ": error: cannot write: " << error << "\n";
+  return kKitStatusFailed;
+}
 
-  int status = kKitStatusOk;
-  if (!screen_file.empty()) {
-    std::string text = screen_text(console->screen());
-    std::string error;
-    if (!replace_file(screen_file, text, error)) {
-      err << screen_file << ": error: cannot write: " << error << "\n";
-      status = kKitStatusFailed;
-    }
-  }
-  // The player's message goes out on standard output exactly as the player writes it.
+// Tells how the play ended, as the player does (its message on standard output exactly
+// as it writes it), and of each source newer than the stored lesson played: the status.
+static int tell_outcome(const PlayerState& ps, FatalError outcome, const CourseFolder& folder,
+                        const std::string& dir, std::ostream& out, std::ostream& err) {
   out.flush();
   std::cout.flush();
-  write_configuration_note(*ps, "lectern-kit");
+  write_configuration_note(ps, "lectern-kit");
   int played = write_outcome(outcome, "lectern-kit");
-  write_fault_place(*ps, outcome);
+  write_fault_place(ps, outcome);
   write_pack_note(outcome, folder.fd(), "lectern-kit");
-  // The stored lessons were played, as the player plays them: a newer source is told of.
   for (const std::string& source : sources_newer_than_stored(dir)) {
     std::string stored = source.substr(0, source.rfind('.')) + ".x";
     err << "lectern-kit run: " << shown(stored) << " is older than its source " << shown(source)
         << ", and run plays the stored lesson; lectern-kit pack " << shown(source)
         << " stores it\n";
   }
+  return played;
+}
+
+// lectern-kit run, on its arguments read: the budget, the keys checked through, the play
+// on the in-memory screen of the folder's files (opened beneath it, following no link, as
+// test opens them), the screen written, the outcome told.
+static int run_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
+  long long max_lines = 0;
+  if (int usage = read_line_budget(parsed, max_lines, err); usage != kKitGoOn) return usage;
+  KeyScriptFile keys;
+  std::string error;
+  const std::string keys_file = parsed.value("--keys");
+  if (!keys_file.empty() && !keys.open(keys_file, error)) {
+    err << error << "\n";
+    return kKitStatusFailed;
+  }
+  CourseFolder folder;
+  if (!folder.open(parsed.course_dir, error)) {
+    err << parsed.course_dir << ": error: cannot open the course directory\n";
+    return kKitStatusFailed;
+  }
+  auto ps = std::make_unique<PlayerState>();
+  auto console = std::make_unique<MemoryConsole>();
+  std::unique_ptr<KeyScriptReader> reader;
+  type_keys(keys, *console, reader);
+  FolderFiles files(folder);
+  ps->console = console.get();
+  ps->files = &files;
+  ps->line_budget = max_lines;
+  TraceObserver tracer(err, &ps->charset);
+  if (parsed.has("--trace")) ps->observer = &tracer;
+  FatalError outcome = run_player(*ps);
+  int status = write_screen(parsed.value("--screen"), *console, err);
+  int played = tell_outcome(*ps, outcome, folder, parsed.course_dir, out, err);
   return status != kKitStatusOk ? status : played;
 }
 
@@ -168,9 +149,5 @@ extern const Subcommand kRunCommand = {
     .course_dir = ".",
     .run = run_work,
 };
-
-int kit_run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kRunCommand, args, out, err);
-}
 
 }  // namespace lectern

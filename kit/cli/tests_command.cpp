@@ -100,8 +100,4 @@ extern const Subcommand kTestCommand = {
     .run = test_work,
 };
 
-int kit_tests(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kTestCommand, args, out, err);
-}
-
 }  // namespace lectern

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iomanip>
 #include <map>
 #include <sstream>
@@ -15,14 +16,16 @@
 #include "kit/course/course.h"
 #include "kit/course/course_block.h"
 #include "kit/course/file_io.h"
+#include "kit/formats/csv_field.h"
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"
-#include "kit/play/play_record.h"
+#include "kit/play/record_file.h"
+#include "record/play_record.h"
 
 namespace lectern {
 
 static const char kVerifyHelp[] =
-    "Usage: lectern-kit verify RECORD... [--course DIR] [--csv]\n"
+    "Usage: lectern-kit verify RECORD... [--course DIR] [--csv] [--mastery N]\n"
     "Replays each play record (\"Save my record\" on the course's page, or record --record)\n"
     "headless in virtual time on the stored lessons of the course in DIR (default the current\n"
     "directory), as the page plays them, never a source beside them, and says whether its\n"
@@ -30,85 +33,20 @@ static const char kVerifyHelp[] =
     "A record of another version of the course, a changed outcome and a damaged file are\n"
     "named as such (status 1 when any record fails); records of the batch whose keys are\n"
     "the same are pointed out. Verify proves that these keys reach this outcome on this\n"
-    "course; it cannot tell who typed them.\n"
+    "course; it cannot tell who typed them. A last line sums the batch up.\n"
+    "A record saved before the author's marks (version 1) is judged by the rule it was\n"
+    "scored by, and said to be.\n"
     "  --course DIR  the course the records were played on\n"
-    "  --csv         a table on standard output instead (file, name, completed, score,\n"
-    "                time played); failures are told on standard error either way\n";
+    "  --csv         a table on standard output instead (file, name, verified, problem,\n"
+    "                completed, left at, score, passed, same keys as, play time in\n"
+    "                seconds); failures are told on standard error either way\n"
+    "  --mastery N   the score in per cent that passes (0 to 100), for the passed column\n"
+    "                and the summary\n";
 
 namespace {
 
 std::string percent(long matched, long asked) {
   return std::to_string(asked == 0 ? 100 : (matched * 200 + asked) / (2 * asked));
-}
-
-// `s` with a formula's first character (= + - @, tab, CR) made text by an apostrophe at
-// the start of every piece that a split on a comma, a semicolon or a tab can make of it:
-// a spreadsheet in a French or German locale splits on semicolons, where quoting does not
-// hold a cell together. A piece that opens with quotes is looked at past them, as a reader
-// drops them.
-std::string neutralised_formulas(const std::string& s) {
-  static constexpr std::string_view kFormulaStart = "=+-@\t\r", kSplits = ",;\t";
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); i++) {
-    if (i == 0 || kSplits.find(s[i - 1]) != std::string_view::npos) {
-      size_t first = s.find_first_not_of('"', i);
-      if (first != std::string::npos && kFormulaStart.find(s[first]) != std::string_view::npos) {
-        out += '\'';
-      }
-    }
-    out += s[i];
-  }
-  return out;
-}
-
-// A field as a spreadsheet reads it back: quoted when it holds a comma, a quote or a line
-// end, and no piece of it beginning as a formula does (a learner may name themselves
-// "=HYPERLINK(...)" or "Dupont;=1+2"), so that the teacher's spreadsheet shows it as text
-// and runs nothing.
-std::string csv_field(const std::string& s) {
-  std::string text = neutralised_formulas(s);
-  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
-
-// Reads the play record `file` into `record`: false with `problem`. A record over
-// kMaxRecordBytes is refused before it is read. A record that a transfer changed only in
-// its line ends or its start (record_as_written) is read as it was written; any other
-// damage is told as the record itself has it.
-bool read_record_file(const std::string& file, PlayRecord& record, std::string& problem) {
-  std::string text, error;
-  struct stat st;
-  if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kMaxRecordBytes) {
-    problem = "larger than " + std::to_string(kMaxRecordBytes >> 20) +
-              " MiB, the most a play record holds";
-    return false;
-  }
-  int fd = open_for_reading(file, error);
-  bool read = fd >= 0 && read_rest(fd, text, error);
-  if (fd >= 0) close(fd);
-  if (!read) {
-    problem = "cannot read: " + error;
-    return false;
-  }
-  if (read_play_record(text, record, problem)) return true;
-  {
-    std::string as_written = record_as_written(text);
-    if (as_written == text) {
-      problem.insert(0, "damaged: ");
-      return false;
-    }
-    text.swap(as_written);  // the text as received goes here, so that two copies at most are held
-  }
-  std::string ignored;
-  if (read_play_record(text, record, ignored)) {
-    problem.clear();
-    return true;
-  }
-  problem.insert(0, "damaged: ");
-  return false;
 }
 
 // Whether `script` is a well-formed key script, with the time its last key arrives (0 for
@@ -143,13 +81,31 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
   }
   const std::string fingerprint = block_fingerprint(block);
 
-  if (csv) out << "file,name,completed,score,time played\n";
+  long mastery = -1;
+  if (parsed.has("--mastery")) {
+    const std::string given = parsed.value("--mastery");
+    char* stop = nullptr;
+    mastery = std::strtol(given.c_str(), &stop, 10);
+    if (given.empty() || *stop != '\0' || mastery < 0 || mastery > 100) {
+      return usage_error(err, "verify", "--mastery takes a whole per cent from 0 to 100");
+    }
+  }
+  const Marks marks = course_marks(files);
+
+  // One row a record, written once the batch is read: the same-keys column needs them all.
+  struct Row {
+    std::string file, name, problem, completed, left_at, score, passed, played, keys;
+    bool verified = false;
+  };
+  std::vector<Row> rows;
   int status = kKitStatusOk;
   // Records with the same keys, by a digest of their keys: a batch keeps no keys but those
   // of the record it replays.
-  std::map<std::string, std::vector<std::string>> by_keys;
+  std::map<std::string, std::vector<size_t>> by_keys;
   for (const std::string& file : parsed.operands) {
-    const std::string name = shown(file);
+    Row row;
+    row.file = shown(file);
+    const std::string& name = row.file;
     PlayRecord record;
     int64_t last_key_at = 0;
     std::string problem;
@@ -163,14 +119,19 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
     }
     if (!problem.empty()) {
       err << name << ": error: " << problem << "\n";
-      if (csv) out << csv_field(name) << ",,,,\n";
+      row.problem = problem;
+      rows.push_back(row);
       status = kKitStatusFailed;
       continue;
     }
-    ScoreObserver watch;
+    row.name = shown_utf8(record.name);
+    // A record is counted by the rule of its version: one saved before the author's marks
+    // keeps the score it was given.
+    ScoreKeeper watch(record.version == 1 ? Marks{} : marks, record_rule(record.version));
     PlayResult replay = play_headless(files, record.keys, &watch);
-    const bool completed = replay.status == 0;
-    const std::string score = percent(watch.matched, watch.asked);
+    const PlayScore reached_score = watch.outcome(replay.status);
+    const std::string score = percent(watch.right(), watch.asked());
+    const bool shows_score = record.version == 1 ? replay.status == 0 : reached_score.has_score;
     std::ostringstream played;
     played << std::fixed << std::setprecision(1) << static_cast<double>(last_key_at) / 1e6;
     std::string claim = "status " + std::to_string(record.status) + ", score " +
@@ -178,38 +139,95 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
                         std::to_string(record.matched) + " of " + std::to_string(record.asked) +
                         ")";
     std::string reached = "status " + std::to_string(replay.status) + ", score " + score + " (" +
-                          std::to_string(watch.matched) + " of " + std::to_string(watch.asked) +
+                          std::to_string(watch.right()) + " of " + std::to_string(watch.asked()) +
                           ")";
-    bool same = replay.status == record.status && replay.message == record.message &&
-                watch.matched == record.matched && watch.asked == record.asked;
+    // An unfinished record (the page's "Save my unfinished record") was left where its keys
+    // end: its replay runs out of keys there.
+    const bool left_here = record.status == kStatusInterrupted &&
+                           record.message == "\ninterrupted\n" && replay.status == kStatusKeysOut;
+    bool same =
+        (left_here || (replay.status == record.status && replay.message == record.message)) &&
+        watch.right() == record.matched && watch.asked() == record.asked;
+    // Where a play left before its end stood (an unfinished record is the class's funnel).
+    std::string left_at;
+    if (replay.status != 0) left_at = watch.lesson();
+    if (left_here) replay.message = record.message;
     if (!same) {
       if (replay.message != record.message) {
         claim += ", message " + escaped_text(record.message);
         reached += ", message " + escaped_text(replay.message);
       }
-      err << name << ": error: changed outcome: it claims " << claim << "; its keys reach "
-          << reached << "\n";
+      row.problem = "changed outcome: it claims " + claim;
+      row.problem += "; its keys reach ";
+      row.problem += reached;
+      err << name << ": error: " << row.problem << "\n";
       status = kKitStatusFailed;
-    } else if (!csv) {
-      // A record without a name (record --record without --name) shows none, not an empty one.
-      out << name << ": " << (record.name.empty() ? "" : shown_utf8(record.name) + ": ")
-          << "reaches its outcome: " << (completed ? "completed" : "not completed") << ", score "
-          << score << " (" << watch.matched << " of " << watch.asked << "), " << played.str()
-          << " s played\n";
+    } else {
+      row.verified = true;
+      row.completed = reached_score.completed ? "yes" : "no";
+      row.left_at = left_at;
+      row.score = shows_score ? score : "";
+      if (mastery >= 0 && shows_score) {
+        row.passed = watch.right() * 100 >= mastery * watch.asked() ? "yes" : "no";
+      } else if (mastery >= 0) {
+        row.passed = "no";
+      }
+      row.played = played.str();
+      if (!csv) {
+        // A record without a name (record --record without --name) shows none, not an
+        // empty one.
+        out << name << ": " << (record.name.empty() ? "" : row.name + ": ")
+            << "reaches its outcome: "
+            << (reached_score.completed ? "completed"
+                : replay.status == 0    ? "ended by a way out, not completed"
+                : left_at.empty()       ? "unfinished"
+                                        : "unfinished, left at lesson " + left_at);
+        if (shows_score) {
+          out << ", score " << score << " (" << watch.right() << " of " << watch.asked() << ")";
+        }
+        if (!row.passed.empty()) out << (row.passed == "yes" ? ", passed" : ", not passed");
+        out << ", " << row.played << " s played";
+        if (record.version == 1) out << " (a version-1 record, scored by the rule before marks)";
+        out << "\n";
+      }
     }
-    if (csv) {
-      out << csv_field(name) << "," << csv_field(shown_utf8(record.name)) << ","
-          << (same ? (completed ? "yes" : "no") : "") << "," << (same ? score : "") << ","
-          << (same ? played.str() : "") << "\n";
-    }
-    by_keys[block_fingerprint(record.keys)].push_back(name);
+    by_keys[block_fingerprint(record.keys)].push_back(rows.size());
+    rows.push_back(row);
   }
-  for (const auto& [keys, names] : by_keys) {
-    if (names.size() < 2) continue;
-    err << names[0] << ": note: the same keys as";
-    for (size_t i = 1; i < names.size(); i++) err << (i > 1 ? ", " : " ") << names[i];
+  long same_pairs = 0;
+  for (const auto& [keys, at] : by_keys) {
+    if (at.size() < 2) continue;
+    same_pairs += static_cast<long>(at.size() - 1);
+    err << rows[at[0]].file << ": note: the same keys as";
+    for (size_t i = 1; i < at.size(); i++) err << (i > 1 ? ", " : " ") << rows[at[i]].file;
     err << "\n";
+    for (size_t k : at) {
+      for (size_t other : at) {
+        if (other == k) continue;
+        rows[k].keys += (rows[k].keys.empty() ? "" : " ") + rows[other].file;
+      }
+    }
   }
+  long verified = 0, passed = 0;
+  for (const Row& r : rows) {
+    verified += r.verified ? 1 : 0;
+    passed += r.passed == "yes" ? 1 : 0;
+  }
+  if (csv) {
+    out << "file,name,verified,problem,completed,left at,score,passed,same keys as,"
+           "play time (s)\n";
+    for (const Row& r : rows) {
+      out << csv_field(r.file) << "," << csv_field(r.name) << "," << (r.verified ? "yes" : "no")
+          << "," << csv_field(r.problem) << "," << r.completed << "," << csv_field(r.left_at) << ","
+          << r.score << "," << r.passed << "," << csv_field(r.keys) << "," << r.played << "\n";
+    }
+  }
+  // The batch in one line, on standard error beside a table, so that the table stays one.
+  std::ostream& sum = csv ? err : out;
+  const long failed = static_cast<long>(rows.size()) - verified;
+  sum << verified << " verified, " << failed << " failed";
+  if (mastery >= 0) sum << ", " << passed << " passed at " << mastery << "%";
+  sum << ", " << same_pairs << (same_pairs == 1 ? " pair" : " pairs") << " with the same keys\n";
   return status;
 }
 
@@ -217,7 +235,7 @@ extern const Subcommand kVerifyCommand = {
     .name = "verify",
     .summary = "replay learners' play records and check their outcomes",
     .help = kVerifyHelp,
-    .options = {{"--course", "a folder"}, {"--csv"}},
+    .options = {{"--course", "a folder"}, {"--csv"}, {"--mastery", "a per cent"}},
     .run = verify_work,
 };
 

@@ -1,16 +1,12 @@
 // watch_command.cpp: lectern-kit watch, the author's loop: pack, check and test on each save.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -23,9 +19,12 @@
 #include "kit/check/checker.h"
 #include "kit/cli/course_names.h"
 #include "kit/cli/subcommands.h"
+#include "kit/course/child_process.h"
 #include "kit/course/course.h"
 #include "kit/course/file_io.h"
+#include "kit/course/folder_watch.h"
 #include "kit/course/source_notes.h"
+#include "kit/formats/path_names.h"
 #include "kit/play/course_tests.h"
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"
@@ -72,102 +71,6 @@ static bool matters(const std::string& name) {
          ends_with_no_case(name, ".keys") || ends_with_no_case(name, ".screen") ||
          ends_with_no_case(name, ".outcome");
 }
-
-// The inotify watches: the course folder and its tests folder, which may come later. The
-// folder itself may go (removed, moved away, replaced by another of its name): it is then
-// lost, and watched again once a folder of its name is there.
-class FolderWatch {
- public:
-  explicit FolderWatch(const std::string& dir) : dir_(dir) {
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) != nullptr) cwd_ = cwd;
-    // By its whole path: "." stays the folder removed for as long as it is the current one.
-    path_ = dir_[0] == '/' || cwd_.empty() ? dir_ : cwd_ + "/" + dir_;
-  }
-  ~FolderWatch() { close_fd(); }
-  FolderWatch(const FolderWatch&) = delete;
-  FolderWatch& operator=(const FolderWatch&) = delete;
-
-  // Watches the folder afresh; false with `error` when it cannot be watched.
-  bool start(std::string& error) {
-    close_fd();
-    lost_ = false;
-    struct stat st;
-    fd_ = inotify_init1(IN_CLOEXEC);
-    if (fd_ < 0 || stat(dir_.c_str(), &st) != 0 ||
-        (dir_wd_ = inotify_add_watch(fd_, dir_.c_str(), kEvents | kSelfEvents)) < 0) {
-      error = std::strerror(errno);
-      return false;
-    }
-    dev_ = st.st_dev;
-    ino_ = st.st_ino;
-    watch_tests();
-    return true;
-  }
-
-  // Waits up to `timeout_ms` (-1 without end) for changes that matter, then for the
-  // burst they came in to end. True when there were any; false on a timeout, a signal or
-  // the folder's loss.
-  bool wait(int timeout_ms) {
-    bool changed = false;
-    for (int wait_ms = timeout_ms;; wait_ms = kWatchSettleMillis) {
-      struct pollfd p = {fd_, POLLIN, 0};
-      if (poll(&p, 1, wait_ms) <= 0) return changed && !lost();
-      changed = read_events() || changed;
-      if (!changed) wait_ms = timeout_ms;
-    }
-  }
-
-  // Whether the folder watched is gone from its name: removed, moved, or another there.
-  bool lost() {
-    struct stat st;
-    lost_ = lost_ || stat(path_.c_str(), &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_;
-    return lost_;
-  }
-
-  // Whether a folder is at the name again, looked for from the folder the watch started
-  // in (which may itself have been the one replaced).
-  bool back() {
-    if (!cwd_.empty() && chdir(cwd_.c_str()) != 0) return false;
-    return is_directory(dir_);
-  }
-
- private:
-  static constexpr uint32_t kEvents =
-      IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_ATTRIB;
-  static constexpr uint32_t kSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF;
-
-  void watch_tests() { inotify_add_watch(fd_, tests_folder(dir_).c_str(), kEvents); }
-
-  void close_fd() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
-  bool read_events() {
-    alignas(struct inotify_event) char buffer[16384];
-    ssize_t n = read(fd_, buffer, sizeof buffer);
-    bool changed = false;
-    for (ssize_t at = 0; n > 0 && at < n;) {
-      const auto* e = reinterpret_cast<const struct inotify_event*>(buffer + at);
-      std::string name = e->len > 0 ? e->name : "";
-      if (name == "tests" && (e->mask & IN_ISDIR) != 0) watch_tests();
-      if (e->wd == dir_wd_ && (e->mask & (kSelfEvents | IN_IGNORED)) != 0) lost_ = true;
-      changed = changed || matters(name) || (e->mask & IN_Q_OVERFLOW) != 0;
-      at += static_cast<ssize_t>(sizeof(struct inotify_event) + e->len);
-    }
-    return changed;
-  }
-
-  std::string dir_;
-  std::string cwd_;  // "" when it could not be told
-  std::string path_;
-  int fd_ = -1;
-  int dir_wd_ = -1;
-  dev_t dev_ = 0;
-  ino_t ino_ = 0;
-  bool lost_ = false;
-};
 
 // What one round found.
 struct Round {
@@ -227,7 +130,7 @@ static void pack_changed(const Course& course, Round& round, const Report& repor
     if (interrupted) return;
     // Its faults are check's to tell, with the rest of the course's.
     std::ostringstream ignored;
-    if (kit_pack({"--", lesson->path}, ignored, ignored) == kKitStatusOk) {
+    if (run_subcommand(kPackCommand, {"--", lesson->path}, ignored, ignored) == kKitStatusOk) {
       round.packed++;
     } else {
       round.pack_failed++;
@@ -356,26 +259,12 @@ class ChildPlay {
 
   void start(std::ostream& err) {
     const std::string kit = own_folder() + "lectern-kit";
-    // The child takes the signals as a play does from its first instruction: none comes
-    // to the watch's handler in it, to be lost at the exec.
-    sigset_t ending, old;
-    sigemptyset(&ending);
-    for (int sig : kEndingSignals) sigaddset(&ending, sig);
-    sigprocmask(SIG_BLOCK, &ending, &old);
-    pid_ = fork();
-    if (pid_ == 0) {
-      for (int sig : kEndingSignals) (void)signal(sig, SIG_DFL);
-      sigprocmask(SIG_SETMASK, &old, nullptr);
-      char* const argv[] = {const_cast<char*>("lectern-kit"), const_cast<char*>("play"),
-                            const_cast<char*>(dir_.c_str()), nullptr};
-      execv(kit.c_str(), argv);
-      _exit(127);  // the parent has said nothing yet; it sees the status
-    }
-    int saved = errno;
-    sigprocmask(SIG_SETMASK, &old, nullptr);
+    // The child takes the signals as a play does from its first instruction.
+    std::string error;
     said_ = false;
-    if (pid_ < 0) {
-      err << "lectern-kit watch: cannot start the play: " << std::strerror(saved) << "\n";
+    const std::vector<int> reset(std::begin(kEndingSignals), std::end(kEndingSignals));
+    if (!child_.start(kit, {"lectern-kit", "play", dir_}, reset, error)) {
+      err << "lectern-kit watch: cannot start the play: " << error << "\n";
     }
   }
 
@@ -384,32 +273,20 @@ class ChildPlay {
   // play has mostly had it from the terminal already, and takes it once. A hang-up ends it
   // in silence, for a new round. True when the last play ended saying "interrupted".
   bool stop(int sig) {
-    if (pid_ <= 0) return said_;
-    kill(pid_, sig);
-    int status = 0;
-    bool ended = false;
-    for (int waited = 0; !ended && waited < kWatchChildEndMillis; waited += 10) {
-      ended = waitpid(pid_, &status, WNOHANG) == pid_;
-      if (!ended) usleep(10000);
-    }
-    if (!ended) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-    }
-    ended_as(status);
+    if (!child_.running()) return said_;
+    ended_as(child_.stop(sig, kWatchChildEndMillis));
     return said_;
   }
 
   // Takes note of a play that ended by itself, or of an interrupt just before the watch's.
   void reap() {
     int status = 0;
-    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) ended_as(status);
+    if (child_.ended(status)) ended_as(status);
   }
 
  private:
   // The play ended with `status`: the terminal as found, and whether it said "interrupted".
   void ended_as(int status) {
-    pid_ = -1;
     terminal_.put_back();
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
     said_ = code == 128 + SIGINT || code == 128 + SIGTERM || code == 128 + SIGQUIT;
@@ -417,7 +294,7 @@ class ChildPlay {
 
   std::string dir_;
   const TerminalKeeper& terminal_;
-  pid_t pid_ = -1;
+  ChildProcess child_;
   bool said_ = false;  // the last play ended saying "interrupted"
 };
 
@@ -459,7 +336,7 @@ static bool wait_for_return(FolderWatch& watch, const std::string& dir, const Re
 static int watch_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
   const std::string& dir = parsed.course_dir;
   const bool play = parsed.has("--play");
-  FolderWatch watch(dir);
+  FolderWatch watch(dir, tests_folder(dir), matters);
   std::string error;
   if (!is_directory(dir) || !watch.start(error)) {
     err << dir << ": error: cannot watch the course directory"
@@ -520,9 +397,5 @@ extern const Subcommand kWatchCommand = {
     .course_dir = ".",
     .run = watch_work,
 };
-
-int kit_watch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kWatchCommand, args, out, err);
-}
 
 }  // namespace lectern

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/checksums.h"
 #include "base/limits.h"
 #include "kit/cli/course_names.h"
 #include "kit/cli/subcommands.h"
@@ -19,6 +20,7 @@
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
 #include "kit/course/source_notes.h"
+#include "kit/formats/path_names.h"
 #include "kit/formats/scorm_package.h"
 #include "kit/formats/text_forms.h"
 #include "kit/formats/zip_writer.h"
@@ -90,22 +92,6 @@ static std::string find_site_files() {
   }
   if (has_site_files(LECTERN_WEB_SITE)) return LECTERN_WEB_SITE;
   return "";
-}
-
-static std::string base64(const std::string& in) {
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((in.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < in.size(); i += 3) {
-    uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(in[i])) << 16;
-    if (i + 1 < in.size()) v |= static_cast<uint32_t>(static_cast<unsigned char>(in[i + 1])) << 8;
-    if (i + 2 < in.size()) v |= static_cast<unsigned char>(in[i + 2]);
-    out += kDigits[v >> 18 & 63];
-    out += kDigits[v >> 12 & 63];
-    out += i + 1 < in.size() ? kDigits[v >> 6 & 63] : '=';
-    out += i + 2 < in.size() ? kDigits[v & 63] : '=';
-  }
-  return out;
 }
 
 static const char kHexDigits[] = "0123456789abcdef";

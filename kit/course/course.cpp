@@ -12,6 +12,7 @@
 #include "kit/course/config_file.h"
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
+#include "kit/formats/path_names.h"
 #include "lessons/lesson_files.h"
 
 namespace lectern {

@@ -11,6 +11,8 @@
 #include "kit/course/course_folder.h"
 #include "kit/formats/text_forms.h"
 #include "lessons/packed_course.h"
+#include "record/fingerprint.h"
+#include "record/score.h"
 
 namespace lectern {
 
@@ -29,7 +31,10 @@ bool pack_course_block(const Course& course, const std::string& course_dir, std:
   for (const std::string& name : course.entries) {
     bool config = course.has_config && course.dir + name == course.config_path;
     bool charset = name == kCharsetFileName && course.charset.present;
-    if (!config && !charset && !is_stored_name(name)) continue;
+    // The author's marks are packed too: the fingerprint covers them, and a course without
+    // any keeps the fingerprint it had before marks were known.
+    bool marks = name == kMarksFileName;
+    if (!config && !charset && !marks && !is_stored_name(name)) continue;
     // A name longer than any lesson name is never opened, as in the directory; the page
     // would take the block for a damaged one.
     if (name.size() >= kNameSize) continue;
@@ -66,14 +71,7 @@ bool pack_course_block(const Course& course, const std::string& course_dir, std:
 }
 
 std::string block_fingerprint(const std::string& block) {
-  static const char kHexDigits[] = "0123456789abcdef";
-  uint64_t fingerprint = 14695981039346656037ull;  // FNV-1a
-  for (char c : block) {
-    fingerprint = (fingerprint ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  }
-  std::string hex;
-  for (int shift = 60; shift >= 0; shift -= 4) hex += kHexDigits[fingerprint >> shift & 15];
-  return hex;
+  return course_fingerprint(block);
 }
 
 bool BlockFiles::load(const std::string& block) {

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kit/formats/path_names.h"
 #include "lessons/lesson_files.h"
 
 namespace lectern {

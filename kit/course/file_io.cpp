@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "base/limits.h"
+#include "kit/formats/path_names.h"
 
 namespace lectern {
 
@@ -79,6 +79,20 @@ bool read_rest(int fd, std::string& data, std::string& error) {
 
 bool read_whole_file(const std::string& path, std::string& data, std::string& error) {
   int fd = open_for_reading(path, error);
+  if (fd < 0) return false;
+  bool ok = read_rest(fd, data, error);
+  close(fd);
+  return ok;
+}
+
+bool read_whole_file_at(int dir_fd, const std::string& name, std::string& data,
+                        std::string& error) {
+  int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  fd = keep_if_readable(fd, error);
   if (fd < 0) return false;
   bool ok = read_rest(fd, data, error);
   close(fd);
@@ -337,24 +351,9 @@ bool replace_file(const std::string& path, const std::string& data, std::string&
   return write_file(path, data, Overwrite::kReplace, error);
 }
 
-std::string base_name(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string dir_part(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 bool is_directory(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool ends_with_no_case(std::string_view name, std::string_view suffix) {
-  return name.size() > suffix.size() &&
-         strncasecmp(name.data() + name.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
 }
 
 }  // namespace lectern

@@ -4,13 +4,16 @@
 #include <sys/types.h>
 
 #include <string>
-#include <string_view>
 
 namespace lectern {
 
 // Reads the whole file at `path` into `data`; on failure returns false and sets `error`
 // to the reason. Only a regular file of at most kMaxInputBytes is read.
 bool read_whole_file(const std::string& path, std::string& data, std::string& error);
+
+// read_whole_file for the file `name` in the folder open as `dir_fd` (AT_FDCWD: the
+// current one), which is not followed when it is a symbolic link.
+bool read_whole_file_at(int dir_fd, const std::string& name, std::string& data, std::string& error);
 
 // Opens `path` for reading: the descriptor, or -1 with `error` set to the reason. Only a
 // regular file of at most kMaxInputBytes is opened, or with `pipe_ok` a pipe as well
@@ -64,14 +67,5 @@ bool replace_file(const std::string& path, const std::string& data, std::string&
 
 // True when `path` names a directory (symbolic links followed).
 bool is_directory(const std::string& path);
-
-// True when `name` is longer than `suffix` and ends with it, without regard to case.
-bool ends_with_no_case(std::string_view name, std::string_view suffix);
-
-// The last component of `path` ("a/b/first.lesson" gives "first.lesson").
-std::string base_name(const std::string& path);
-
-// The directory part of `path` with its slash ("a/b/first.lesson" gives "a/b/"), or "".
-std::string dir_part(const std::string& path);
 
 }  // namespace lectern

@@ -8,26 +8,6 @@
 
 namespace lectern {
 
-std::string escaped_text(std::string_view text, std::string_view also) {
-  std::string out;
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\\' || also.find(ch) != std::string_view::npos) {
-      out += '\\';
-      out += ch;
-    } else if (c >= 32 && c < 127) {
-      out += ch;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 std::string shown(std::string_view text) {
   std::string out(4 * text.size() + 1, '\0');
   out.resize(shown_text(out.data(), out.size(), text.data(), text.size()));

@@ -4,12 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace lectern {
+#include "record/escaped_text.h"
 
-// `text` written as the kit writes text in its own files and traces: a line feed as \n, a
-// backslash as \\, each character of `also` after a backslash, and every other byte that is
-// not printable ASCII as \xHH.
-std::string escaped_text(std::string_view text, std::string_view also = "");
+namespace lectern {
 
 // Lesson text (a lesson name, a token) in the form the player's closing messages show it:
 // a control byte as ^X, a byte from 128 up as \xhh (shown_text).

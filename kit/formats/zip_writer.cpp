@@ -34,23 +34,6 @@ void put_common(std::string& out, const ZipEntry& e, uint32_t crc) {
 
 }  // namespace
 
-uint32_t crc32_of(std::string_view bytes) {
-  static const auto kTable = [] {
-    struct Table {
-      uint32_t t[256];
-    } table{};
-    for (uint32_t n = 0; n < 256; n++) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; k++) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table.t[n] = c;
-    }
-    return table;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  for (char ch : bytes) c = kTable.t[(c ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
 bool zip_fits(const std::vector<ZipEntry>& entries) {
   if (entries.size() >= 0xFFFF) return false;
   uint64_t total = kEndRecord;

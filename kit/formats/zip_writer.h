@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/checksums.h"  // crc32_of, each entry's sum
+
 namespace lectern {
 
 // One file of an archive: its name inside it and its bytes.
@@ -12,9 +14,6 @@ struct ZipEntry {
   std::string name;
   std::string data;
 };
-
-// The CRC-32 (the zip format's, polynomial 0xEDB88320) of `bytes`.
-uint32_t crc32_of(std::string_view bytes);
 
 // The bytes of a zip archive holding `entries` in their order, each stored without
 // compression and dated 1980-01-01 00:00, so that the same files always give the same

@@ -3,11 +3,14 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
 #include "kit/formats/pack_unpack.h"
+#include "kit/formats/path_names.h"
 #include "kit/play/key_script.h"
 #include "player/player.h"
 #include "screen/memory_console.h"
@@ -37,6 +40,14 @@ bool CourseFiles::load(const CourseFolder& folder, std::string& error) {
   charset_ = course_.charset.present
                  ? make_charset_file(course_.charset.set, course_.charset.language)
                  : "";
+  // The author's marks, which the page's block carries beside the stored lessons.
+  marks_.clear();
+  if (std::find(course_.entries.begin(), course_.entries.end(), kMarksFileName) !=
+          course_.entries.end() &&
+      !folder.read_file(kMarksFileName, marks_, error)) {
+    error.insert(0, shown(course_.dir + kMarksFileName) + ": ");
+    return false;
+  }
   std::string data;
   for (const Lesson& lesson : course_.lessons) {
     if (!folder.read_file(lesson.file, data, error)) {
@@ -64,6 +75,8 @@ bool CourseFiles::open(const char* name, TextStream& stream) {
     bytes = &config_;
   } else if (strcasecmp(name, kCharsetFileName) == 0 && course_.charset.present) {
     bytes = &charset_;
+  } else if (strcmp(name, kMarksFileName) == 0 && !marks_.empty()) {
+    bytes = &marks_;
   } else if (is_stored_name(file)) {
     int k = course_.find_lesson(file.substr(0, file.size() - 2));
     if (k >= 0) bytes = &stored_[static_cast<size_t>(k)];

@@ -10,6 +10,7 @@
 #include "base/limits.h"
 #include "base/observer.h"
 #include "kit/course/course.h"
+#include "record/score.h"
 #include "screen/screen_record.h"
 
 namespace lectern {
@@ -32,6 +33,7 @@ class CourseFiles : public LessonFiles {
   Course course_;
   std::string config_;
   std::string charset_;              // charset.lsn as the player reads it, when the course has one
+  std::string marks_;                // marks.lsn, when the course has one
   std::vector<std::string> stored_;  // of each lesson of course_
 };
 

@@ -17,31 +17,16 @@
 #include <memory>
 #include <vector>
 
+#include "base/checksums.h"
 #include "base/shown_text.h"
 #include "kit/course/course_charset.h"
+#include "kit/course/file_io.h"
 #include "lessons/lesson_files.h"
 #include "player/bookmark.h"
 
 namespace lectern {
 
 namespace {
-
-// The whole of the regular file `name` in `dir`; false when it cannot be read.
-bool read_whole(int dir, const char* name, std::string& bytes) {
-  int fd = openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  bytes.clear();
-  char chunk[65536];
-  for (ssize_t got = 1; ok && got > 0;) {
-    got = read(fd, chunk, sizeof chunk);
-    if (got < 0) ok = false;
-    if (got > 0) bytes.append(chunk, static_cast<size_t>(got));
-  }
-  close(fd);
-  return ok;
-}
 
 bool stored_lesson_name(const std::string& name) {
   return name.size() > 2 && name[name.size() - 2] == '.' &&
@@ -134,16 +119,17 @@ std::string course_identity(const std::string& dir) {
     closedir(d);
   }
   std::sort(names.begin(), names.end());
-  uint64_t h = 14695981039346656037ull;  // FNV-1a
+  uint64_t h = kFnv1a64Start;
   auto add = [&h](const std::string& bytes) {
-    for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    h = fnv1a_64(bytes, h);
     // Then the length, so that where one name or file ends and the next begins counts too.
-    for (size_t n = bytes.size(); n > 0; n >>= 8) h = (h ^ (n & 0xFF)) * 1099511628211ull;
-    h = (h ^ 0x100) * 1099511628211ull;
+    for (size_t n = bytes.size(); n > 0; n >>= 8) h = fnv1a_64_step(h, n & 0xFF);
+    h = fnv1a_64_step(h, 0x100);
   };
   std::string bytes;
   for (const std::string& name : names) {
-    if (!read_whole(fd, name.c_str(), bytes)) continue;  // a folder named *.x, say
+    std::string error;
+    if (!read_whole_file_at(fd, name, bytes, error)) continue;  // a folder named *.x, say
     add(name);
     add(bytes);
   }
@@ -193,7 +179,8 @@ bool prepare_bookmark(std::ostream& err, AskKey ask) {
     return play;
   }
   std::string bytes;
-  if (read_whole(AT_FDCWD, path.c_str(), bytes) && !bytes.empty()) {
+  std::string unread;
+  if (read_whole_file_at(AT_FDCWD, path, bytes, unread) && !bytes.empty()) {
     DirectoryFiles files(AT_FDCWD);
     auto ps = std::make_unique<PlayerState>();
     ps->files = &files;

@@ -12,13 +12,15 @@
 #include "base/player_state.h"
 #include "kit/course/file_io.h"
 #include "kit/formats/charset_text.h"
+#include "kit/formats/path_names.h"
 #include "kit/formats/text_forms.h"
 #include "kit/play/key_script.h"
 #include "kit/play/observers.h"
-#include "kit/play/play_record.h"
 #include "kit/report/judge_answer.h"
 #include "lessons/tokens.h"
 #include "player/player.h"
+#include "record/play_record.h"
+#include "record/score.h"
 #include "screen/memory_console.h"
 
 namespace lectern {
@@ -30,6 +32,7 @@ struct ClassReport::Version {
   std::string block;
   BlockFiles files;
   std::string fingerprint;
+  Marks marks;  // the author's, from its block
 };
 
 ClassReport::ClassReport() = default;
@@ -177,11 +180,21 @@ class ReportObserver : public PlaceObserver {
  public:
   // Adds the play to `numbers`; `known` (the class so far) holds the questions whose prompt
   // an earlier play has already taken.
+  // `marks` are the author's, by which a record of `rule` is counted (none for a record
+  // of version 1, counted before marks).
   ReportObserver(ClassNumbers& numbers, const ClassNumbers& known, const PlayerState& ps,
-                 const MemoryConsole& console, TypingConsole& typing)
-      : numbers_(numbers), known_(known), ps_(ps), console_(console), typing_(typing) {}
+                 const MemoryConsole& console, TypingConsole& typing, const Marks& marks,
+                 ScoreRule rule)
+      : score_(marks, rule),
+        numbers_(numbers),
+        known_(known),
+        ps_(ps),
+        console_(console),
+        typing_(typing),
+        marks_(rule == ScoreRule::kVersion1 ? nullptr : &marks) {}
 
   void lesson_entered(const char* file) override {
+    score_.lesson_entered(file);
     tick(console_.now());
     lesson_ = lesson_name(file);
     if (reached_.insert(lesson_).second) {
@@ -191,6 +204,15 @@ class ReportObserver : public PlaceObserver {
       l.rank_count++;
     }
     time_[lesson_];
+  }
+
+  void line_run(const char* file, int32_t line) override {
+    PlaceObserver::line_run(file, line);
+    score_.line_run(file, line);
+  }
+  void entry_stored(int index) override {
+    PlaceObserver::entry_stored(index);
+    score_.entry_stored(index);
   }
 
   void question_asked(bool sequence) override {
@@ -204,7 +226,7 @@ class ReportObserver : public PlaceObserver {
     for (int k = 0; k < ps_.branch_count; k++) {
       bool closed = false;
       if (scan_answer_string(answer, ps_.branch_table[k], &closed) < 0) continue;
-      if (judge_answer({k, origins_[k].file, origins_[k].line}))
+      if (judge_answer({k, origins_[k].file, origins_[k].line}, marks_))
         right_.push_back(charset_to_utf8(answer, ps_.charset));
     }
     if (ps_.branch_count == 0) right_.push_back(charset_to_utf8(ps_.expected_answer, ps_.charset));
@@ -226,7 +248,7 @@ class ReportObserver : public PlaceObserver {
       judged.entry_file = origins_[entry].file;
       judged.entry_line = origins_[entry].line;
     }
-    bool right = judge_answer(judged);
+    bool right = judge_answer(judged, marks_);
     PlayQuestion& q = play_[question_];
     if (!q.answered) {
       q.answered = true;
@@ -289,7 +311,7 @@ class ReportObserver : public PlaceObserver {
     }
   }
 
-  ScoreObserver score_;
+  ScoreKeeper score_;
 
  private:
   ClassNumbers& numbers_;
@@ -298,6 +320,7 @@ class ReportObserver : public PlaceObserver {
   const MemoryConsole& console_;
   TypingConsole& typing_;
   std::string lesson_;
+  const Marks* marks_;  // the author's, or null for the rule before marks
   std::pair<std::string, int32_t> question_;
   std::vector<std::string> right_;  // the answers right at the question's asking, UTF-8
   std::set<std::string> reached_;
@@ -322,6 +345,7 @@ bool ClassReport::add_course(const std::string& dir, std::ostream& err) {
     return false;
   }
   v->fingerprint = block_fingerprint(v->block);
+  v->marks = course_marks(v->files);
   for (const auto& other : versions_) {
     if (other->fingerprint == v->fingerprint) return true;  // the same version twice
   }
@@ -374,7 +398,8 @@ void ClassReport::add_record(const std::string& file, const std::string& text) {
   auto console = std::make_unique<MemoryConsole>();
   ClassNumbers play;  // this play's numbers, added to the class only when it verifies
   TypingConsole typing(*console);
-  ReportObserver watch(play, numbers_, *ps, *console, typing);
+  ReportObserver watch(play, numbers_, *ps, *console, typing, version->marks,
+                       record_rule(record.version));
   KeyScriptReader keys(record.keys);
   int64_t previous_at = 0;
   console->set_key_source([&](MemoryConsole::Key& k) {
@@ -396,9 +421,9 @@ void ClassReport::add_record(const std::string& file, const std::string& text) {
   learner.file = file;
   learner.name = shown_utf8(record.name);
   learner.version = record.fingerprint;
-  learner.completed = outcome.status == 0;
-  learner.matched = watch.score_.matched;
-  learner.asked = watch.score_.asked;
+  learner.completed = watch.score_.outcome(outcome.status).completed;
+  learner.matched = watch.score_.right();
+  learner.asked = watch.score_.asked();
   learner.played = last_at;
   if (outcome.status != record.status || outcome.message != record.message ||
       learner.matched != record.matched || learner.asked != record.asked) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "record/score.h"
+
 namespace lectern {
 
 // An answer as the play judged it: the branch entry it matched (an index of the branch
@@ -15,9 +17,10 @@ struct JudgedAnswer {
   int32_t entry_line = 0;
 };
 
-// Whether `answer` counts as right in the class report. Today's rule, the one the score of
-// a play record counts by: an answer that matched a branch entry or the expected answer is
-// right. Every count of the report that says right or wrong goes through here alone.
-bool judge_answer(const JudgedAnswer& answer);
+// Whether `answer` counts as right in the class report, by the rule the score of a play
+// record counts by: an answer that matched the expected answer, or a branch entry that
+// `marks` (the author's; null for a record of version 1, counted before marks) does not
+// mark wrong. Every count of the report that says right or wrong goes through here alone.
+bool judge_answer(const JudgedAnswer& answer, const Marks* marks = nullptr);
 
 }  // namespace lectern

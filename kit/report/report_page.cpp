@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/checksums.h"
 #include "kit/formats/text_forms.h"
 #include "kit/report/report_tables.h"
 
@@ -516,19 +517,7 @@ std::string sha256_base64(const std::string& data) {
   for (uint32_t x : hash) {
     for (int i = 3; i >= 0; i--) digest += static_cast<char>((x >> (i * 8)) & 0xFF);
   }
-  static const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < digest.size(); i += 3) {
-    uint32_t n = static_cast<uint32_t>(static_cast<unsigned char>(digest[i])) << 16;
-    if (i + 1 < digest.size())
-      n |= static_cast<uint32_t>(static_cast<unsigned char>(digest[i + 1])) << 8;
-    if (i + 2 < digest.size()) n |= static_cast<unsigned char>(digest[i + 2]);
-    out += kB64[(n >> 18) & 63];
-    out += kB64[(n >> 12) & 63];
-    out += i + 1 < digest.size() ? kB64[(n >> 6) & 63] : '=';
-    out += i + 2 < digest.size() ? kB64[n & 63] : '=';
-  }
-  return out;
+  return base64(digest);
 }
 
 }  // namespace lectern

@@ -8,11 +8,6 @@
 
 namespace lectern {
 
-// A CSV field as a spreadsheet reads it back: quoted when it holds a comma, a quote or a
-// line end, and each piece of it that a comma, semicolon or tab can split off and that
-// begins as a formula does led by an apostrophe, so that it shows as text and runs nothing.
-std::string csv_field(const std::string& s);
-
 // The four tables, each a header row and then one row a line:
 //   questions.csv: rank,lesson,line,question,asked,right first,right later,never,no answer
 //   answers.csv:   lesson,line,answer,learners,close to,how close

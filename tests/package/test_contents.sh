@@ -22,6 +22,7 @@ for doc in copyright changelog.Debian.gz README.md README.Debian lesson-language
 done
 demo=usr/share/lectern/courses/demo
 has "$demo/config.lsn"
+has "$demo/marks.lsn"
 for source in "$SOURCE"/courses/*.lesson; do
   name=$(basename "$source" .lesson)
   has "$demo/$name.lesson"
@@ -34,6 +35,7 @@ done
 demo_fr=usr/share/lectern/courses/demo-fr
 has "$demo_fr/config.lsn"
 has "$demo_fr/charset.lsn"
+has "$demo_fr/marks.lsn"
 for source in "$SOURCE"/courses/demo-fr/*.lesson; do
   name=$(basename "$source" .lesson)
   has "$demo_fr/$name.lesson"

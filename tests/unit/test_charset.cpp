@@ -370,7 +370,7 @@ namespace {
 
 std::string check_of(const ScratchDir& dir) {
   std::ostringstream out, err;
-  kit_check({dir.path()}, out, err);
+  run_subcommand(kCheckCommand, {dir.path()}, out, err);
   return dir.relative(out.str() + err.str());
 }
 

@@ -48,7 +48,7 @@ TEST(CommandChecks, EachCommandsCheckFindsTheFaultsItsRunMeets) {
       dir.write("config.lsn", config_25_rows());
       dir.write("first.lesson", text);
       std::ostringstream out, err;
-      kit_check({dir.path()}, out, err);
+      run_subcommand(kCheckCommand, {dir.path()}, out, err);
       std::string found = dir.relative(out.str());
       EXPECT_NE(found.find("first.lesson:1:"), std::string::npos) << found;
       EXPECT_NE(found.find(": error: " + message), std::string::npos)

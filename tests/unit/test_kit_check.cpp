@@ -33,7 +33,7 @@ std::string check_output(const std::map<std::string, std::string>& files, int* s
   for (const auto& [name, text] : files) dir.write(name, text);
   pack_sources_beside(dir, files);
   std::ostringstream out, err;
-  int s = kit_check({dir.path()}, out, err);
+  int s = run_subcommand(kCheckCommand, {dir.path()}, out, err);
   if (status != nullptr) *status = s;
   std::string text = dir.relative(out.str());
   size_t last = text.rfind("checked ");
@@ -170,7 +170,7 @@ TEST(KitCheck, CourseFaults) {
   ScratchDir dir;
   dir.write("second.lesson", ",e\n");
   std::ostringstream out, err;
-  EXPECT_EQ(kit_check({dir.path()}, out, err), 1);
+  EXPECT_EQ(run_subcommand(kCheckCommand, {dir.path()}, out, err), 1);
   EXPECT_EQ(dir.relative(out.str()),
             "config.lsn: error: can't open configuration file; positions are checked against 25 "
             "rows\n" +
@@ -194,14 +194,14 @@ TEST(KitCheck, SummaryAndStatus) {
   dir.write("first.lesson", "Runs off.\n");
   dir.write("b.x", "");
   std::ostringstream out, err;
-  EXPECT_EQ(kit_check({"--strict", dir.path()}, out, err), 1);
+  EXPECT_EQ(run_subcommand(kCheckCommand, {"--strict", dir.path()}, out, err), 1);
   out.str("");
-  EXPECT_EQ(kit_check({dir / "b.x"}, out, err), 0);
+  EXPECT_EQ(run_subcommand(kCheckCommand, {dir / "b.x"}, out, err), 0);
   EXPECT_EQ(dir.relative(out.str()),
             "b.x:1:1: warning: the lesson can run off its end (\"unexpected end of file\"): no "
             "line of it always switches the lesson (g) or ends it (e)\n"
             "checked 1 lesson: 0 errors, 1 warning\n");
-  EXPECT_EQ(kit_check({dir / "notes.txt"}, out, err), 2);
+  EXPECT_EQ(run_subcommand(kCheckCommand, {dir / "notes.txt"}, out, err), 2);
 }
 
 TEST(KitCheck, LooksUpLessonsAsThePlayerDoes) {
@@ -244,7 +244,7 @@ TEST(KitGraph, DrawsLessonsAndSwitches) {
   dir.write("right.lesson", ",e\n");
   dir.write("slow.lesson", ",g first\n");
   std::ostringstream out, err;
-  EXPECT_EQ(kit_graph({dir.path()}, out, err), 0);
+  EXPECT_EQ(run_subcommand(kGraphCommand, {dir.path()}, out, err), 0);
   EXPECT_EQ(out.str(),
             "digraph course {\n"
             "  rankdir=LR;\n"
@@ -561,7 +561,7 @@ TEST(KitCheck, FindsStoredLessonsMissingOrOlderThanTheirSources) {
   struct timespec old_times[2] = {{1000000, 0}, {1000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, (dir / "first.x").c_str(), old_times, 0), 0);
   std::ostringstream out, err;
-  kit_check({dir.path()}, out, err);
+  run_subcommand(kCheckCommand, {dir.path()}, out, err);
   EXPECT_EQ(dir.relative(out.str()),
             "first.lesson: warning: first.x is older than this source, so the player shows the "
             "old text; lectern-kit pack first.lesson makes it again\n"
@@ -572,12 +572,12 @@ TEST(KitCheck, FindsStoredLessonsMissingOrOlderThanTheirSources) {
   dir.write("first.x", pack_lesson(",g next\n").output);
   dir.write("next.x", pack_lesson(",e\n").output);
   std::ostringstream again;
-  kit_check({dir.path()}, again, err);
+  run_subcommand(kCheckCommand, {dir.path()}, again, err);
   EXPECT_EQ(again.str(), "checked 2 lessons: 0 errors, 0 warnings\n");
   unlink((dir / "first.x").c_str());
   unlink((dir / "next.x").c_str());
   std::ostringstream sources;
-  kit_check({dir.path()}, sources, err);
+  run_subcommand(kCheckCommand, {dir.path()}, sources, err);
   EXPECT_EQ(dir.relative(sources.str()),
             "first.lesson: warning: no stored lesson first.x beside it, so the player cannot "
             "open it; lectern-kit pack first.lesson makes it\n"
@@ -587,7 +587,7 @@ TEST(KitCheck, FindsStoredLessonsMissingOrOlderThanTheirSources) {
   // Without config.lsn nor stored lessons, the folder is not one the player plays from.
   unlink((dir / "config.lsn").c_str());
   std::ostringstream no_config;
-  kit_check({dir.path()}, no_config, err);
+  run_subcommand(kCheckCommand, {dir.path()}, no_config, err);
   EXPECT_EQ(no_config.str().find("no stored lesson"), std::string::npos) << no_config.str();
 }
 

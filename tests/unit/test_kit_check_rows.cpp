@@ -66,7 +66,7 @@ TEST(KitCheckRows, WarnsOfRowsTheCourseNeverWrites) {
     dir.write("first.lesson", c.first);
     if (!c.next.empty()) dir.write("next.lesson", c.next);
     std::ostringstream out, err;
-    kit_check({dir.path()}, out, err);
+    run_subcommand(kCheckCommand, {dir.path()}, out, err);
     std::string got = dir.relative(out.str());
     std::string rows_warning;
     size_t at = got.find("config.lsn: warning: the course writes");
@@ -92,11 +92,11 @@ TEST(KitCheckRows, TheDemoCourseAsksFor24Rows) {
       read_whole_file(std::string(LECTERN_SOURCE_DIR) + "/courses/config.lsn", config, error));
   dir.write("config.lsn", config);
   std::ostringstream out, err;
-  EXPECT_EQ(kit_check({dir.path()}, out, err), 0);
+  EXPECT_EQ(run_subcommand(kCheckCommand, {dir.path()}, out, err), 0);
   EXPECT_EQ(out.str(), "checked 8 lessons: 0 errors, 0 warnings\n");
   dir.write("config.lsn", config_rows(25));
   std::ostringstream out25, err25;
-  kit_check({dir.path()}, out25, err25);
+  run_subcommand(kCheckCommand, {dir.path()}, out25, err25);
   EXPECT_NE(dir.relative(out25.str()).find(warning(21, 25)), std::string::npos) << out25.str();
 }
 

@@ -21,7 +21,7 @@ Checked check_first(const std::string& first) {
   dir.write("first.lesson", first);
   pack_sources_beside(dir, {{"first.lesson", first}});
   std::ostringstream out, err;
-  int status = kit_check({dir.path()}, out, err);
+  int status = run_subcommand(kCheckCommand, {dir.path()}, out, err);
   return {status, dir.relative(out.str())};
 }
 
@@ -59,7 +59,7 @@ TEST(KitCheckStored, BranchesThatAskAgainAreFollowedOncePerState) {
   dir.write("config.lsn", config_24_rows());
   dir.write("first.lesson", branches_asking_again(16));
   std::ostringstream out, err;
-  EXPECT_EQ(kit_graph({dir.path()}, out, err), 0);
+  EXPECT_EQ(run_subcommand(kGraphCommand, {dir.path()}, out, err), 0);
   EXPECT_NE(out.str().find("\"first\" [style=bold];"), std::string::npos) << out.str();
 }
 

@@ -56,7 +56,7 @@ TEST(KitConfig, NewWritesWhatThePlayerReadsBack) {
     ScratchDir dir;
     std::ostringstream out, err;
     const std::vector<std::string> args = config_new_args(c.args, dir);
-    ASSERT_EQ(kit_config(args, out, err), 0) << err.str();
+    ASSERT_EQ(run_subcommand(kConfigCommand, args, out, err), 0) << err.str();
     EXPECT_EQ(dir.read("config.lsn"), c.file);
     EXPECT_EQ(dir.relative(out.str()), std::string("config.lsn: ") + c.said + "\n");
     ConfigInfo info = read_config(c.file);
@@ -104,7 +104,7 @@ TEST(KitConfig, RefusesWhatTheFileCannotHold) {
     ScratchDir dir;
     std::ostringstream out, err;
     const std::vector<std::string> args = config_new_args(c.args, dir);
-    EXPECT_EQ(kit_config(args, out, err), c.status);
+    EXPECT_EQ(run_subcommand(kConfigCommand, args, out, err), c.status);
     EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
     EXPECT_FALSE(dir.exists("config.lsn"));
   }
@@ -160,7 +160,7 @@ TEST(KitConfig, ShowReadsOddFilesAsThePlayerDoes) {
     ScratchDir dir;
     dir.write("config.lsn", c.file);
     std::ostringstream out, err;
-    EXPECT_EQ(kit_config({"show", dir / "config.lsn"}, out, err), 0);
+    EXPECT_EQ(run_subcommand(kConfigCommand, {"show", dir / "config.lsn"}, out, err), 0);
     EXPECT_EQ(dir.relative(out.str()), std::string("config.lsn\n") + c.shown);
     std::string warned = dir.relative(err.str());
     if (*c.warned == '\0') {

@@ -14,6 +14,7 @@
 
 #include "kit/course/file_io.h"
 #include "kit/formats/pack_unpack.h"
+#include "kit/formats/path_names.h"
 
 namespace lectern::kit_test {
 

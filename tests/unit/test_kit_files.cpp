@@ -38,7 +38,7 @@ struct Said {
 };
 Said unpack(const ScratchDir& dir, const std::vector<std::string>& args) {
   std::ostringstream out, err;
-  int status = kit_unpack(args, out, err);
+  int status = run_subcommand(kUnpackCommand, args, out, err);
   return {status, out.str(), dir.relative(err.str())};
 }
 
@@ -46,7 +46,7 @@ TEST(KitUnpack, NeverReplacesAFileUnlessForced) {
   ScratchDir dir;
   dir.write("c.lesson", "mine\n,e\n");
   std::ostringstream out, err;
-  ASSERT_EQ(kit_pack({dir / "c.lesson"}, out, err), 0) << err.str();
+  ASSERT_EQ(run_subcommand(kPackCommand, {dir / "c.lesson"}, out, err), 0) << err.str();
   // Edited since, in notation that unpacking would write otherwise.
   const std::string edited = "edited \\x41since\r\n,e\r\n";
   dir.write("c.lesson", edited);
@@ -235,7 +235,7 @@ void hello_course(ScratchDir& dir) {
   dir.write("config.lsn", config_25_rows());
   dir.write("first.lesson", "Hello\n,e\n");
   std::ostringstream out, err;
-  ASSERT_EQ(kit_pack({dir / "first.lesson"}, out, err), 0);
+  ASSERT_EQ(run_subcommand(kPackCommand, {dir / "first.lesson"}, out, err), 0);
   dir.write("keys", "");
 }
 
@@ -247,7 +247,7 @@ TEST(KitOutput, AFailedWriteOfStandardOutputIsReported) {
   std::string many;
   for (int i = 0; i < 3000; i++) many += "Line " + std::to_string(i) + " of many.\n";
   dir.write("many.lesson", many + ",e\n");
-  ASSERT_EQ(kit_pack({dir / "many.lesson"}, out, err), 0);
+  ASSERT_EQ(run_subcommand(kPackCommand, {dir / "many.lesson"}, out, err), 0);
   const std::string d = dir.path();
   const std::string commands[] = {
       "--help",

@@ -47,7 +47,7 @@ TEST(KitMessages, AnUnreadableSourceLeavesItsStoredLessonInItsPlace) {
   dir.write("other.x", pack_lesson(",e\n").output);
   ASSERT_EQ(mkfifo((dir / "first.lesson").c_str(), 0644), 0);  // no regular file
   std::ostringstream out, err;
-  EXPECT_EQ(kit_graph({dir.path()}, out, err), 0);
+  EXPECT_EQ(run_subcommand(kGraphCommand, {dir.path()}, out, err), 0);
   EXPECT_NE(out.str().find("\"first\" -> \"other\";"), std::string::npos) << out.str();
   const std::string stands_in =
       "first.x: warning: the source first.lesson cannot be read (not a regular file); this "
@@ -59,7 +59,7 @@ TEST(KitMessages, AnUnreadableSourceLeavesItsStoredLessonInItsPlace) {
   // With no stored lesson to stand in, graph says the lesson cannot be read.
   unlink((dir / "first.x").c_str());
   std::ostringstream out2, err2;
-  EXPECT_EQ(kit_graph({dir.path()}, out2, err2), 1);
+  EXPECT_EQ(run_subcommand(kGraphCommand, {dir.path()}, out2, err2), 1);
   EXPECT_EQ(dir.relative(err2.str()), "first.lesson: error: cannot read: not a regular file\n");
 }
 
@@ -100,9 +100,10 @@ TEST(KitMessages, LessonTextIsShownNeverObeyed) {
   Ran tested = run_kit("test " + dir.path());
   Ran covered = run_kit("cover " + dir.path());
   std::ostringstream packed;
-  ASSERT_EQ(kit_pack({dir / "first.lesson"}, packed, packed), 0) << packed.str();
+  ASSERT_EQ(run_subcommand(kPackCommand, {dir / "first.lesson"}, packed, packed), 0)
+      << packed.str();
   std::ostringstream graph, err;
-  kit_graph({dir.path()}, graph, err);
+  run_subcommand(kGraphCommand, {dir.path()}, graph, err);
   Ran checked = run_kit("check " + dir.path());
   Ran ran = run_kit("run " + dir.path() + " --trace --keys " + (dir / "keys"));
   const std::string said[] = {graph.str(), checked.out, ran.out, ran.err, tested.out, covered.out};

@@ -11,8 +11,8 @@
 #include "kit/course/course.h"
 #include "kit/course/course_block.h"
 #include "kit/play/headless_play.h"
-#include "kit/play/play_record.h"
 #include "kit/report/class_numbers.h"
+#include "record/play_record.h"
 #include "test_kit_dir.h"
 
 namespace lectern::kit_test {
@@ -49,7 +49,7 @@ void make_course(const ScratchDir& dir, const std::string& sub, const std::strin
     files.push_back(dir / (sub + "/" + lesson[0] + ".lesson"));
   }
   std::ostringstream out, err;
-  ASSERT_EQ(kit_pack(files, out, err), 0) << err.str();
+  ASSERT_EQ(run_subcommand(kPackCommand, files, out, err), 0) << err.str();
   ASSERT_EQ(run_command("rm '" + (dir / sub) + "'/*.lesson").status, 0);
 }
 
@@ -72,15 +72,15 @@ std::string record_of(const std::string& course, const std::string& keys, const 
               pack_course_block(loaded, course, block, err));
   CourseFiles files;
   EXPECT_TRUE(files.load(course, error)) << error;
-  ScoreObserver score;
+  ScoreKeeper score(course_marks(files));
   PlayResult played = play_headless(files, keys, &score);
   PlayRecord record;
   record.fingerprint = block_fingerprint(block);
   record.name = name;
   record.status = played.status;
   record.message = played.message;
-  record.matched = score.matched;
-  record.asked = score.asked;
+  record.matched = score.right();
+  record.asked = score.asked();
   record.keys = keys;
   return play_record_text(record);
 }
@@ -151,13 +151,13 @@ TEST(KitReport, ABatchOfKnownAnswers) {
                 ",yes,33,1,3,8.0,9.0,,first:10\n"
                 "remedy,Cy," +
                 fp +
-                ",yes,100,4,4,4.0,5.0,,\n"
+                ",yes,100,3,3,4.0,5.0,,\n"
                 "near,Dee," +
                 fp +
                 ",yes,0,0,3,200.0,121.0,,first:10\n"
                 "empty,Eve," +
                 fp +
-                ",no,33,1,3,0.0,0.0,third,third:9\n"
+                ",no,67,2,3,0.0,0.0,third,third:9\n"
                 "stop1,'=Fay," +
                 fp +
                 ",no,0,0,1,0.0,0.0,first,\n"
@@ -174,7 +174,7 @@ TEST(KitReport, ABatchOfKnownAnswers) {
   EXPECT_NE(
       page.find(
           "<h1>Class report: v1</h1>\n<p id=\"summary\">11 records, 8 verified, 3 "
-          "failed (1 damaged, 1 another version, 1 cannot read), 4 completed; median score 41, "
+          "failed (1 damaged, 1 another version, 1 cannot read), 4 completed; median score 58, "
           "median time 6.0 s.</p>"),
       std::string::npos)
       << page.substr(0, 3000);

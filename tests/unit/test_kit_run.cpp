@@ -256,9 +256,10 @@ TEST_F(RunCourse, TakesKeysFromAPipeAsFromAFile) {
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     std::ostringstream out, err;
-    int status = kit_run({dir_.path(), "--keys", "/dev/fd/" + std::to_string(p[0]), "--screen",
-                          dir_ / "pipe-screen"},
-                         out, err);
+    int status = run_subcommand(kRunCommand,
+                                {dir_.path(), "--keys", "/dev/fd/" + std::to_string(p[0]),
+                                 "--screen", dir_ / "pipe-screen"},
+                                out, err);
     dup2(saved, 1);
     close(saved);
     close(null);

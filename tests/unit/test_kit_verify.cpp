@@ -9,7 +9,7 @@
 #include "kit/course/course.h"
 #include "kit/course/course_block.h"
 #include "kit/play/headless_play.h"
-#include "kit/play/play_record.h"
+#include "record/play_record.h"
 #include "test_kit_dir.h"
 
 namespace lectern::kit_test {
@@ -19,25 +19,31 @@ const std::string kDemo = std::string(LECTERN_BINARY_DIR) + "/courses/demo";
 
 // The record of a play of the demo with the key script `keys` (a file of courses/tests),
 // as the page or record --record writes it.
-std::string demo_record(const std::string& keys, const std::string& name) {
-  std::string script, error, block;
-  EXPECT_TRUE(
-      read_whole_file(std::string(LECTERN_SOURCE_DIR) + "/courses/tests/" + keys, script, error));
+// A `script` of its own (not a file) is played as far as it goes, as the page's "Save my
+// unfinished record" keeps a play left with Ctrl-C.
+std::string demo_record(const std::string& keys, const std::string& name,
+                        const std::string& own_script = "") {
+  std::string script = own_script, error, block;
+  if (own_script.empty()) {
+    EXPECT_TRUE(
+        read_whole_file(std::string(LECTERN_SOURCE_DIR) + "/courses/tests/" + keys, script, error));
+  }
   Course course;
   std::ostringstream err;
   EXPECT_TRUE(load_course_dir(kDemo, course, error) &&
               pack_course_block(course, kDemo, block, err));
   CourseFiles files;
   EXPECT_TRUE(files.load(kDemo, error)) << error;
-  ScoreObserver score;
+  ScoreKeeper score(course_marks(files));
   PlayResult played = play_headless(files, script, &score);
   PlayRecord record;
   record.fingerprint = block_fingerprint(block);
   record.name = name;
-  record.status = played.status;
-  record.message = played.message;
-  record.matched = score.matched;
-  record.asked = score.asked;
+  const bool left = played.status == kStatusKeysOut && !own_script.empty();
+  record.status = left ? kStatusInterrupted : played.status;
+  record.message = left ? "\ninterrupted\n" : played.message;
+  record.matched = score.right();
+  record.asked = score.asked();
   record.keys = script;
   return play_record_text(record);
 }
@@ -56,17 +62,17 @@ TEST(KitVerify, NamesWhatIsWrongWithEachRecord) {
     std::string text;
     const char* said;  // on standard output for a pass, else on standard error
   } cases[] = {
-      {"good", good, "good: Ada: reaches its outcome: completed, score 64 (7 of 11), "},
+      {"good", good, "good: Ada: reaches its outcome: completed, score 60 (6 of 10), "},
       {"nameless", demo_record("tour.keys", ""), "nameless: reaches its outcome: completed"},
       {"status", replaced(good, "status 0", "status 1"),
-       "status: error: changed outcome: it claims status 1, score 64 (7 of 11); its keys reach "
-       "status 0, score 64 (7 of 11)\n"},
-      {"score", replaced(good, "score 7 11", "score 11 11"),
-       "score: error: changed outcome: it claims status 0, score 100 (11 of 11); its keys reach "
-       "status 0, score 64 (7 of 11)\n"},
+       "status: error: changed outcome: it claims status 1, score 60 (6 of 10); its keys reach "
+       "status 0, score 60 (6 of 10)\n"},
+      {"score", replaced(good, "score 6 10", "score 10 10"),
+       "score: error: changed outcome: it claims status 0, score 100 (10 of 10); its keys reach "
+       "status 0, score 60 (6 of 10)\n"},
       {"message", replaced(good, "message \\nend of display\\n", "message \\ninterrupted\\n"),
-       "message: error: changed outcome: it claims status 0, score 64 (7 of 11), message "
-       "\\ninterrupted\\n; its keys reach status 0, score 64 (7 of 11), message "
+       "message: error: changed outcome: it claims status 0, score 60 (6 of 10), message "
+       "\\ninterrupted\\n; its keys reach status 0, score 60 (6 of 10), message "
        "\\nend of display\\n\n"},
       {"half", good.substr(0, good.size() / 2), "half: error: damaged: cut short\n"},
       {"tail", good.substr(0, good.size() - 1), "tail: error: damaged: cut short\n"},
@@ -112,23 +118,152 @@ TEST(KitVerify, ReplaysTheStoredLessonsNotTheSourcesBesideThem) {
   EXPECT_NE(ran.out.find(": Ada: reaches its outcome: completed"), std::string::npos) << ran.all();
 }
 
-// Every demo key script's record passes; in a batch, records of the same keys are pointed
-// out, and --csv gives the table with a quoted name.
-TEST(KitVerify, BatchAndTable) {
+// Every demo key script's record passes with the demo's numbers by its marks (the title
+// page's question not scored, its N a way out, Lyon and Kyoto wrong); in a batch, records
+// of the same keys are pointed out, and a last line sums the batch up.
+TEST(KitVerify, BatchAndSummary) {
   ScratchDir dir;
-  for (const char* keys : {"tour", "tour-timeout", "lyon", "edo", "leave"}) {
-    dir.write(keys, demo_record(std::string(keys) + ".keys", "Lovelace, Ada"));
+  const struct {
+    const char* keys;
+    const char* said;  // after "NAME: Lovelace, Ada: reaches its outcome: "
+  } cases[] = {
+      {"tour", "completed, score 60 (6 of 10), passed"},
+      {"tour-timeout", "completed, score 71 (5 of 7), passed"},
+      {"lyon", "completed, score 91 (10 of 11), passed"},
+      {"edo", "completed, score 100 (7 of 7), passed"},
+      {"leave", "ended by a way out, not completed, not passed"},
+  };
+  std::string files;
+  for (const auto& c : cases) {
+    dir.write(c.keys, demo_record(std::string(c.keys) + ".keys", "Lovelace, Ada"));
+    files += " '" + (dir / c.keys) + "'";
   }
   dir.write("copy", demo_record("edo.keys", "Someone else"));
-  const std::string files = dir / "tour" + " " + (dir / "tour-timeout") + " " + (dir / "lyon") +
-                            " " + (dir / "edo") + " " + (dir / "leave") + " " + (dir / "copy");
-  Ran ran = run_kit("verify " + files + " --course '" + kDemo + "'");
+  dir.write("bad", "lectern play record 2\n");
+  Ran ran = run_kit("verify" + files + " '" + (dir / "copy") + "' '" + (dir / "bad") +
+                    "' --mastery 60 --course '" + kDemo + "'");
+  EXPECT_EQ(ran.status, 1) << ran.all();
+  const std::string out = dir.relative(ran.out);
+  for (const auto& c : cases) {
+    EXPECT_NE(
+        out.find(std::string(c.keys) + ": Lovelace, Ada: reaches its outcome: " + c.said + ", "),
+        std::string::npos)
+        << c.keys << "\n"
+        << out;
+  }
+  EXPECT_NE(out.find("\n6 verified, 1 failed, 5 passed at 60%, 1 pair with the same keys\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(dir.relative(ran.err).find("edo: note: the same keys as copy\n"), std::string::npos)
+      << ran.all();
+}
+
+// A play left with Ctrl-C, saved as an unfinished record, verifies, left at its lesson,
+// with no score; one that claims more keys' worth of play than it holds does not.
+TEST(KitVerify, AnUnfinishedRecordVerifiesLeftAtItsLesson) {
+  ScratchDir dir;
+  dir.write("left", demo_record("", "Ada", "y\nparis\\ntok"));
+  Ran ran = run_kit("verify '" + (dir / "left") + "' --course '" + kDemo + "'");
   EXPECT_EQ(ran.status, 0) << ran.all();
-  EXPECT_EQ(dir.relative(ran.err), "edo: note: the same keys as copy\n");
-  ran = run_kit("verify " + dir / "edo" + " " + dir / "copy" + " --csv --course '" + kDemo + "'");
-  EXPECT_EQ(dir.relative(ran.out),
-            "file,name,completed,score,time played\n"
-            "edo,\"Lovelace, Ada\",yes,100,0.0\ncopy,Someone else,yes,100,0.0\n");
+  EXPECT_NE(ran.out.find("left: Ada: reaches its outcome: unfinished, left at lesson capitals, "),
+            std::string::npos)
+      << ran.all();
+  dir.write("claims", replaced(demo_record("", "Ada", "y\nparis\\ntok"), "score 1 2", "score 2 2"));
+  EXPECT_EQ(run_kit("verify '" + (dir / "claims") + "' --course '" + kDemo + "'").status, 1);
+}
+
+// The French demo's scripts by its marks (the title page's O/N not scored, its N a way
+// out, Rio wrong), as docs/classroom.md gives them.
+TEST(KitVerify, FrenchDemoByItsMarks) {
+  const std::string fr = std::string(LECTERN_BINARY_DIR) + "/courses/demo-fr";
+  const struct {
+    const char* keys;
+    long right, asked;
+    bool completed;
+  } cases[] = {{"tour", 2, 3, true}, {"accents", 0, 3, false}, {"leave", 0, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::string script, error;
+    ASSERT_TRUE(read_whole_file(
+        std::string(LECTERN_SOURCE_DIR) + "/courses/demo-fr/tests/" + c.keys + ".keys", script,
+        error));
+    CourseFiles files;
+    ASSERT_TRUE(files.load(fr, error)) << error;
+    ScoreKeeper score(course_marks(files));
+    PlayResult played = play_headless(files, script, &score);
+    PlayScore s = score.outcome(played.status);
+    EXPECT_EQ(s.right, c.right);
+    EXPECT_EQ(s.asked, c.asked);
+    EXPECT_EQ(s.completed, c.completed);
+  }
+}
+
+// A record saved before the author's marks (version 1) keeps the score it was given, by
+// the rule it was counted by, and says so; one of a later version is named as such.
+TEST(KitVerify, JudgesAVersionOneRecordByItsOwnRule) {
+  ScratchDir dir;
+  const struct {
+    const char* keys;
+    const char* score;  // by the rule before marks: every question, any listed answer
+  } cases[] = {
+      {"tour", "score 64 (7 of 11)"},   {"tour-timeout", "score 90 (9 of 10)"},
+      {"lyon", "score 100 (13 of 13)"}, {"edo", "score 100 (8 of 8)"},
+      {"leave", "score 100 (1 of 1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::string v2 = demo_record(std::string(c.keys) + ".keys", "Ada");
+    // The same play as the page saved it before marks: version 1, scored by the old rule.
+    std::string v1 = replaced(v2, "lectern play record 2\n", "lectern play record 1\n");
+    const std::string score = std::string(c.score).substr(std::string(c.score).find('(') + 1);
+    const std::string right = score.substr(0, score.find(' '));
+    const std::string asked =
+        score.substr(score.find("of ") + 3, score.find(')') - score.find("of ") - 3);
+    size_t at = v1.find("\nscore ");
+    v1.replace(at + 7, v1.find('\n', at + 1) - at - 7, right + " " + asked);
+    dir.write("old", v1);
+    Ran ran = run_kit("verify '" + (dir / "old") + "' --course '" + kDemo + "'");
+    EXPECT_EQ(ran.status, 0) << ran.all();
+    EXPECT_NE(ran.out.find(std::string(", ") + c.score + ", "), std::string::npos) << ran.all();
+    EXPECT_NE(ran.out.find("(a version-1 record, scored by the rule before marks)"),
+              std::string::npos)
+        << ran.all();
+  }
+  dir.write("later", replaced(demo_record("edo.keys", "Ada"), "record 2", "record 3"));
+  Ran ran = run_kit("verify '" + (dir / "later") + "' --course '" + kDemo + "'");
+  EXPECT_NE(ran.err.find("later: error: damaged: a record of a later version of lectern"),
+            std::string::npos)
+      << ran.all();
+}
+
+// --csv: one row a record, read back by a spreadsheet's rules (Python's csv module): a
+// failed record says why, passed follows --mastery, the same keys are a column; the
+// summary goes to standard error so that the table stays one.
+TEST(KitVerify, TableReadsBackAsCsv) {
+  ScratchDir dir;
+  dir.write("edo", demo_record("edo.keys", "Lovelace, Ada"));
+  dir.write("copy", demo_record("edo.keys", "Someone \"else\""));
+  dir.write("lyon", demo_record("lyon.keys", "=1+1"));
+  dir.write("cut", demo_record("lyon.keys", "x").substr(0, 40));
+  Ran ran = run_kit("verify '" + (dir / "edo") + "' '" + (dir / "copy") + "' '" + (dir / "lyon") +
+                    "' '" + (dir / "cut") + "' --csv --mastery 75 --course '" + kDemo + "'");
+  EXPECT_EQ(ran.status, 1);
+  dir.write("table.csv", dir.relative(ran.out));
+  Ran read = run_command(
+      "python3 -c 'import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline=\"\")): "
+      "print(\"|\".join(r))' '" +
+      (dir / "table.csv") + "'");
+  EXPECT_EQ(read.out,
+            "file|name|verified|problem|completed|left at|score|passed|same keys as|"
+            "play time (s)\n"
+            "edo|Lovelace, Ada|yes||yes||100|yes|copy|0.0\n"
+            "copy|Someone \"else\"|yes||yes||100|yes|edo|0.0\n"
+            "lyon|'=1+1|yes||yes||91|yes||0.0\n"
+            "cut||no|damaged: cut short||||||\n")
+      << read.all() << ran.all();
+  EXPECT_NE(ran.err.find("3 verified, 1 failed, 3 passed at 75%, 1 pair with the same keys\n"),
+            std::string::npos)
+      << ran.err;
 }
 
 // A learner's name is shown as typed, in any script; nothing in it acts on the teacher's

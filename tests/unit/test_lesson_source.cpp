@@ -181,11 +181,10 @@ class PackFiles : public ::testing::Test {
     pclose(p);
     return out;
   }
-  int run(int (*command)(const std::vector<string>&, std::ostream&, std::ostream&),
-          std::vector<string> args) {
+  int run(const Subcommand& command, std::vector<string> args) {
     out_.str("");
     err_.str("");
-    return command(args, out_, err_);
+    return run_subcommand(command, args, out_, err_);
   }
 
   string dir_;
@@ -194,18 +193,18 @@ class PackFiles : public ::testing::Test {
 
 TEST_F(PackFiles, PacksBesideOrIntoADirectoryAndUnpacksBack) {
   write("first.lesson", "abc\n");
-  EXPECT_EQ(run(kit_pack, {path("first.lesson")}), 0) << err_.str();
+  EXPECT_EQ(run(kPackCommand, {path("first.lesson")}), 0) << err_.str();
   EXPECT_EQ(read("first.x"), bytes({0x9E, 0x9C, 0x9A, 0x0A, 0x00}));
 
   ASSERT_EQ(mkdir(path("out").c_str(), 0755), 0);
-  EXPECT_EQ(run(kit_pack, {"-o", path("out"), path("first.lesson")}), 0) << err_.str();
+  EXPECT_EQ(run(kPackCommand, {"-o", path("out"), path("first.lesson")}), 0) << err_.str();
   EXPECT_EQ(read("out/first.x"), read("first.x"));
   struct stat st;
   ASSERT_EQ(stat(path("out/first.x").c_str(), &st), 0);
   EXPECT_NE(st.st_mode & 0044, 0u) << "a packed lesson is readable by others, as usual";
 
   write("FIRST.X", bytes({0x9E, 0x0A, 0x00}));
-  EXPECT_EQ(run(kit_unpack, {"-o", path("out"), path("FIRST.X")}), 0) << err_.str();
+  EXPECT_EQ(run(kUnpackCommand, {"-o", path("out"), path("FIRST.X")}), 0) << err_.str();
   EXPECT_EQ(read("out/FIRST.lesson"), "a\n");
   EXPECT_EQ(listing(), "FIRST.X\nfirst.lesson\nfirst.x\nout\n");
 }
@@ -214,7 +213,7 @@ TEST_F(PackFiles, ARefusedFileIsReportedAndNothingIsWritten) {
   write("good.lesson", "fine\n");
   write("bad.lesson", "ok\nnot \\xFB\n");
   write("bad.x", "old");
-  EXPECT_EQ(run(kit_pack, {path("bad.lesson"), path("good.lesson")}), 1);
+  EXPECT_EQ(run(kPackCommand, {path("bad.lesson"), path("good.lesson")}), 1);
   EXPECT_EQ(err_.str(), path("bad.lesson") +
                             ":2:5: error: character 0xFB at position 4 cannot be stored: it "
                             "would be stored as 0x00, which ends the line\n");
@@ -222,9 +221,9 @@ TEST_F(PackFiles, ARefusedFileIsReportedAndNothingIsWritten) {
   EXPECT_TRUE(exists("good.x")) << "other files are still packed";
   EXPECT_EQ(listing(), "bad.lesson\nbad.x\ngood.lesson\ngood.x\n");
 
-  EXPECT_EQ(run(kit_pack, {path("missing.lesson")}), 1);
+  EXPECT_EQ(run(kPackCommand, {path("missing.lesson")}), 1);
   EXPECT_EQ(err_.str().rfind(path("missing.lesson") + ": error: cannot read: ", 0), 0u);
-  EXPECT_EQ(run(kit_pack, {"-o", path("nowhere"), path("good.lesson")}), 1);
+  EXPECT_EQ(run(kPackCommand, {"-o", path("nowhere"), path("good.lesson")}), 1);
   EXPECT_NE(err_.str().find(": error: cannot write: "), string::npos);
 }
 
@@ -233,11 +232,11 @@ TEST_F(PackFiles, UsageErrors) {
       {}, {"-o"}, {"--bogus", "a.lesson"}, {"notes.txt"}, {"-o", "d"},
   };
   for (const auto& args : cases) {
-    EXPECT_EQ(run(kit_pack, args), 2);
+    EXPECT_EQ(run(kPackCommand, args), 2);
     EXPECT_EQ(err_.str().rfind("lectern-kit pack: ", 0), 0u) << err_.str();
   }
-  EXPECT_EQ(run(kit_unpack, {"a.lesson"}), 2);
-  EXPECT_EQ(run(kit_pack, {"--help"}), 0);
+  EXPECT_EQ(run(kUnpackCommand, {"a.lesson"}), 2);
+  EXPECT_EQ(run(kPackCommand, {"--help"}), 0);
   EXPECT_EQ(out_.str().rfind("Usage: lectern-kit pack", 0), 0u);
 }
 

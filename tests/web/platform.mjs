@@ -10,16 +10,17 @@ import * as t from './lib.mjs';
 export const course = join(t.build, 'courses/demo');
 const again = join(t.source, 'web/node_modules/scorm-again/dist');
 
-// The platform's page: startLms(version, data, pkg, frame) makes the run-time with the
-// learner's stored data (scorm-again's JSON form), logs each call (name, arguments, result)
-// in the page's local storage, which outlives an unload, and opens the package's index.html
-// in a frame ({width, height, allow} when given).
+// The platform's page: startLms(version, data, pkg, frame, quirk) makes the run-time with
+// the learner's stored data (scorm-again's JSON form), logs each call (name, arguments,
+// result) in the page's local storage, which outlives an unload, and opens the package's
+// index.html in a frame ({width, height, allow} when given). A quirk makes its initialize
+// answer "false" ('false'), throw ('throw'), or answer "false" the first time only ('once').
 const platformPage = `<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>Platform</title>
 <script src="/again/scorm12.js"></script><script src="/again/scorm2004.js"></script>
 <style>iframe { width: 900px; height: 600px; border: 0; }</style></head>
 <body><div id="frame"></div><script>
-window.startLms = (version, data, pkg, size) => {
+window.startLms = (version, data, pkg, size, quirk) => {
   localStorage.setItem('calls', '[]');
   const settings = { autocommit: false, lmsCommitUrl: false, logLevel: 5 };
   const api = version === '1.2' ? new Scorm12API(settings) : new Scorm2004API(settings);
@@ -37,6 +38,15 @@ window.startLms = (version, data, pkg, size) => {
       return result;
     };
   }
+  const init = names[0];
+  const initialize = api[init];
+  let tries = 0;
+  api[init] = (...args) => {
+    tries++;
+    if (quirk === 'throw') throw new Error('the platform is down');
+    if (quirk === 'false' || (quirk === 'once' && tries === 1)) return 'false';
+    return initialize(...args);
+  };
   window[version === '1.2' ? 'API' : 'API_1484_11'] = api;
   const frame = document.createElement('iframe');
   if (size) {
@@ -50,17 +60,17 @@ window.startLms = (version, data, pkg, size) => {
 </script></body></html>
 `;
 
-// Makes the package of each version (the author's mastery 80) unpacked under the
-// platform's folder work/lms-TAG (each test its own, as they run at once), and serves
-// both; returns the platform page's address.
-export async function startPlatform(tag) {
+// Makes the package of each version of the course `of` (the demo unless told; the author's
+// mastery 80) unpacked under the platform's folder work/lms-TAG (each test its own, as
+// they run at once), and serves both; returns the platform page's address.
+export async function startPlatform(tag, of = course) {
   const lms = join(t.work, 'lms-' + tag);
   rmSync(lms, { recursive: true, force: true });
   mkdirSync(lms, { recursive: true });
   writeFileSync(join(lms, 'platform.html'), platformPage);
   for (const [version, dir] of [['1.2', 'pkg12'], ['2004', 'pkg2004']]) {
     const zip = join(lms, dir + '.zip');
-    execFileSync(t.kit, ['web', course, '--scorm', version, '--mastery', '80', '--out', zip]);
+    execFileSync(t.kit, ['web', of, '--scorm', version, '--mastery', '80', '--out', zip]);
     execFileSync('unzip', ['-q', '-o', zip, '-d', join(lms, dir)]);
   }
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
@@ -95,14 +105,15 @@ export function inFrame(page, frame) {
 }
 
 // Opens the platform with `data` and the package of `version` (in a frame of `size`, as
-// startLms takes it); returns {page, frame}, the frame once its player waits or has ended.
-export async function launch(browser, address, version, data, size = null) {
+// startLms takes it, and with its `quirk`); returns {page, frame}, the frame once its player
+// waits or has ended.
+export async function launch(browser, address, version, data, size = null, quirk = null) {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   await page.goto(address);
-  await page.evaluate((v, d, p, s) => window.startLms(v, d, p, s), version, data,
-                      version === '1.2' ? 'pkg12' : 'pkg2004', size);
+  await page.evaluate((v, d, p, s, q) => window.startLms(v, d, p, s, q), version, data,
+                      version === '1.2' ? 'pkg12' : 'pkg2004', size, quirk);
   const handle = await page.waitForSelector('iframe');
   const frame = await handle.contentFrame();
   await frame.waitForFunction(() => window.lectern !== undefined, { timeout: 30000 });
@@ -128,20 +139,23 @@ export function lastValues(calls) {
   return values;
 }
 
-// What the kit's trace of the key script `keys` says: questions asked, those whose first
-// answer matched an answer the lesson lists or expects, and the lessons entered.
+// What the kit's trace of the key script `keys` says: the lessons entered.
 export function traced(keys) {
   const run = spawnSync(t.kit, ['run', course, '--keys', keys, '--trace'], { encoding: 'utf8' });
-  let asked = 0, right = 0, entered = 0, first = false;
-  for (const line of run.stderr.split('\n')) {
-    if (/^enter /.test(line)) entered++;
-    if (/: question/.test(line)) { asked++; first = true; }
-    if (/: answer /.test(line)) {
-      if (first && !/: wrong$/.test(line)) right++;
-      first = false;
-    }
-  }
-  return { asked, right, entered };
+  return { entered: run.stderr.split('\n').filter((line) => /^enter /.test(line)).length };
+}
+
+// What lectern-kit verify makes of the record in `file`: its row of --csv as an object
+// (verified, completed, score...), read by the column names.
+export function verifiedRow(file) {
+  const run = spawnSync(t.kit, ['verify', file, '--course', course, '--csv'], { encoding: 'utf8' });
+  // A line of the table by the spreadsheet's rules: a quoted cell may hold a comma.
+  const cellsOf = (line) => [...(line + ',').matchAll(/("(?:[^"]|"")*"|[^,]*),/g)]
+    .map((m) => (m[1].startsWith('"') ? m[1].slice(1, -1).replace(/""/g, '"') : m[1]));
+  const [head, row] = run.stdout.trim().split('\n');
+  const names = cellsOf(head);
+  const cells = cellsOf(row || '');
+  return Object.fromEntries(names.map((n, k) => [n, cells[k] || '']));
 }
 
 // Types all of `keys` into the frame's play; returns its end.
@@ -185,7 +199,7 @@ export async function wholePlays(version) {
       const recordFile = join(t.work, `record-${version}-${name}.txt`);
       writeFileSync(recordFile, record || '');
       const verified = spawnSync(t.kit, ['verify', recordFile, '--course', course], { encoding: 'utf8' });
-      t.check(verified.status === 0 && verified.stdout.includes(': Lovelace, Ada: reaches its outcome: completed'),
+      t.check(verified.status === 0 && verified.stdout.includes(': Lovelace, Ada: reaches its outcome: '),
               `${name}: the page's record verifies`, verified.stdout + verified.stderr);
       const calls = await callsAfterLeaving(page, address);
       const values = lastValues(calls);
@@ -202,28 +216,59 @@ export async function wholePlays(version) {
               bookmarks.map((c) => c[2].length).join(' '));
       const commits = calls.filter((c) => c[0] === call.commit).length;
       t.check(commits >= want.entered, `${name}: a commit at each switch and at the end`, commits);
-      const scaled = want.asked ? want.right / want.asked : 1;
-      const raw = String(Math.round(scaled * 100));
+      // The score and verdict the kit's replay of the page's record gives, and a headless
+      // run of the key script, are the platform's.
+      const row = verifiedRow(recordFile);
+      t.check(row.verified === 'yes' && kit.status === end.outcome.status,
+              `${name}: the record and a headless run end alike`, JSON.stringify(row));
+      // The demo's numbers by its marks (docs/classroom.md gives them): the N of the title
+      // page leaves with neither completion nor score.
+      const demo = { tour: '60', 'tour-timeout': '71', lyon: '91', edo: '100', leave: '' };
+      t.check(row.score === demo[name] && (row.completed === 'yes') === (name !== 'leave'),
+              `${name}: the demo's score ${demo[name]}`, JSON.stringify(row));
       const score = v12 ? 'cmi.core.score' : 'cmi.score';
-      t.check(values[score + '.raw'] === raw && values[score + '.min'] === '0' &&
-              values[score + '.max'] === '100', `${name}: the score ${raw} of ${want.right}/${want.asked}`,
-              JSON.stringify(values));
+      if (row.completed !== 'yes') {
+        t.check(values[score + '.raw'] === undefined && values[status] === 'incomplete' &&
+                values['cmi.success_status'] === undefined,
+                `${name}: no score and no completion for a play that declined`, JSON.stringify(values));
+      } else {
+        const raw = row.score;
+        const scaled = Number(raw) / 100;
+        t.check(values[score + '.raw'] === raw && values[score + '.min'] === '0' &&
+                values[score + '.max'] === '100', `${name}: the score ${raw}`, JSON.stringify(values));
+        if (v12) {
+          t.check(values[status] === (scaled >= 0.8 ? 'passed' : 'failed'), `${name}: judged against 80`,
+                  values[status]);
+        } else {
+          t.check(values[status] === 'completed' &&
+                  values['cmi.success_status'] === (scaled >= 0.5 ? 'passed' : 'failed') &&
+                  Math.round(Number(values['cmi.score.scaled']) * 100) === Number(raw),
+                  `${name}: completed and judged against 0.5`, JSON.stringify(values));
+        }
+      }
       if (v12) {
-        t.check(values[status] === (scaled >= 0.8 ? 'passed' : 'failed'), `${name}: judged against 80`,
-                values[status]);
         t.check(values['cmi.core.exit'] === '', `${name}: exit "" after the end`);
         t.check(/^\d{2,4}:\d\d:\d\d$/.test(values['cmi.core.session_time']), `${name}: the session time`,
                 values['cmi.core.session_time']);
+        t.check(values['cmi.suspend_data'] === '', `${name}: no bookmark kept after the end`);
       } else {
-        t.check(values[status] === 'completed' &&
-                values['cmi.success_status'] === (scaled >= 0.5 ? 'passed' : 'failed') &&
-                Number(values['cmi.score.scaled']) === scaled, `${name}: completed and judged against 0.5`,
-                JSON.stringify(values));
         t.check(values['cmi.exit'] === 'normal', `${name}: exit normal after the end`);
         t.check(/^PT\d+H\d+M\d+S$/.test(values['cmi.session_time']), `${name}: the session time`,
                 values['cmi.session_time']);
+        t.check(/^lectern2 [0-9a-f]{16} ended$/.test(values['cmi.suspend_data']),
+                `${name}: an ended play leaves a non-empty mark, not its bookmark`, values['cmi.suspend_data']);
       }
-      t.check(values['cmi.suspend_data'] === '', `${name}: no bookmark kept after the end`);
+      // One interaction for each scored question answered: fill-in, the first answer, its
+      // result and latency, with an id a 1.2 platform takes (no blanks).
+      const ids = Object.keys(values).filter((k) => /^cmi\.interactions\.\d+\.id$/.test(k));
+      const results = ids.map((k) => values[k.replace(/id$/, 'result')]);
+      t.check(ids.length > 0 || name === 'leave', `${name}: interactions sent`, JSON.stringify(values));
+      t.check(ids.every((k) => (v12 ? /^[A-Za-z0-9_-]+$/ : /^urn:lectern:[0-9a-f]{16}:[A-Za-z0-9_-]+$/)
+        .test(values[k]) && values[k.replace(/id$/, 'type')] === 'fill-in' &&
+        values[k.replace(/id$/, 'latency')] !== undefined),
+              `${name}: each interaction is whole`, JSON.stringify(values));
+      t.check(results.every((r) => r === 'correct' || r === (v12 ? 'wrong' : 'incorrect')),
+              `${name}: each interaction's result`, JSON.stringify(results));
       t.check(calls[calls.length - 1][0] === call.end, `${name}: finished last`, shown);
       t.check(problems.length === 0, `${name}: page errors`, problems.join('\n'));
       await page.close();

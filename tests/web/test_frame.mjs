@@ -12,8 +12,8 @@ import * as p from './platform.mjs';
 const { address, server } = await p.startPlatform('frame');
 const keysFile = join(t.source, 'courses/tests/tour.keys');
 const keys = t.readKeys(keysFile);
-const want = p.traced(keysFile);
-const straightRaw = String(Math.round(100 * want.right / want.asked));
+// The tour's score by the demo's marks, as docs/classroom.md gives it and verify counts it.
+const straightRaw = '60';
 const moodle = { width: 445, height: 666 };
 const calls = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('calls')));
 const kept = (list) => list.filter((c) => c[1] === 'cmi.suspend_data' && c[2] !== '');

@@ -9,8 +9,8 @@ import * as p from './platform.mjs';
 const { address, server } = await p.startPlatform('resume');
 const keysFile = join(t.source, 'courses/tests/tour.keys');
 const keys = t.readKeys(keysFile);
-const want = p.traced(keysFile);
-const straightRaw = String(Math.round(100 * want.right / want.asked));
+// The straight tour's score, as the kit's replay of its keys counts it.
+let straightRaw = null;
 
 function compare(got, k, where) {
   const kit = t.kitRun(p.course, keys, k);
@@ -39,7 +39,9 @@ await t.withBrowser(async (browser) => {
   await p.playAll(frame, keys);
   const calls = await p.callsAfterLeaving(page, address);
   for (const c of calls) if (c[1] === 'cmi.suspend_data' && c[2] !== '') sizes.push(c[2].length);
+  straightRaw = p.lastValues(calls)['cmi.core.score.raw'];
 });
+t.check(straightRaw === '60', 'the straight tour scores 60 (6 of 10 scored questions)', straightRaw);
 console.log(`suspend_data at each switch of the tour (1.2): ${sizes.join(' ')}; largest ${Math.max(...sizes)}`);
 t.check(sizes.length > 0 && Math.max(...sizes) <= 4096, 'every bookmark fits SCORM 1.2');
 
@@ -56,7 +58,7 @@ await t.withBrowser(async (browser) => {
           calls[calls.length - 1][0] === 'LMSFinish', 'leaving suspends and finishes',
           JSON.stringify(values));
   saved12 = values['cmi.suspend_data'];
-  t.check(/^lectern1 [0-9a-f]{16} \d+ \d+ \d+ [A-Za-z0-9+/=]+ [0-9a-f]{8}$/.test(saved12),
+  t.check(/^lectern2 [0-9a-f]{16} \d+ \d+ \d+ [A-Za-z0-9+/=]+ [0-9a-f]{8}$/.test(saved12),
           'suspend_data is the whole bookmark', saved12);
 
   // The platform says the learner resumes: the play goes on where it was, and its score

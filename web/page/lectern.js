@@ -128,10 +128,19 @@ window.lectern.load((function () {
       arm(wait);
       if (writes === 0) page.tell('drawn');
     },
-    asked() { page.tell('asked'); },
-    judged(matched) { page.tell('judged', matched); },
-    key(code, at) { page.tell('key', code, at); },
-    data(which) { return which === 0 ? page.decode(course.files) : this.saved; },
+    // The module counts the score and writes the record; the platform and the record
+    // report them.
+    score(asked, right) { page.tell('score', asked, right); },
+    question(result) { page.tell('question', result); },
+    // 0 the course, 1 the bookmark; 2 the learner's name (record.js) and 3 the counts kept
+    // with a platform's bookmark (scorm.js), which the parts give as 'data' asks them.
+    data(which) {
+      if (which === 0) return page.decode(course.files);
+      if (which === 1) return this.saved;
+      let given = null;
+      page.tell('data', which, (bytes) => { given = bytes; });
+      return given || new Uint8Array(0);
+    },
     saved: new Uint8Array(0),
     lesson(name) {
       // The name of the lesson's file, less the ".x" every stored lesson has.
@@ -144,14 +153,14 @@ window.lectern.load((function () {
     bookmarkRefused() { page.tell('refused'); },
     // The outcome is told (and shown) only once the widget has drawn the last screen, so
     // that whoever reads outcome() finds that screen in screen().
-    outcome(status, message) {
+    outcome(status, message, verdict) {
       playing = false;
       waitFor(null);
       waiting = null;
       controls();
       closing = () => {
         closing = null;
-        page.tell('outcome', status, message);
+        page.tell('outcome', status, message, verdict);
         if (then) {
           const next = then;
           then = null;
@@ -170,7 +179,7 @@ window.lectern.load((function () {
   // A page let go (dispose) ends the play under way as leaving does, and shows nothing more.
   const ignored = () => {};
   const gone = {
-    open: ignored, write: ignored, asked: ignored, judged: ignored, key: ignored,
+    open: ignored, write: ignored, score: ignored, question: ignored,
     lesson: ignored, bookmark: ignored, bookmarkRefused: ignored, outcome: ignored,
     readByte: () => -1, interrupted: () => true, now,
     wait(micros, wakeOnInput, wakeUp) { wakeUp(); },

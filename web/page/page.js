@@ -4,9 +4,11 @@
 //
 // The events, and who tells them:
 //   begin              the play, once every part is in: where to begin is for resume.js
-//   start {resumed, lesson}, lesson NAME, asked, judged MATCHED, key CODE AT, bookmark
-//                      BYTES, refused, outcome STATUS MESSAGE (once the last screen is
-//                      drawn): the play, of the player's module
+//   start {resumed, lesson}, lesson NAME, score ASKED RIGHT, question RESULT, bookmark
+//                      BYTES, refused, outcome STATUS MESSAGE VERDICT (once the last
+//                      screen is drawn): the play, of the player's module
+//   data WHICH ANSWER  the play: the module asks for data 2 (the learner's name, which
+//                      record.js gives) or 3 (a platform's counts): ANSWER(bytes) gives it
 //   open, drawn        the play: the screen took its rows; the widget drew every write
 //   waits BOOL         the play: the player waits (for a key, a time or both), or runs
 //   typed TEXT         the play: text the player took from the learner
@@ -141,10 +143,10 @@
     // What the player waits for once the widget has drawn everything: 'key', 'timed'
     // (a key or a timeout), or null while it runs, sleeps or has ended.
     waiting() { return page.waiting(); },
-    // Calls `listener` at each 'start' ({resumed, lesson}), 'lesson' (its name), 'asked'
-    // (a question), 'judged' (whether its answer matched), 'key' (code, microseconds of
-    // visible time), 'bookmark' (its bytes) and 'outcome' (status, message) of every play
-    // from now on. A listener that comes while a play is under way (a script after this
+    // Calls `listener` at each 'start' ({resumed, lesson}), 'lesson' (its name), 'score'
+    // (questions asked, right), 'question' (a scored question's first answer), 'bookmark'
+    // (its bytes) and 'outcome' (status, message, what the module made of it) of every
+    // play from now on. A listener that comes while a play is under way (a script after this
     // one) hears its start, and its lesson when known, at once.
     on: page.on,
     // Takes a part of the page in ({activate(page), dispose()}).

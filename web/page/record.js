@@ -1,44 +1,22 @@
 // record.js: the play record a learner saves at the end of a play ("Save my record"), which
-// lectern-kit verify replays: the course's fingerprint, the learner's name, the keys in the
-// play's visible time, and the outcome they came to.
+// lectern-kit verify replays. The player's module writes the record (the kit's own writer,
+// score and timeline); this script only asks for a name and saves the file.
 'use strict';
-(function () {
+window.lectern.load((function () {
   const course = window.lecternCourse;
-  let keys = '';
-  let lastAt = 0;
-  let asked = 0, matched = 0, first = false;
-  let fromStart = false;  // a resumed play's keys before the resume are not here
-  let text = null;
-  let platform = null;  // {learner}: a learning platform that names the learner
-
-  // `bytes` as the kit escapes text: \n, \\, an extra backslash before each of `also`,
-  // printable ASCII as it is and every other byte as \xHH.
-  function escaped(bytes, also) {
-    let out = '';
-    for (const b of bytes) {
-      const c = String.fromCharCode(b);
-      if (b === 10) out += '\\n';
-      else if (b === 92) out += '\\\\';
-      else if (also.includes(c)) out += '\\' + c;
-      else if (b >= 32 && b < 127) out += c;
-      else out += '\\x' + b.toString(16).padStart(2, '0');
-    }
-    return out;
-  }
-  const utf8 = (s) => new TextEncoder().encode(s);
-  // A key in the key script notation: Enter as \n and a line break after it.
-  function keyText(code) {
-    if (code === 13) return '\\n\n';
-    if (code === 10) return '\\x0a';
-    return escaped([code], '{');
-  }
-  // Microseconds as the seconds of {wait S}, exact to the microsecond.
-  const seconds = (micros) => (micros / 1e6).toFixed(6).replace(/0+$/, '').replace(/\.$/, '');
+  let heard = [];
+  let platform = null;    // {learner}: a learning platform, which names the learner
+  let fromStart = false;  // a resumed play's keys before the resume are not in the module
+  let verdict = null;     // what the play came to, from the module, once it ended
+  let status = null;
 
   const box = document.createElement('p');
   box.id = 'record';
   box.hidden = true;
   const words = window.lecternWords;  // the page's words (words.js)
+  const what = document.createElement('span');
+  what.id = 'record-what';
+  words.put(what, 'recordWhat');
   const label = document.createElement('label');
   const named = document.createElement('span');
   words.put(named, 'yourName');
@@ -50,67 +28,90 @@
   const save = document.createElement('button');
   save.id = 'save-record';
   save.type = 'button';
-  words.put(save, 'saveRecord');
-  box.append(label, ' ', save);
+  const asked = document.createElement('span');
+  asked.id = 'record-name-asked';
+  asked.setAttribute('role', 'alert');
+  asked.hidden = true;
+  words.put(asked, 'nameFirst');
+  words.label(save, 'title', 'recordWhat');
+  box.append(label, ' ', save, ' ', what, asked);
 
-  function recordText() {
-    const name = platform && platform.learner ? platform.learner : learner.value;
-    return ['lectern play record 1', 'course ' + course.fingerprint,
-            'name ' + escaped(utf8(name), ''), 'status ' + text.status,
-            'message ' + escaped(utf8(text.message), ''), 'score ' + matched + ' ' + asked,
-            'keys ' + keys.length].join('\n') + '\n' + keys + '\nend\n';
+  function name() {
+    return platform && platform.learner ? platform.learner : learner.value.trim();
   }
-  save.addEventListener('click', () => {
+  const unfinished = () => status !== 0;
+  // A file name of letters, digits and dashes: the learner, the course, and what it is.
+  function fileName() {
+    const part = (text) => String(text || '').normalize('NFKD').replace(/[\u0300-\u036f]/g, '')
+      .replace(/[^A-Za-z0-9]+/g, '-').replace(/^-+|-+$/g, '').slice(0, 40);
+    const pieces = [part(name()) || 'learner', part(course && course.title) || 'course'];
+    return pieces.join('-') + (unfinished() ? '-unfinished-record.txt' : '-record.txt');
+  }
+  function recordText() {
+    return verdict && fromStart ? verdict.record() : null;
+  }
+  function saved() {
+    if (name() === '') {
+      asked.hidden = false;
+      learner.focus();
+      return;
+    }
+    asked.hidden = true;
+    const text = recordText();
+    if (text === null) return;
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([recordText()], { type: 'text/plain' }));
-    link.download = 'play-record.txt';
+    link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+    link.download = fileName();
     document.body.appendChild(link);
     link.click();
     link.remove();
-  });
+  }
 
   window.lecternRecord = {
     start(resumed) {
-      keys = '';
-      lastAt = 0;
-      asked = 0; matched = 0; first = false;
       fromStart = !resumed;
-      text = null;
+      verdict = null;
+      status = null;
       box.hidden = true;
+      asked.hidden = true;
     },
-    key(code, at) {
-      if (at > lastAt) keys += '{wait ' + seconds(at - lastAt) + '}';
-      lastAt = Math.max(lastAt, at);
-      keys += keyText(code);
-    },
-    asked() { asked++; first = true; },
-    judged(match) { if (first && match) matched++; first = false; },
-    // The play ended: a play from the start offers its record.
-    outcome(status, message) {
-      text = { status, message };
-      if (!fromStart) return;
+    // The module asks for the learner's name while it writes the record.
+    data() { return new TextEncoder().encode(name()); },
+    // The play ended: a play from the start offers its record, an unfinished one too (a
+    // fault of the course offers none: there is nothing of the learner's to prove).
+    outcome(code, message, given) {
+      status = code;
+      verdict = given || null;
+      if (!fromStart || !verdict || (code !== 0 && code !== 130)) return;
       const closing = document.getElementById('closing');
       if (closing && !box.parentNode) closing.appendChild(box);
       label.hidden = !!(platform && platform.learner);
+      words.put(save, unfinished() ? 'saveUnfinished' : 'saveRecord');
       box.hidden = false;
     },
     // The record's text, once a play from the start has ended; else null.
-    text() { return text && fromStart ? recordText() : null; },
+    text() { return recordText(); },
+    // The name the saved file is given.
+    fileName() { return fileName(); },
   };
 
-  // The record hears the play through the page's channel.
+  // The record hears the play, and gives the module the learner's name, through the
+  // page's channel.
   const record = window.lecternRecord;
-  window.lectern.load({
+  return {
     activate(page) {
-      this.heard = [
+      save.addEventListener('click', saved);
+      heard = [
         page.on('platform', (found) => { platform = found; }),
         page.on('start', (start) => record.start(start.resumed)),
-        page.on('key', (code, at) => record.key(code, at)),
-        page.on('asked', () => record.asked()),
-        page.on('judged', (matched) => record.judged(matched)),
-        page.on('outcome', (status, message) => record.outcome(status, message)),
+        page.on('data', (which, answer) => { if (which === 2) answer(record.data()); }),
+        page.on('outcome', (status, message, verdict) => record.outcome(status, message, verdict)),
       ];
     },
-    dispose() { for (const h of this.heard) h.dispose(); },
-  });
-})();
+    dispose() {
+      for (const h of heard) h.dispose();
+      save.removeEventListener('click', saved);
+      box.remove();
+    },
+  };
+})());

@@ -24,7 +24,12 @@
       movedAway: 'The course goes on in its own window.',
       blocked: 'The browser did not open the window: allow this site to open windows.',
       yourName: 'Your name', saveRecord: 'Save my record',
+      saveUnfinished: 'Save my unfinished record',
+      recordWhat: 'The file shows your teacher what you did: hand it in.',
+      nameFirst: 'Type your name first.',
       savedUnread: 'The saved place in this course could not be read, so it starts again.',
+      platformDown: 'The learning platform did not answer: your results cannot be saved ' +
+        'here, and this play will not be kept.',
     },
     fr: {
       lesson: 'Leçon : {0}',
@@ -44,7 +49,12 @@
       movedAway: 'Le cours continue dans sa propre fenêtre.',
       blocked: "Le navigateur n'a pas ouvert la fenêtre : autorisez ce site à ouvrir des fenêtres.",
       yourName: 'Votre nom', saveRecord: 'Enregistrer mon relevé',
+      saveUnfinished: 'Enregistrer mon relevé inachevé',
+      recordWhat: 'Le fichier montre à votre enseignant ce que vous avez fait : remettez-le-lui.',
+      nameFirst: "Tapez d'abord votre nom.",
       savedUnread: "La place gardée dans ce cours n'a pas pu être lue : il recommence.",
+      platformDown: "La plateforme d'apprentissage n'a pas répondu : vos résultats ne " +
+        'peuvent pas être enregistrés ici, et ce passage ne sera pas gardé.',
     },
     de: {
       lesson: 'Lektion: {0}',
@@ -64,7 +74,11 @@
       movedAway: 'Der Kurs geht in seinem eigenen Fenster weiter.',
       blocked: 'Der Browser hat das Fenster nicht geöffnet: erlauben Sie dieser Seite, Fenster zu öffnen.',
       yourName: 'Ihr Name', saveRecord: 'Meinen Nachweis speichern',
+      saveUnfinished: 'Meinen unvollständigen Nachweis speichern',
+      recordWhat: 'Die Datei zeigt Ihrer Lehrkraft, was Sie getan haben: Geben Sie sie ab.',
+      nameFirst: 'Geben Sie zuerst Ihren Namen ein.',
       savedUnread: 'Die gemerkte Stelle in diesem Kurs war nicht lesbar, daher beginnt er von vorn.',
+      platformDown: 'Die Lernplattform hat nicht geantwortet: Ihre Ergebnisse können hier nicht gespeichert werden, und dieser Durchgang wird nicht behalten.',
     },
     pl: {
       lesson: 'Lekcja: {0}',
@@ -84,7 +98,11 @@
       movedAway: 'Kurs trwa dalej w osobnym oknie.',
       blocked: 'Przeglądarka nie otworzyła okna: pozwól tej stronie otwierać okna.',
       yourName: 'Imię i nazwisko', saveRecord: 'Zapisz mój przebieg',
+      saveUnfinished: 'Zapisz mój niedokończony przebieg',
+      recordWhat: 'Plik pokazuje nauczycielowi, co zrobiłeś: oddaj go.',
+      nameFirst: 'Najpierw wpisz imię i nazwisko.',
       savedUnread: 'Nie udało się odczytać zapamiętanego miejsca w tym kursie, więc zaczyna się od nowa.',
+      platformDown: 'Platforma nie odpowiedziała: nie można tu zapisać wyników, a ten przebieg nie zostanie zachowany.',
     },
     ru: {
       lesson: 'Урок: {0}',
@@ -104,7 +122,11 @@
       movedAway: 'Курс продолжается в отдельном окне.',
       blocked: 'Браузер не открыл окно: разрешите этому сайту открывать окна.',
       yourName: 'Ваше имя', saveRecord: 'Сохранить мою запись',
+      saveUnfinished: 'Сохранить мою незаконченную запись',
+      recordWhat: 'Файл показывает учителю, что вы сделали: сдайте его.',
+      nameFirst: 'Сначала введите своё имя.',
       savedUnread: 'Запомненное место в этом курсе не удалось прочитать, поэтому он начинается заново.',
+      platformDown: 'Учебная платформа не ответила: ваши результаты здесь не сохранятся, и это прохождение не будет сохранено.',
     },
     el: {
       lesson: 'Ενότητα: {0}',
@@ -124,7 +146,11 @@
       movedAway: 'Το μάθημα συνεχίζεται στο δικό του παράθυρο.',
       blocked: 'Ο φυλλομετρητής δεν άνοιξε το παράθυρο: επιτρέψτε σε αυτόν τον ιστότοπο να ανοίγει παράθυρα.',
       yourName: 'Το όνομά σας', saveRecord: 'Αποθήκευση της καταγραφής μου',
+      saveUnfinished: 'Αποθήκευση της ημιτελούς καταγραφής μου',
+      recordWhat: 'Το αρχείο δείχνει στον δάσκαλό σας τι κάνατε: παραδώστε το.',
+      nameFirst: 'Γράψτε πρώτα το όνομά σας.',
       savedUnread: 'Η θέση που κρατήθηκε σε αυτό το μάθημα δεν διαβάστηκε, οπότε ξεκινά από την αρχή.',
+      platformDown: 'Η πλατφόρμα μάθησης δεν απάντησε: τα αποτελέσματά σας δεν μπορούν να αποθηκευτούν εδώ, και αυτή η διαδρομή δεν θα κρατηθεί.',
     },
   };
   const lang = (document.documentElement.lang || 'en').toLowerCase();

@@ -1,47 +1,20 @@
 // play_record.cpp: a play record's text, written and read.
-#include "kit/play/play_record.h"
+#include "record/play_record.h"
 
 #include <cstdlib>
-#include <vector>
 
-#include "kit/play/key_script.h"
+#include "record/escaped_text.h"
 
 namespace lectern {
 
-static const char kHeader[] = "lectern play record 1";
+static const char kHeader[] = "lectern play record ";
 
 std::string play_record_text(const PlayRecord& r) {
-  return std::string(kHeader) + "\ncourse " + r.fingerprint + "\nname " + escaped_text(r.name) +
-         "\nstatus " + std::to_string(r.status) + "\nmessage " + escaped_text(r.message) +
-         "\nscore " + std::to_string(r.matched) + " " + std::to_string(r.asked) + "\nkeys " +
-         std::to_string(r.keys.size()) + "\n" + r.keys + "\nend\n";
-}
-
-// `escaped` (escaped_text's form) back into its bytes; false when it is not that form.
-static bool unescape(const std::string& escaped, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < escaped.size(); i++) {
-    char c = escaped[i];
-    if (c != '\\') {
-      out += c;
-      continue;
-    }
-    if (++i >= escaped.size()) return false;
-    c = escaped[i];
-    if (c == 'n') {
-      out += '\n';
-    } else if (c == 'x' && i + 2 < escaped.size()) {
-      char* end = nullptr;
-      std::string hex = escaped.substr(i + 1, 2);
-      long v = std::strtol(hex.c_str(), &end, 16);
-      if (*end != '\0') return false;
-      out += static_cast<char>(v);
-      i += 2;
-    } else {
-      out += c;
-    }
-  }
-  return true;
+  return std::string(kHeader) + std::to_string(kPlayRecordVersion) + "\ncourse " + r.fingerprint +
+         "\nname " + escaped_text(r.name) + "\nstatus " + std::to_string(r.status) + "\nmessage " +
+         escaped_text(r.message) + "\nscore " + std::to_string(r.matched) + " " +
+         std::to_string(r.asked) + "\nkeys " + std::to_string(r.keys.size()) + "\n" + r.keys +
+         "\nend\n";
 }
 
 // A whole number of at most 18 digits into `v`.
@@ -65,23 +38,29 @@ bool read_play_record(const std::string& text, PlayRecord& r, std::string& probl
     at = end + 1;
     return true;
   };
-  if (text.compare(0, sizeof kHeader - 1, kHeader) != 0 ||
-      (text.size() > sizeof kHeader - 1 && text[sizeof kHeader - 1] != '\n')) {
-    problem = "not a play record";
+  // Version 1 and 2 are read; a later one is not understood.
+  const size_t head = sizeof kHeader - 1;
+  if (text.compare(0, head, kHeader) != 0 || text.size() < head + 2 ||
+      (text[head] != '1' && text[head] != '2') || text[head + 1] != '\n') {
+    problem = text.compare(0, head, kHeader) == 0 && text.size() > head && text[head] >= '3' &&
+                      text[head] <= '9'
+                  ? "a record of a later version of lectern"
+                  : "not a play record";
     return false;
   }
-  at = sizeof kHeader;
+  r.version = text[head] - '0';
+  at = head + 2;
   std::string value;
   long number = 0;
   if (!line("course", r.fingerprint) || r.fingerprint.size() != 16 ||
       r.fingerprint.find_first_not_of("0123456789abcdef") != std::string::npos) {
     problem = "no course fingerprint";
-  } else if (!line("name", value) || !unescape(value, r.name)) {
+  } else if (!line("name", value) || !unescaped_text(value, r.name)) {
     problem = "no name";
   } else if (!line("status", value) || !whole(value, number) || number > 255) {
     problem = "no status";
   } else if (r.status = static_cast<int>(number);
-             !line("message", value) || !unescape(value, r.message)) {
+             !line("message", value) || !unescaped_text(value, r.message)) {
     problem = "no closing message";
   } else if (!line("score", value) || value.find(' ') == std::string::npos ||
              !whole(value.substr(0, value.find(' ')), r.matched) ||

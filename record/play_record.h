@@ -5,21 +5,26 @@
 #include <string>
 #include <string_view>
 
-#include "base/observer.h"
+#include "record/score.h"
 
 namespace lectern {
 
+// The version of the records written now.
+constexpr int kPlayRecordVersion = 2;
+
 // What a record holds. Its text, one field a line:
-//   lectern play record 1
+//   lectern play record VERSION   (2; a record of 1 was scored before the author's marks)
 //   course FINGERPRINT         (16 hexadecimal digits, the page's course fingerprint)
 //   name NAME                  (escaped as the kit escapes text)
 //   status STATUS              (the player's exit status)
 //   message MESSAGE            (the closing message, escaped)
-//   score MATCHED ASKED        (questions whose first answer matched, of those asked)
+//   score RIGHT ASKED          (scored questions right at the first attempt, of those
+//                               asked, by the record's version's rule)
 //   keys BYTES                 (the length of the key script that follows)
 //   KEY SCRIPT                 (the keys in the play's visible time, as record writes them)
 //   end
 struct PlayRecord {
+  int version = kPlayRecordVersion;
   std::string fingerprint;
   std::string name;
   int status = 0;
@@ -29,8 +34,13 @@ struct PlayRecord {
   std::string keys;
 };
 
-// The text of `record`.
+// The text of `record`, always of the version written now.
 std::string play_record_text(const PlayRecord& record);
+
+// The rule that counted a record of `version`.
+inline ScoreRule record_rule(int version) {
+  return version == 1 ? ScoreRule::kVersion1 : ScoreRule::kVersion2;
+}
 
 // Reads a record's text into `record`. False with `problem` ("not a play record", "cut
 // short", or the field at fault) when the text is not a whole record.
@@ -41,30 +51,5 @@ bool read_play_record(const std::string& text, PlayRecord& record, std::string& 
 // more final line break dropped. The key log's bytes come back as they were; any other
 // text is returned as it is.
 std::string record_as_written(std::string_view text);
-
-// Counts questions and the ones whose first answer matched an answer the lesson lists or
-// expects (a branch entry or the expected answer), as the page's score does.
-class ScoreObserver : public PlayerObserver {
- public:
-  void lesson_entered(const char*) override {}
-  void line_run(const char*, int32_t) override {}
-  void entry_stored(int) override {}
-  void question_asked(bool) override {
-    asked++;
-    first_ = true;
-  }
-  void answer_judged(const char*, int entry) override {
-    if (first_ && entry != kAnswerWrong) matched++;
-    first_ = false;
-  }
-  void wrong_message_shown(int) override {}
-  void timeout_fired(const char*) override {}
-
-  long asked = 0;
-  long matched = 0;
-
- private:
-  bool first_ = false;  // the next answer judged is a question's first
-};
 
 }  // namespace lectern
