@@ -84,6 +84,13 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) sh fuzz/run.sh build-fuzz
 
+# The bookmark fuzz target's seeds, fuzz/seeds/bookmark/, written anew from the demos as they
+# stand (after a change to a demo), with the test build.
+fuzz-seeds: deps
+	@[ -f $(TEST_BUILD)/CMakeCache.txt ] || cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLECTERN_SANITIZE=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target write_bookmark_seeds
+	$(TEST_BUILD)/tests/write_bookmark_seeds
+
 # clang-tidy and cppcheck over the sources, with the test build's compile commands. It
 # installs nothing: a missing tool is named, for make deps DEPS=tidy.
 tidy:
