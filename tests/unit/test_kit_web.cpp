@@ -170,9 +170,8 @@ TEST(KitWeb, RefusesAFolderThePlayerCannotStartIn) {
 // one item titled by the course title and one sco launched at index.html, in a zip that
 // holds nothing else and whose checksums unzip accepts.
 TEST(KitWeb, ScormPackageHoldsTheSiteAndItsManifest) {
-  if (run_command("command -v unzip && command -v xmllint").status != 0) {
-    GTEST_SKIP() << "unzip or xmllint missing";
-  }
+  LECTERN_NEEDS_TOOLS("command -v unzip >/dev/null && command -v xmllint >/dev/null",
+                      "unzip or xmllint");
   ScratchDir from, course, out;
   fake_site_files(from);
   course.write("config.lsn", config_25_rows());
