@@ -89,6 +89,7 @@ fuzz:
 fuzz-seeds: deps
 	@[ -f $(TEST_BUILD)/CMakeCache.txt ] || cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLECTERN_SANITIZE=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target write_bookmark_seeds
+	@[ -n "$$LECTERN_SEEDS" ] || rm -f fuzz/seeds/bookmark/*
 	$(TEST_BUILD)/tests/write_bookmark_seeds
 
 # clang-tidy and cppcheck over the sources, with the test build's compile commands. It

@@ -56,17 +56,17 @@ TEST(KitVerify, NamesWhatIsWrongWithEachRecord) {
     std::string text;
     const char* said;  // on standard output for a pass, else on standard error
   } cases[] = {
-      {"good", good, "good: Ada: reaches its outcome: completed, score 64 (7 of 11), "},
+      {"good", good, "good: Ada: reaches its outcome: completed, score 54 (7 of 13), "},
       {"nameless", demo_record("tour.keys", ""), "nameless: reaches its outcome: completed"},
       {"status", replaced(good, "status 0", "status 1"),
-       "status: error: changed outcome: it claims status 1, score 64 (7 of 11); its keys reach "
-       "status 0, score 64 (7 of 11)\n"},
-      {"score", replaced(good, "score 7 11", "score 11 11"),
-       "score: error: changed outcome: it claims status 0, score 100 (11 of 11); its keys reach "
-       "status 0, score 64 (7 of 11)\n"},
+       "status: error: changed outcome: it claims status 1, score 54 (7 of 13); its keys reach "
+       "status 0, score 54 (7 of 13)\n"},
+      {"score", replaced(good, "score 7 13", "score 13 13"),
+       "score: error: changed outcome: it claims status 0, score 100 (13 of 13); its keys reach "
+       "status 0, score 54 (7 of 13)\n"},
       {"message", replaced(good, "message \\nend of display\\n", "message \\ninterrupted\\n"),
-       "message: error: changed outcome: it claims status 0, score 64 (7 of 11), message "
-       "\\ninterrupted\\n; its keys reach status 0, score 64 (7 of 11), message "
+       "message: error: changed outcome: it claims status 0, score 54 (7 of 13), message "
+       "\\ninterrupted\\n; its keys reach status 0, score 54 (7 of 13), message "
        "\\nend of display\\n\n"},
       {"half", good.substr(0, good.size() / 2), "half: error: damaged: cut short\n"},
       {"tail", good.substr(0, good.size() - 1), "tail: error: damaged: cut short\n"},
@@ -128,7 +128,7 @@ TEST(KitVerify, BatchAndTable) {
   ran = run_kit("verify " + dir / "edo" + " " + dir / "copy" + " --csv --course '" + kDemo + "'");
   EXPECT_EQ(dir.relative(ran.out),
             "file,name,completed,score,time played\n"
-            "edo,\"Lovelace, Ada\",yes,100,0.0\ncopy,Someone else,yes,100,0.0\n");
+            "edo,\"Lovelace, Ada\",yes,80,15.0\ncopy,Someone else,yes,80,15.0\n");
 }
 
 // A learner's name is shown as typed, in any script; nothing in it acts on the teacher's
