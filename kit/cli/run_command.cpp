@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/limits.h"
+#include "base/messages.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/course.h"
 #include "kit/course/file_io.h"
@@ -145,6 +146,13 @@ static int run_work(const KitArgs& parsed, std::ostream& out, std::ostream& err)
   int played = write_outcome(outcome, "lectern-kit");
   write_fault_place(*ps, outcome);
   write_pack_note(outcome, dir_fd, "lectern-kit");
+  // The player's message stays as it is; standard error says what helps.
+  if (outcome.status == kStatusFault && std::strstr(outcome.message, kMsgCantOpenConfig)) {
+    err << dir << ": error: " << kNoCourseHere << "\n";
+  } else if (outcome.status == kStatusKeysOut && keys_file.empty()) {
+    err << "lectern-kit run: the play waited for a key, and no --keys FILE gives any (lectern-kit "
+           "record writes one as you play)\n";
+  }
   close(dir_fd);
   // The stored lessons were played, as the player plays them: a newer source is told of.
   for (const std::string& source : sources_newer_than_stored(dir)) {
