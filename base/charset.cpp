@@ -273,23 +273,55 @@ size_t utf8_encode(uint32_t c, char* out) {
   return 4;
 }
 
-size_t utf8_decode(const char* s, size_t n, uint32_t& c) {
-  static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-  if (n == 0) return 0;
-  unsigned char b = static_cast<unsigned char>(s[0]);
-  size_t more = b < 0x80 ? 0 : b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 4;
-  if (more > 3 || (b >= 0xF8)) return 0;
-  if (more >= n) return 0;
-  uint32_t v = more == 0 ? b : static_cast<uint32_t>(b & (0x3F >> more));
-  for (size_t k = 1; k <= more; k++) {
-    unsigned char t = static_cast<unsigned char>(s[k]);
-    if ((t & 0xC0) != 0x80) return 0;
-    v = (v << 6) | (t & 0x3F);
+int32_t Utf8Reader::begin(uint8_t byte) {
+  left_ = 0;
+  if (byte < 0x80) return byte;
+  // The lead byte gives the length, and for E0, ED, F0 and F4 the narrower range of the
+  // byte after it that keeps the form shortest, off the surrogates and within Unicode.
+  low_ = 0x80;
+  high_ = 0xBF;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    left_ = 1;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    left_ = 2;
+    if (byte == 0xE0) low_ = 0xA0;
+    if (byte == 0xED) high_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    left_ = 3;
+    if (byte == 0xF0) low_ = 0x90;
+    if (byte == 0xF4) high_ = 0x8F;
+  } else {
+    return kBad;  // a continuation byte without its start, C0, C1, or F5 and up
   }
-  // Overlong forms, surrogates and codes beyond Unicode are malformed.
-  if (v < kLeast[more] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-  c = v;
-  return more + 1;
+  value_ = byte & (0x3Fu >> left_);
+  return kMore;
+}
+
+int32_t Utf8Reader::feed(uint8_t byte) {
+  if (left_ == 0) return begin(byte);
+  if (byte < low_ || byte > high_) {
+    left_ = 0;
+    if ((byte & 0xC0) != 0x80) begin(byte);
+    return kBad;
+  }
+  value_ = value_ << 6 | (byte & 0x3Fu);
+  low_ = 0x80;
+  high_ = 0xBF;
+  if (--left_ > 0) return kMore;
+  return static_cast<int32_t>(value_);
+}
+
+size_t utf8_decode(const char* s, size_t n, uint32_t& c) {
+  Utf8Reader reader;
+  for (size_t k = 0; k < n; k++) {
+    int32_t r = reader.feed(static_cast<uint8_t>(s[k]));
+    if (r == Utf8Reader::kBad) return 0;
+    if (r >= 0) {
+      c = static_cast<uint32_t>(r);
+      return k + 1;
+    }
+  }
+  return 0;  // cut off
 }
 
 const char* parse_charset_file(const char* text, size_t n, const Charset*& set,

@@ -54,8 +54,35 @@ char ascii_form(uint32_t c);
 // or a surrogate is written as U+FFFD.
 size_t utf8_encode(uint32_t c, char* out);
 // Reads one UTF-8 character from the `n` bytes at `s` into `c`; returns its length, or 0
-// for a malformed or cut-off sequence (of which one byte is to be skipped).
+// for a malformed or cut-off sequence (of which one byte is to be skipped). It reads with
+// Utf8Reader, as the terminal's keys are read.
 size_t utf8_decode(const char* s, size_t n, uint32_t& c);
+
+// UTF-8 read a byte at a time: the one reading of UTF-8 that the terminal's keys, key
+// scripts and the kit's text share. Only the shortest form of a character is one: an
+// overlong form, a surrogate (U+D800 to U+DFFF) or a code beyond U+10FFFF is refused at
+// the first byte that shows it, never taken as some other character.
+class Utf8Reader {
+ public:
+  static constexpr int32_t kMore = -1;  // the character goes on
+  static constexpr int32_t kBad = -2;   // no character: what was read of it is dropped
+
+  // Takes one byte: the character it completes (an ASCII byte is one), kMore, or kBad.
+  // After kBad, a lead byte that broke off a character has begun the next one; an ASCII
+  // byte that broke one off is gone with it (a caller that keeps it resets first).
+  int32_t feed(uint8_t byte);
+  // Drops a character begun (a plain key cut it off).
+  void reset() { left_ = 0; }
+  // Whether a character is begun and not yet complete.
+  bool inside() const { return left_ > 0; }
+
+ private:
+  int32_t begin(uint8_t byte);
+  uint32_t value_ = 0;
+  int left_ = 0;        // continuation bytes still to come
+  uint8_t low_ = 0x80;  // the range the next continuation byte must lie in
+  uint8_t high_ = 0xBF;
+};
 
 // What charset.lsn holds: lines "charset NAME" and "language CODE", in any order, blank
 // lines and "#" comments allowed. Reads `n` bytes of `text`; on success sets `set` and

@@ -58,6 +58,12 @@ constexpr int kMaxPackedFiles = 1024;
 // take a few hundred kilobytes.
 constexpr int64_t kMaxPackedBytes = int64_t{32} << 20;
 constexpr int64_t kMaxInputBytes = int64_t{64} << 20;
+// The largest play record lectern-kit verify replays: hours of typing take well under a
+// megabyte, and a replay holds a record about twice over, so a batch stays in memory.
+constexpr int64_t kMaxRecordBytes = int64_t{64} << 20;
+// A file the kit writes goes first to ".NAME.XXXXXX" beside it, with at most this many
+// bytes of NAME, so that a final name as long as the system allows still has a temporary.
+constexpr int kTempNameStem = 64;
 // lectern-kit watch: an editor's save is a burst of file events; a round waits this long
 // for the burst to end, short beside the tenth of a second a save may take to show.
 constexpr int kWatchSettleMillis = 15;
@@ -81,5 +87,6 @@ static_assert(kMaxLessonLine < kLineBufferSize, "a lesson line and its NUL fit t
 static_assert(kMaxTypedAnswer < kTextSize, "a typed answer and its NUL fit a text buffer");
 static_assert(kConfigStringSize == kConfigStringMax + 2, "a length byte, the text and a NUL");
 static_assert(kDefaultScreenRows <= kMaxScreenRows, "the kit's screen is one the player shows");
+static_assert(kMaxRecordBytes <= kMaxInputBytes, "a record the kit replays is one it reads");
 
 }  // namespace lectern

@@ -207,6 +207,25 @@ if "$KIT" run --help >/dev/null 2>&1; then
   ours=$(stat headless_text 'f["maxrss_kb"]')
   ratio_row 5 "kit run, 1000000 lines, no keys: peak RSS" "%s KiB" "$ours" \
     "%s KiB at 10,000 lines" "$small" "%.2f" "flat (<= 1.1x)" "$ours <= 1.1 * $small"
+  # A play record of 60 MB of keys, far beyond any real one: verify holds it about twice.
+  d="$W/verify"
+  mkdir -p "$d"
+  record() {
+    keys=60000000
+    printf 'lectern play record 1\ncourse %s\nname Ada\nstatus 0\n' "$1"
+    printf 'message \\nend of display\\n\nscore 0 0\nkeys %s\n' "$keys"
+    head -c "$keys" /dev/zero | tr '\0' a
+    printf '\nend\n'
+  }
+  record 0000000000000000 >"$d/record"
+  fingerprint=$("$KIT" verify "$d/record" --course "$W/startup" 2>&1 | sed -n 's/.*this one \([0-9a-f]*\)).*/\1/p')
+  record "$fingerprint" >"$d/record"
+  measure verify "$LONG_RUNS" 0 -- "$KIT" verify "$d/record" --course "$W/startup"
+  ours=$(stat verify 'f["maxrss_kb"]')
+  size=$(($(wc -c <"$d/record") / 1024))
+  ratio_row 5 "kit verify, a 60 MB record: peak RSS" "%s KiB" "$ours" "%s KiB record" "$size" \
+    "%.2f" "<= 3x the record" "$ours <= 3 * $size"
+  rm -f "$d/record"
 else
   row 5 "kit run" "not built yet" "-" "-" "-" "-"
 fi

@@ -20,16 +20,19 @@ std::string decode(lectern::KeyDecoder& decoder, const std::string& bytes) {
     unsigned char b = static_cast<unsigned char>(ch);
     int key = b == 0xFF ? decoder.expire() : decoder.feed(b);
     if (b == 0xFF) require(!decoder.pending(), "nothing held back after expire");
-    if (key < 0) continue;
-    require(key <= 127, "keys are 7-bit");
-    keys += static_cast<char>(key);
+    for (int k : {key, decoder.held_key()}) {
+      if (k < 0) continue;
+      require(k <= 127, "keys are 7-bit");
+      keys += static_cast<char>(k);
+    }
   }
   return keys;
 }
 
 // A stream of typed keys made from the input: each byte below 128 (not ESC) is a key typed
 // as itself; the others stand for a key whose sequence must vanish whole, a non-ASCII byte
-// that must be ignored, or a lone Esc that becomes 27 once the wait for more runs out.
+// that must be ignored, a lone Esc that becomes 27 once the wait for more runs out, or Esc
+// and Enter sent together.
 void typed_stream(const uint8_t* data, size_t size, std::string& bytes, std::string& expected) {
   static const char* const kParams[] = {"", "1", "1;5", "200", "201", "15;2", "?1", "2;3;4"};
   for (size_t i = 0; i < size; i++) {
@@ -37,7 +40,10 @@ void typed_stream(const uint8_t* data, size_t size, std::string& bytes, std::str
     if (b < 0x80 && b != 27) {
       bytes += static_cast<char>(b);
       expected += static_cast<char>(b);
-    } else if (b < 0x80 || b >= 0xF8) {
+    } else if (b == 27) {
+      bytes += "\x1b\r";  // Esc and Enter in one read: both keys, never a chord
+      expected += "\x1b\r";
+    } else if (b >= 0xF8) {
       bytes += "\x1b\xff";  // Esc, then nothing more in time
       expected += '\x1b';
     } else if (b < 0xC0) {  // CSI: ESC [ parameters final

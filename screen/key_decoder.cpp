@@ -1,24 +1,24 @@
 // key_decoder.cpp: the terminal key decoder's states.
 #include "screen/key_decoder.h"
 
+#include "base/limits.h"
+
 namespace lectern {
 
 static constexpr uint8_t kEsc = 27;
 
 int KeyDecoder::feed_utf8(uint8_t byte) {
-  if ((byte & 0xC0) == 0x80) {
-    if (utf8_left_ == 0) return -1;  // a continuation without its start
-    utf8_value_ = (utf8_value_ << 6) | (byte & 0x3F);
-    if (--utf8_left_ > 0) return -1;
-    int b = charset_byte(charset_, utf8_value_);
-    return b >= 0x80 ? b : -1;  // outside the set, or an ASCII key spelled long
-  }
-  utf8_left_ = byte >= 0xC2 && byte <= 0xDF   ? 1
-               : byte >= 0xE0 && byte <= 0xEF ? 2
-               : byte >= 0xF0 && byte <= 0xF4 ? 3
-                                              : 0;
-  utf8_value_ = byte & (0x3F >> utf8_left_);
-  return -1;
+  int32_t c = utf8_.feed(byte);
+  if (c < 0) return -1;
+  int b = charset_byte(charset_, static_cast<uint32_t>(c));
+  return b >= 0x80 ? b : -1;  // outside the set
+}
+
+// Whether `byte` after an ESC is a key of its own rather than the second half of a chord:
+// Enter, Backspace and the interrupt, which a learner must never lose.
+static bool never_a_chord(uint8_t byte) {
+  return byte == kKeyReturn || byte == '\n' || byte == kKeyBackspace || byte == kKeyDelete ||
+         byte == kKeyInterrupt;
 }
 
 int KeyDecoder::feed(uint8_t byte) {
@@ -27,7 +27,7 @@ int KeyDecoder::feed(uint8_t byte) {
     if (charset_ == nullptr || state_ != kGround) return -1;
     return feed_utf8(byte);
   }
-  utf8_left_ = 0;  // a character cut off by a plain byte is dropped
+  utf8_.reset();  // a character cut off by a plain byte is dropped
   switch (state_) {
     case kGround:
       if (byte == kEsc) {
@@ -42,6 +42,10 @@ int KeyDecoder::feed(uint8_t byte) {
         state_ = kSs3;
       } else if (byte == kEsc) {
         return 27;  // Esc pressed twice: the first was a key; the second waits its turn
+      } else if (never_a_chord(byte)) {
+        state_ = kGround;
+        held_ = byte;
+        return 27;
       } else {
         state_ = kGround;  // Alt chord
       }

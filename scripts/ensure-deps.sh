@@ -20,6 +20,7 @@ command -v vim >/dev/null 2>&1 || want="$want vim"
 command -v npm >/dev/null 2>&1 || want="$want npm"
 command -v unzip >/dev/null 2>&1 || want="$want unzip"
 command -v xmllint >/dev/null 2>&1 || want="$want libxml2-utils"
+command -v python3 >/dev/null 2>&1 || want="$want python3"  # reads verify's CSV, web's manifest
 for extra in "$@"; do
   case "$extra" in
     clang) command -v clang++ >/dev/null 2>&1 || need="$need clang" ;

@@ -406,6 +406,7 @@ void TerminalConsole::service_signals() {
 // ---- input and waits ----
 
 void TerminalConsole::push_key(int key) {
+  if (key_count_ >= kKeyQueueSize) return;  // one byte may make two keys (Esc, Enter)
   keys_[(key_head_ + key_count_) % kKeyQueueSize] =
       static_cast<uint8_t>(key & (charset_ != nullptr ? 0xFF : 0x7F));
   key_count_++;
@@ -423,6 +424,7 @@ void TerminalConsole::read_input() {
     for (ssize_t i = 0; i < n; i++) {
       int key = decoder_.feed(buf[i]);
       if (key >= 0) push_key(key);
+      if ((key = decoder_.held_key()) >= 0) push_key(key);
     }
     got = true;
   }

@@ -80,11 +80,14 @@ void BrowserConsole::take_input() {
     int b = host_.host_read_byte();
     if (b < 0) return;
     int key = b == WebHost::kEventEnd ? decoder_.expire() : decoder_.feed(static_cast<uint8_t>(b));
-    if (key < 0) continue;
-    if (key == kKeyInterrupt) fatal_error(kStatusInterrupted, "\ninterrupted\n");
-    keys_[static_cast<size_t>(key_head_ + key_count_) % sizeof keys_] =
-        static_cast<unsigned char>(key);
-    key_count_++;
+    // One byte may make two keys (Esc, then Enter): the second is kept too while there is room.
+    for (int k : {key, decoder_.held_key()}) {
+      if (k < 0 || key_count_ >= static_cast<int>(sizeof keys_)) continue;
+      if (k == kKeyInterrupt) fatal_error(kStatusInterrupted, "\ninterrupted\n");
+      keys_[static_cast<size_t>(key_head_ + key_count_) % sizeof keys_] =
+          static_cast<unsigned char>(k);
+      key_count_++;
+    }
   }
 }
 

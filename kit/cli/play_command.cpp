@@ -1,4 +1,7 @@
 // play_command.cpp: lectern-kit play, a course played on this terminal from its folder.
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +15,7 @@
 #include "kit/cli/course_names.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/course.h"
+#include "kit/course/course_folder.h"
 #include "kit/course/source_notes.h"
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"
@@ -74,6 +78,32 @@ static int play_sources(const std::string& dir, const Course& course, std::ostre
   return status;
 }
 
+// Whether the player may start in the folder `dir`: no stored lesson, config.lsn or
+// charset.lsn there is a link, which could lead it out of the course; false after telling
+// `err`. A link put in after this check is the player's to follow, as it opens files.
+static bool no_links_for_the_player(const std::string& dir, const Course& course,
+                                    std::ostream& err) {
+  CourseFolder folder;
+  std::string error;
+  if (!folder.open(dir, error)) {
+    err << dir << ": error: cannot play the course there: " << error << "\n";
+    return false;
+  }
+  for (const std::string& e : course.entries) {
+    if (!is_stored_name(e) && strcasecmp(e.c_str(), "config.lsn") != 0 &&
+        strcasecmp(e.c_str(), kCharsetFileName) != 0) {
+      continue;
+    }
+    struct stat st;
+    if (fstatat(folder.fd(), e.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+      err << dir << ": error: cannot play the course there: " << shown(e)
+          << " is a symbolic link, which lectern-kit follows nowhere inside a course folder\n";
+      return false;
+    }
+  }
+  return true;
+}
+
 // lectern-kit play, on its arguments read.
 static int play_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
   if (parsed.operands.size() > 1) return usage_error(err, "play", "one course only");
@@ -99,6 +129,7 @@ static int play_work(const KitArgs& parsed, std::ostream& out, std::ostream& err
   // An installed course is played as installed, from its stored lessons.
   const bool named = dir != parsed.operands[0];
   if (!named && !source_names(course).empty()) return play_sources(dir, course, out, err);
+  if (!named && !no_links_for_the_player(dir, course, err)) return kKitStatusFailed;
   if (chdir(dir.c_str()) != 0) {
     err << dir << ": error: cannot play the course there: " << std::strerror(errno) << "\n";
     return kKitStatusFailed;

@@ -13,12 +13,12 @@
 #include "base/messages.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/course.h"
+#include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
 #include "kit/course/source_notes.h"
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"
 #include "kit/play/observers.h"
-#include "lessons/lesson_files.h"
 #include "player/player.h"
 #include "screen/memory_console.h"
 
@@ -101,8 +101,10 @@ static int run_work(const KitArgs& parsed, std::ostream& out, std::ostream& err)
       return kKitStatusFailed;
     }
   }
-  int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) {
+  // The player's files are opened beneath the folder, following no link, as test opens them.
+  CourseFolder folder;
+  std::string folder_error;
+  if (!folder.open(dir, folder_error)) {
     if (keys_fd >= 0) close(keys_fd);
     err << dir << ": error: cannot open the course directory\n";
     return kKitStatusFailed;
@@ -121,7 +123,7 @@ static int run_work(const KitArgs& parsed, std::ostream& out, std::ostream& err)
       return true;
     });
   }
-  DirectoryFiles files(dir_fd);
+  FolderFiles files(folder);
   ps->console = console.get();
   ps->files = &files;
   ps->line_budget = max_lines;
@@ -145,6 +147,7 @@ static int run_work(const KitArgs& parsed, std::ostream& out, std::ostream& err)
   write_configuration_note(*ps, "lectern-kit");
   int played = write_outcome(outcome, "lectern-kit");
   write_fault_place(*ps, outcome);
+<<<<<<< HEAD
   write_pack_note(outcome, dir_fd, "lectern-kit");
   // The player's message stays as it is; standard error says what helps.
   if (outcome.status == kStatusFault && std::strstr(outcome.message, kMsgCantOpenConfig)) {
@@ -154,6 +157,9 @@ static int run_work(const KitArgs& parsed, std::ostream& out, std::ostream& err)
            "record writes one as you play)\n";
   }
   close(dir_fd);
+=======
+  write_pack_note(outcome, folder.fd(), "lectern-kit");
+>>>>>>> main
   // The stored lessons were played, as the player plays them: a newer source is told of.
   for (const std::string& source : sources_newer_than_stored(dir)) {
     std::string stored = source.substr(0, source.rfind('.')) + ".x";

@@ -1,4 +1,7 @@
 // verify_command.cpp: lectern-kit verify, the replay of learners' play records.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <iomanip>
 #include <map>
 #include <sstream>
@@ -6,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/limits.h"
 #include "base/observer.h"
 #include "kit/cli/course_names.h"
 #include "kit/cli/subcommands.h"
@@ -38,16 +42,83 @@ std::string percent(long matched, long asked) {
   return std::to_string(asked == 0 ? 100 : (matched * 200 + asked) / (2 * asked));
 }
 
+// `s` with a formula's first character (= + - @, tab, CR) made text by an apostrophe at
+// the start of every piece that a split on a comma, a semicolon or a tab can make of it:
+// a spreadsheet in a French or German locale splits on semicolons, where quoting does not
+// hold a cell together. A piece that opens with quotes is looked at past them, as a reader
+// drops them.
+std::string neutralised_formulas(const std::string& s) {
+  static constexpr std::string_view kFormulaStart = "=+-@\t\r", kSplits = ",;\t";
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); i++) {
+    if (i == 0 || kSplits.find(s[i - 1]) != std::string_view::npos) {
+      size_t first = s.find_first_not_of('"', i);
+      if (first != std::string::npos && kFormulaStart.find(s[first]) != std::string_view::npos) {
+        out += '\'';
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
 // A field as a spreadsheet reads it back: quoted when it holds a comma, a quote or a line
-// end; one that begins as a formula does (a learner may name themselves "=HYPERLINK(...)")
-// led by an apostrophe, so that the teacher's spreadsheet shows it as text and runs nothing.
+// end, and no piece of it beginning as a formula does (a learner may name themselves
+// "=HYPERLINK(...)" or "Dupont;=1+2"), so that the teacher's spreadsheet shows it as text
+// and runs nothing.
 std::string csv_field(const std::string& s) {
-  std::string text =
-      !s.empty() && std::string_view("=+-@\t\r").find(s[0]) != std::string_view::npos ? "'" + s : s;
+  std::string text = neutralised_formulas(s);
   if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
   std::string out = "\"";
   for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
   return out + "\"";
+}
+
+// Reads the play record `file` into `record`: false with `problem`. A record over
+// kMaxRecordBytes is refused before it is read. A record that a transfer changed only in
+// its line ends or its start (record_as_written) is read as it was written; any other
+// damage is told as the record itself has it.
+bool read_record_file(const std::string& file, PlayRecord& record, std::string& problem) {
+  std::string text, error;
+  struct stat st;
+  if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kMaxRecordBytes) {
+    problem = "larger than " + std::to_string(kMaxRecordBytes >> 20) +
+              " MiB, the most a play record holds";
+    return false;
+  }
+  int fd = open_for_reading(file, error);
+  bool read = fd >= 0 && read_rest(fd, text, error);
+  if (fd >= 0) close(fd);
+  if (!read) {
+    problem = "cannot read: " + error;
+    return false;
+  }
+  if (read_play_record(text, record, problem)) return true;
+  {
+    std::string as_written = record_as_written(text);
+    if (as_written == text) {
+      problem.insert(0, "damaged: ");
+      return false;
+    }
+    text.swap(as_written);  // the text as received goes here, so that two copies at most are held
+  }
+  std::string ignored;
+  if (read_play_record(text, record, ignored)) {
+    problem.clear();
+    return true;
+  }
+  problem.insert(0, "damaged: ");
+  return false;
+}
+
+// Whether `script` is a well-formed key script, with the time its last key arrives (0 for
+// none) as `last_at`: read key by key, so that no list of its keys is kept.
+bool key_script_ends_at(std::string_view script, int64_t& last_at) {
+  KeyScriptReader reader(script);
+  last_at = 0;
+  for (ScriptedKey k; reader.next(k);) last_at = k.at;
+  return !reader.failed();
 }
 
 }  // namespace
@@ -75,19 +146,17 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
 
   if (csv) out << "file,name,completed,score,time played\n";
   int status = kKitStatusOk;
+  // Records with the same keys, by a digest of their keys: a batch keeps no keys but those
+  // of the record it replays.
   std::map<std::string, std::vector<std::string>> by_keys;
   for (const std::string& file : parsed.operands) {
     const std::string name = shown(file);
-    std::string text;
     PlayRecord record;
-    std::vector<ScriptedKey> keys;
-    Diagnostic fault{};
+    int64_t last_key_at = 0;
     std::string problem;
-    if (!read_whole_file(file, text, error)) {
-      problem = "cannot read: " + error;
-    } else if (!read_play_record(text, record, problem)) {
-      problem.insert(0, "damaged: ");
-    } else if (!parse_key_script(record.keys, keys, fault)) {
+    if (!read_record_file(file, record, problem)) {
+      // told below
+    } else if (!key_script_ends_at(record.keys, last_key_at)) {
       problem = "damaged: its keys are no key script";
     } else if (record.fingerprint != fingerprint) {
       problem = "a record of another version of the course (course " + record.fingerprint +
@@ -104,8 +173,7 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
     const bool completed = replay.status == 0;
     const std::string score = percent(watch.matched, watch.asked);
     std::ostringstream played;
-    played << std::fixed << std::setprecision(1)
-           << (keys.empty() ? 0.0 : static_cast<double>(keys.back().at) / 1e6);
+    played << std::fixed << std::setprecision(1) << static_cast<double>(last_key_at) / 1e6;
     std::string claim = "status " + std::to_string(record.status) + ", score " +
                         percent(record.matched, record.asked) + " (" +
                         std::to_string(record.matched) + " of " + std::to_string(record.asked) +
@@ -135,7 +203,7 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
           << (same ? (completed ? "yes" : "no") : "") << "," << (same ? score : "") << ","
           << (same ? played.str() : "") << "\n";
     }
-    by_keys[record.keys].push_back(name);
+    by_keys[block_fingerprint(record.keys)].push_back(name);
   }
   for (const auto& [keys, names] : by_keys) {
     if (names.size() < 2) continue;

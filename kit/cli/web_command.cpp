@@ -139,7 +139,7 @@ static std::string js_string(const std::string& s) {
 // course folder has no default.
 static int web_work(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::string course_dir, site_dir, title, scorm, mastery_text;
-  bool titled = false;
+  bool titled = false, mastery_given = false;
   for (size_t i = 0; i < args.size(); i++) {
     const std::string& a = args[i];
     if (answer_help_or_version(a, kWebHelp, out)) return kKitStatusOk;
@@ -150,6 +150,7 @@ static int web_work(const std::vector<std::string>& args, std::ostream& out, std
        : a == "--scorm" ? scorm
                         : mastery_text) = args[++i];
       titled = titled || a == "--title";
+      mastery_given = mastery_given || a == "--mastery";
     } else if (a.size() > 1 && a[0] == '-') {
       return usage_error(err, "web", "unknown option " + a);
     } else if (!course_dir.empty()) {
@@ -166,9 +167,10 @@ static int web_work(const std::vector<std::string>& args, std::ostream& out, std
     return usage_error(err, "web", "--scorm takes 1.2 or 2004, not " + scorm);
   }
   int mastery = -1;
-  if (!mastery_text.empty()) {
+  if (mastery_given) {
     if (scorm.empty()) return usage_error(err, "web", "--mastery needs --scorm");
-    if (mastery_text.size() > 3 ||
+    // An empty score (a script's unset variable) is a wrong value, not a missing option.
+    if (mastery_text.empty() || mastery_text.size() > 3 ||
         mastery_text.find_first_not_of("0123456789") != std::string::npos ||
         std::stoi(mastery_text) > 100) {
       return usage_error(err, "web", "--mastery takes a score from 0 to 100, not " + mastery_text);
@@ -195,6 +197,11 @@ static int web_work(const std::vector<std::string>& args, std::ostream& out, std
     err << course_dir << ": error: cannot list the course directory: " << error << "\n";
     return kKitStatusFailed;
   }
+  // The page would stop at once on a charset.lsn that the player cannot read.
+  if (!course.charset.error.empty()) {
+    err << course.charset.error << "\n";
+    return kKitStatusFailed;
+  }
   // The player starts with config.lsn and the stored lesson first.x: a site without them
   // would play nothing but a fault message.
   const std::string first = course.find_file("first");
@@ -210,6 +217,14 @@ static int web_work(const std::vector<std::string>& args, std::ostream& out, std
   // The folder's own name, also for "." or "..".
   if (!titled) title = base_name(folder.real_path());
   if (title.empty()) title = "/";
+  // A manifest is XML in UTF-8: a title in another encoding (a folder's Latin-1 name from an
+  // old zip) has no sound form there, and the author is the one who can give one.
+  if (!scorm.empty() && !is_utf8(title)) {
+    err << "lectern-kit web: the title " << shown_utf8(title)
+        << (titled ? "" : " (the course folder's name)")
+        << " is not UTF-8, which a package's manifest holds; give one with --title\n";
+    return kKitStatusFailed;
+  }
 
   // The packed block that the browser build's course files read.
   std::string block;

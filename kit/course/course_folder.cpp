@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "lessons/lesson_files.h"
 
 namespace lectern {
 
@@ -194,6 +197,24 @@ bool CourseFolder::write_file(const std::string& path, const std::string& data, 
   close(dir);
   errno = err;
   return ok;
+}
+
+bool FolderFiles::open(const char* name, TextStream& stream) {
+  name = lesson_lookup_name(name);
+  if (refused_name(name)) return false;
+  std::string error;
+  int fd = folder_.open_file(name, error);
+  if (fd < 0 && errno == ENOENT) {
+    // Courses copied from the PC have upper-case names: look the name up without case.
+    std::vector<std::string> names;
+    if (!folder_.list("", names, error)) return false;
+    for (size_t i = 0; fd < 0 && i < names.size(); i++) {
+      if (strcasecmp(names[i].c_str(), name) == 0) fd = folder_.open_file(names[i], error);
+    }
+  }
+  if (fd < 0) return false;
+  stream_open_fd(stream, fd);
+  return true;
 }
 
 }  // namespace lectern

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "kit/course/file_io.h"
 
 namespace lectern {
@@ -51,6 +52,20 @@ class CourseFolder {
   int fd_ = -1;
   std::string prefix_;
   std::string real_path_;
+};
+
+// The player's files from a course folder (config.lsn, charset.lsn, stored lessons),
+// looked up the player's way (a drive letter ignored, a name holding "/" or "\\" refused,
+// the exact name first, then without regard to case) and each opened beneath the folder:
+// a link there is no file the player can open, as in every other sub-command.
+class FolderFiles : public LessonFiles {
+ public:
+  // `folder` is open and outlives this.
+  explicit FolderFiles(const CourseFolder& folder) : folder_(folder) {}
+  bool open(const char* name, TextStream& stream) override;
+
+ private:
+  const CourseFolder& folder_;
 };
 
 }  // namespace lectern

@@ -110,11 +110,12 @@ extern "C" void remove_temp_and_die(int sig) {
 class TempFile {
  public:
   TempFile(int dir_fd, const std::string& name) {
-    std::string templ = "." + name + ".";
-    if (templ.size() + 6 > NAME_MAX) {
-      errno = ENAMETOOLONG;
-      return;
-    }
+    // The temporary name is bounded whatever the final one, so that any name the system
+    // takes can be written: a long one lends it only its start, cut at a character.
+    const size_t most = static_cast<size_t>(kTempNameStem);
+    size_t stem = name.size() < most ? name.size() : most;
+    while (stem > 0 && stem < name.size() && (name[stem] & 0xC0) == 0x80) stem--;
+    const std::string templ = "." + name.substr(0, stem) + ".";
     sigset_t block;
     sigemptyset(&block);
     for (int sig : kCleanupSignals) sigaddset(&block, sig);
@@ -227,6 +228,9 @@ bool write_file_at(int dir_fd, const std::string& name, const std::string& data,
     error = std::strerror(errno);
     return false;
   }
+  // A new file's contents never run with its owner's or group's rights: the kernel drops
+  // the set-user-ID and set-group-ID bits when anyone else writes a file, and so does this.
+  mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
   bool ok = fchmod(temp.fd(), mode) == 0 && write_all(temp.fd(), data) && fsync(temp.fd()) == 0;
   int saved = errno;
   if (!temp.close_file() && ok) {

@@ -1,19 +1,30 @@
 // scorm_package.cpp: the manifest of each SCORM version, in its own namespaces.
 #include "kit/formats/scorm_package.h"
 
+#include "base/charset.h"
 #include "kit/formats/text_forms.h"
 
 namespace lectern {
 
 namespace {
 
-// Text in the manifest: a control character is no XML character at all (a title holds
-// none on purpose), so it becomes a blank.
-std::string xml_text(std::string s) {
-  for (char& c : s) {
-    if (static_cast<unsigned char>(c) < 32) c = ' ';
+// Text in the manifest, which is UTF-8: a tab or a line break becomes a blank, and every
+// character XML 1.0 allows nowhere (the other C0 controls, U+FFFE, U+FFFF, and bytes that
+// are not UTF-8) is left out, so that the manifest stays well-formed whatever it is given.
+std::string xml_text(const std::string& s) {
+  std::string kept;
+  uint32_t c = 0;
+  for (size_t i = 0, n = 0; i < s.size(); i += n) {
+    n = utf8_decode(s.data() + i, s.size() - i, c);
+    if (n == 0) {
+      n = 1;
+    } else if (c == '\t' || c == '\n' || c == '\r') {
+      kept += ' ';
+    } else if (c >= 0x20 && c != 0xFFFE && c != 0xFFFF) {
+      kept.append(s, i, n);
+    }
   }
-  return markup_text(s);
+  return markup_text(kept);
 }
 
 const char kHead12[] =

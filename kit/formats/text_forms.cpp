@@ -55,6 +55,15 @@ std::string shown_utf8(std::string_view text) {
   return out;
 }
 
+bool is_utf8(std::string_view text) {
+  uint32_t c = 0;
+  for (size_t i = 0, n = 0; i < text.size(); i += n) {
+    n = utf8_decode(text.data() + i, text.size() - i, c);
+    if (n == 0) return false;
+  }
+  return true;
+}
+
 std::string markup_text(const std::string& s) {
   std::string out;
   for (char c : s) {

@@ -20,6 +20,9 @@ std::string shown(std::string_view text);
 // nothing in it can act on the terminal that shows it.
 std::string shown_utf8(std::string_view text);
 
+// Whether `text` is all UTF-8: no overlong form, surrogate, code beyond Unicode or stray byte.
+bool is_utf8(std::string_view text);
+
 // `s` with &, <, > and " as their character references, for the text and attribute values
 // of an HTML page or an XML file.
 std::string markup_text(const std::string& s);

@@ -101,4 +101,27 @@ bool read_play_record(const std::string& text, PlayRecord& r, std::string& probl
   return false;
 }
 
+std::string record_as_written(std::string_view text) {
+  static const char kBom[] = "\xEF\xBB\xBF";
+  if (text.compare(0, 3, kBom) == 0) text.remove_prefix(3);
+  // Only a text whose every line feed follows a carriage return had its line ends turned:
+  // then each CR LF is one LF of the record, a CR LF of the keys' own included.
+  bool crlf = text.find('\n') != std::string_view::npos;
+  for (size_t at = text.find('\n'); crlf && at != std::string_view::npos;
+       at = text.find('\n', at + 1)) {
+    crlf = at > 0 && text[at - 1] == '\r';
+  }
+  std::string out;
+  out.reserve(text.size());
+  if (crlf) {
+    for (size_t i = 0; i < text.size(); i++) {
+      if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') out += text[i];
+    }
+  } else {
+    out.assign(text);
+  }
+  if (out.size() >= 6 && out.compare(out.size() - 6, 6, "\nend\n\n") == 0) out.pop_back();
+  return out;
+}
+
 }  // namespace lectern

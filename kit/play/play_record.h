@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/observer.h"
 
@@ -34,6 +35,12 @@ std::string play_record_text(const PlayRecord& record);
 // Reads a record's text into `record`. False with `problem` ("not a play record", "cut
 // short", or the field at fault) when the text is not a whole record.
 bool read_play_record(const std::string& text, PlayRecord& record, std::string& problem);
+
+// The record's text as it was written, when a transfer changed only its line ends or its
+// start: a byte order mark dropped, CR LF line ends (every line's) back to LF, and one
+// more final line break dropped. The key log's bytes come back as they were; any other
+// text is returned as it is.
+std::string record_as_written(std::string_view text);
 
 // Counts questions and the ones whose first answer matched an answer the lesson lists or
 // expects (a branch entry or the expected answer), as the page's score does.

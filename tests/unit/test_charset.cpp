@@ -13,6 +13,7 @@
 #include "kit/course/course_charset.h"
 #include "kit/formats/pack_unpack.h"
 #include "kit/play/headless_play.h"
+#include "kit/play/key_script.h"
 #include "lessons/lesson_files.h"
 #include "screen/key_decoder.h"
 #include "test_kit_dir.h"
@@ -241,6 +242,54 @@ TEST(CharsetKeys, AUtf8KeyIsItsByteInTheSetAndIgnoredOutsideIt) {
       if (key >= 0) keys.push_back(key);
     }
     EXPECT_EQ(keys, c.keys);
+  }
+}
+
+// A record made on the terminal must replay as it was played: the terminal's keys and a
+// key script take the same bytes for the same character, and neither takes an overlong
+// form, a surrogate or a code beyond Unicode for one.
+TEST(CharsetKeys, TheTerminalAndAKeyScriptReadUtf8Alike) {
+  const Charset* set = set_named("windows-1252");
+  const struct {
+    const char* bytes;
+    uint32_t character;  // 0: no character
+  } cases[] = {
+      {"\xC3\x81", 0xC1},
+      {"\xE2\x82\xAC", 0x20AC},
+      {"\xC5\x93", 0x153},
+      {"\xE0\x83\x81", 0},      // Á spelled overlong
+      {"\xC1\x81", 0},          // A spelled overlong
+      {"\xF0\x80\x83\x81", 0},  // Á spelled longer still
+      {"\xED\xA0\x80", 0},      // a surrogate
+      {"\xF4\x90\x80\x80", 0},  // beyond U+10FFFF
+      {"\xC3", 0},              // cut off
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    KeyDecoder terminal;
+    terminal.set_charset(set);
+    std::vector<int> typed;
+    for (const char* p = c.bytes; *p != '\0'; p++) {
+      int key = terminal.feed(static_cast<uint8_t>(*p));
+      if (key >= 0) typed.push_back(key);
+    }
+    std::vector<ScriptedKey> scripted;
+    Diagnostic fault{};
+    ASSERT_TRUE(parse_key_script(c.bytes, scripted, fault));
+    uint32_t decoded = 0;
+    const size_t n = std::strlen(c.bytes);
+    const bool one = utf8_decode(c.bytes, n, decoded) == n;
+    if (c.character == 0) {
+      EXPECT_TRUE(typed.empty());
+      EXPECT_FALSE(one);
+      for (const ScriptedKey& k : scripted) EXPECT_EQ(k.code & kUnicodeKey, 0);
+    } else {
+      EXPECT_EQ(typed, std::vector<int>{charset_byte(set, c.character)});
+      EXPECT_TRUE(one);
+      EXPECT_EQ(decoded, c.character);
+      ASSERT_EQ(scripted.size(), 1u);
+      EXPECT_EQ(scripted[0].code, kUnicodeKey | static_cast<int>(c.character));
+    }
   }
 }
 

@@ -16,6 +16,7 @@ std::vector<int> decode(const std::string& bytes) {
   for (char ch : bytes) {
     int key = ch == '|' ? d.expire() : d.feed(static_cast<uint8_t>(ch));
     if (key >= 0) keys.push_back(key);
+    if ((key = d.held_key()) >= 0) keys.push_back(key);
   }
   int key = d.expire();
   if (key >= 0) keys.push_back(key);
@@ -50,6 +51,13 @@ TEST(KeyDecoder, DecodesKeysAndDropsSequences) {
        "\x1b"
        "xy",
        codes("y")},
+      {"alt chord of a control dropped", "\x1b\x01x", codes("x")},
+      // Enter, Backspace and the interrupt are never half of a chord: Esc comes, then them.
+      {"esc then enter in one read", "a\x1b\r", {'a', 27, 13}},
+      {"esc then line feed", "\x1b\n", {27, 10}},
+      {"esc then backspace and delete", "\x1b\x08\x1b\x7f", {27, 8, 27, 127}},
+      {"esc then the interrupt", "\x1b\x03", {27, 3}},
+      {"esc esc enter", "\x1b\x1b\r", {27, 27, 13}},
       {"cut-off sequence dropped", "\x1b[12|a", codes("a")},
       {"control breaks off a sequence", "\x1b[1\ra", codes("\ra")},
       {"esc restarts inside a sequence", "\x1b[1\x1b[Ba", codes("a")},

@@ -167,6 +167,31 @@ TEST(KitPack, ASignalRemovesTheTemporaryFileAndLeavesTheTarget) {
   }
 }
 
+// A file named as long as the system allows (255 bytes) is written: its temporary beside
+// it takes only the start of the name, cut at a whole character, and is gone after. Names
+// from 248 bytes up used to leave no room for the temporary's.
+TEST(KitOutput, WritesFilesWhoseNamesAreAsLongAsTheSystemAllows) {
+  for (size_t length : {253u, 255u}) {
+    SCOPED_TRACE(length);
+    ScratchDir dir;
+    dir.write("config.lsn", config_25_rows());
+    dir.write("first.x", "");
+    // A screen named in letters of two bytes, and a source whose stored lesson is 248 or 250.
+    std::string screen(length % 2, 'x');
+    while (screen.size() < length) screen += "\xc3\xa9";
+    const std::string stem(length - 7, 's');
+    dir.write(stem + ".lesson", "Hello\n,e\n");
+    Ran ran = run_kit("run '" + dir.path() + "' --screen '" + dir / screen + "'");
+    EXPECT_EQ(ran.status, 1) << ran.all();  // first.x is empty: "unexpected end of file"
+    EXPECT_TRUE(dir.exists(screen)) << ran.all();
+    ran = run_kit("pack '" + dir / (stem + ".lesson") + "'");
+    EXPECT_EQ(ran.status, 0) << ran.all();
+    EXPECT_TRUE(dir.exists(stem + ".x"));
+    // Nothing else is left: no temporary file.
+    EXPECT_EQ(run_command("ls -A '" + dir.path() + "' | wc -l").out, "5\n");
+  }
+}
+
 TEST(KitInput, RefusesWhatIsNoRegularFileOrTooLarge) {
   ScratchDir dir;
   dir.write("config.lsn", config_25_rows());

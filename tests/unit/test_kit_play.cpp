@@ -1,6 +1,7 @@
 // test_kit_play.cpp: lectern-kit play refuses what names no course, and says which are there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -48,6 +49,32 @@ TEST(KitPlay, DotAndDotDotAreFolders) {
                           "/lectern-kit play " + folder + " </dev/null 2>&1");
     EXPECT_EQ(ran.out.find("no installed course"), std::string::npos) << ran.out;
     EXPECT_NE(ran.out.find("can't open terminal"), std::string::npos) << ran.out;
+  }
+}
+
+// A folder of stored lessons is played by the player, which opens what it is given: a
+// stored lesson, config.lsn or charset.lsn there that is a link (out of the course, or
+// not) is refused before the player starts, as in a folder with sources.
+TEST(KitPlay, RefusesALinkAmongTheStoredLessonsBeforeThePlayerStarts) {
+  ScratchDir outside;
+  outside.write("s.x", "outside");
+  outside.write("config.lsn", config_25_rows());
+  for (const char* link : {"first.x", "Other.X", "config.lsn", "charset.lsn"}) {
+    SCOPED_TRACE(link);
+    ScratchDir dir;
+    dir.write("config.lsn", config_25_rows());
+    dir.write("first.x", "stored");
+    unlink((dir / link).c_str());
+    ASSERT_EQ(
+        symlink((outside / (std::string(link) == "config.lsn" ? "config.lsn" : "s.x")).c_str(),
+                (dir / link).c_str()),
+        0);
+    Ran ran = run_command("setsid -w " + std::string(LECTERN_BINARY_DIR) + "/lectern-kit play '" +
+                          dir.path() + "/' </dev/null 2>&1");
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.out, dir.path() + "/: error: cannot play the course there: " + link +
+                           " is a symbolic link, which lectern-kit follows nowhere inside a "
+                           "course folder\n");
   }
 }
 

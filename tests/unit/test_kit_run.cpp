@@ -171,6 +171,26 @@ TEST_F(RunCourse, WritesTheMessageAndTheFinalScreen) {
   EXPECT_EQ(screen, "Capital?\nparis\n\n\n\nRight☺\n" + std::string(19, '\n') + "cursor 6 0\n");
 }
 
+// A stored lesson that is a link out of the course is no lesson run can play, as for
+// test, check and web: its outside text never reaches the screen.
+TEST_F(RunCourse, PlaysNoLinkOutOfTheCourse) {
+  ScratchDir outside;
+  outside.write("s.x", pack_lesson("Outside text\n,e\n").output);
+  write_lesson("first", "Inside\n,g slow\n");
+  ASSERT_EQ(unlink((dir_ / "slow.x").c_str()), 0);
+  ASSERT_EQ(symlink((outside / "s.x").c_str(), (dir_ / "slow.x").c_str()), 0);
+  Ran ran = run("");
+  EXPECT_EQ(ran.status, 1) << ran.all();
+  EXPECT_EQ(ran.out, "\ncan't open file slow.x\n");
+  EXPECT_EQ(dir_.read("screen").find("Outside"), std::string::npos);
+  // The first lesson itself, the same.
+  ASSERT_EQ(unlink((dir_ / "first.x").c_str()), 0);
+  ASSERT_EQ(symlink((outside / "s.x").c_str(), (dir_ / "first.x").c_str()), 0);
+  ran = run("");
+  EXPECT_EQ(ran.out, "\ncan't open file first.x\n");
+  EXPECT_EQ(dir_.read("screen").find("Outside"), std::string::npos);
+}
+
 TEST_F(RunCourse, WaitsAgainstTheTimeout) {
   struct Case {
     const char* keys;

@@ -77,6 +77,23 @@ TEST_F(CourseTests, UpdateWritesWhatTheNextRunExpects) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
+// A course may ship an expectation with set-user-ID and set-group-ID bits; rewritten with
+// the kit's text, it keeps its other permissions and loses those, as the kernel drops them
+// for any other writer.
+TEST_F(CourseTests, UpdateDropsSetIdBitsOfWhatItRewrites) {
+  dir_.write("tests/right.screen", "old\n");
+  dir_.write("tests/right.outcome", "old\n");
+  ASSERT_EQ(chmod((dir_ / "tests/right.screen").c_str(), 06755), 0);
+  ASSERT_EQ(chmod((dir_ / "tests/right.outcome").c_str(), 02640), 0);
+  ASSERT_EQ(test(" --update").status, 0);
+  struct stat st;
+  ASSERT_EQ(stat((dir_ / "tests/right.screen").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  ASSERT_EQ(stat((dir_ / "tests/right.outcome").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(test().out, "1 passed, 0 failed\n");
+}
+
 TEST_F(CourseTests, AFailureShowsTheDifference) {
   dir_.write("tests/stuck.keys", "lyon\\n");
   ASSERT_EQ(test(" --update").status, 0);

@@ -160,5 +160,106 @@ TEST(KitVerify, NamesAsTypedAndNothingMore) {
   }
 }
 
+// A record handed in through a Windows tool, a mail or an upload form may come back with
+// CR LF line ends, a byte order mark or one more final line break: it is the same record,
+// its keys the same bytes. Any other change is damage, as before; a record too large for a
+// replay is refused unread.
+TEST(KitVerify, ARecordChangedOnlyInTransitIsTheSameRecord) {
+  ScratchDir dir;
+  const std::string good = demo_record("tour.keys", "Ada");
+  auto crlf = [](const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::pair<const char*, std::string> same[] = {
+      {"crlf", crlf(good)},
+      {"bom", bom + good},
+      {"final", good + "\n"},
+      {"all", bom + crlf(good) + "\r\n"},
+  };
+  dir.write("good", good);
+  Ran plain = run_kit("verify '" + (dir / "good") + "' --course '" + kDemo + "'");
+  ASSERT_EQ(plain.status, 0) << plain.all();
+  std::string files = "'" + (dir / "good") + "'";
+  for (const auto& [file, text] : same) {
+    SCOPED_TRACE(file);
+    dir.write(file, text);
+    files += " '" + (dir / file) + "'";
+    Ran ran = run_kit("verify '" + (dir / file) + "' --course '" + kDemo + "'");
+    EXPECT_EQ(ran.status, 0) << ran.all();
+    EXPECT_EQ(dir.relative(ran.out), std::string(file) + dir.relative(plain.out).substr(4));
+  }
+  // The keys came back byte for byte: the batch finds them the same as the good record's.
+  Ran batch = run_kit("verify " + files + " --course '" + kDemo + "'");
+  EXPECT_EQ(dir.relative(batch.err), "good: note: the same keys as crlf, bom, final, all\n");
+
+  const std::pair<const char*, std::string> damaged[] = {
+      {"mixed", crlf(good.substr(0, good.find("keys "))) + good.substr(good.find("keys "))},
+      {"cr", replaced(crlf(good), "\r\nend", "\rend")},
+      {"two more", good + "\n\n"},
+      {"two boms", bom + bom + good},
+      {"bom inside", replaced(good, "name ", bom + "name ")},
+  };
+  for (const auto& [file, text] : damaged) {
+    SCOPED_TRACE(file);
+    dir.write(file, text);
+    Ran ran = run_kit("verify '" + (dir / file) + "' --course '" + kDemo + "'");
+    EXPECT_EQ(ran.status, 1) << ran.all();
+    EXPECT_EQ(dir.relative(ran.err).rfind(std::string(file) + ": error: damaged: ", 0), 0u)
+        << ran.all();
+  }
+  // Larger than a replay takes (a sparse file: nothing of it is read).
+  ASSERT_EQ(run_command("truncate -s 67108865 '" + (dir / "huge") + "'").status, 0);
+  Ran ran = run_kit("verify '" + (dir / "huge") + "' --course '" + kDemo + "'");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(dir.relative(ran.err),
+            "huge: error: larger than 64 MiB, the most a play record holds\n");
+}
+
+// A spreadsheet that splits on semicolons (French and German locales) or tabs does not
+// keep a quoted field whole: no cell it can make of the table begins a formula, read with
+// each separator.
+TEST(KitVerify, NoCellOfTheTableBeginsAFormulaWhateverTheSeparator) {
+  LECTERN_NEEDS_TOOLS("command -v python3 >/dev/null", "python3");
+  ScratchDir dir;
+  const char* const names[] = {
+      "Dupont;=1+2;", "Ada,+1",   "x;-2,@SUM(1)",
+      "a;\"=1+2\";b", "b;\"\"@x", "=HYPERLINK(\"h\",\"a\")",
+      "c,;=3",        "Z;+",      "plain name",
+  };
+  std::string files;
+  int k = 0;
+  for (const char* name : names) {
+    const std::string file = "r" + std::to_string(k++) + ";=1+1";  // a file named so too
+    dir.write(file, demo_record("edo.keys", name));
+    files += " '" + (dir / file) + "'";
+  }
+  Ran ran = run_kit("verify" + files + " --csv --course '" + kDemo + "'");
+  ASSERT_EQ(ran.status, 0) << ran.all();
+  dir.write("table.csv", ran.out);
+  for (const char* separator : {",", ";", "\\t"}) {
+    SCOPED_TRACE(separator);
+    Ran read = run_command(
+        "python3 -c 'import csv, sys\n"
+        "rows = list(csv.reader(open(sys.argv[1], newline=\"\"), delimiter=\"" +
+        std::string(separator) +
+        "\"))\n"
+        "print(len(rows))\n"
+        "for cell in (c for r in rows for c in r):\n"
+        "  if cell[:1] in (\"=\", \"+\", \"-\", \"@\", \"\\t\", \"\\r\"): print(repr(cell))\n"
+        "' '" +
+        (dir / "table.csv") + "'");
+    EXPECT_EQ(read.status, 0) << read.all();
+    EXPECT_EQ(read.out, std::to_string(std::size(names) + 1) + "\n") << ran.out;
+  }
+  // A comma-reading spreadsheet sees each name whole, led by an apostrophe where it would
+  // have begun a formula.
+  EXPECT_NE(ran.out.find(",Dupont;'=1+2;,yes,"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find(",\"'=HYPERLINK(\"\"h\"\","), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find(",plain name,yes,"), std::string::npos) << ran.out;
+}
+
 }  // namespace
 }  // namespace lectern::kit_test

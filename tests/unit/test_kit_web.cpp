@@ -241,5 +241,101 @@ TEST(KitWeb, ScormPackageHoldsTheSiteAndItsManifest) {
   }
 }
 
+// A package's manifest is read by an XML parser on the platform: whatever the title, it
+// parses, with the characters XML cannot hold left out; a title that is not UTF-8 (a Latin-1
+// folder name) has no form there and is refused, naming the option that gives another.
+TEST(KitWeb, ScormManifestParsesWhateverTheTitle) {
+  LECTERN_NEEDS_TOOLS("command -v python3 >/dev/null", "python3");
+  ScratchDir from, parent, out;
+  fake_site_files(from);
+  const std::string env = "LECTERN_WEB_DIR=" + from.path() + " ";
+  // The manifest's item title, as Python's XML parser reads it, with its code points.
+  auto title_in = [&](const std::string& zip) {
+    return run_command(
+               "python3 -c 'import sys, zipfile, xml.dom.minidom as m; "
+               "d = m.parseString(zipfile.ZipFile(sys.argv[1]).read(\"imsmanifest.xml\")); "
+               "t = d.getElementsByTagName(\"item\")[0]"
+               ".getElementsByTagName(\"title\")[0].firstChild.data; "
+               "print(\" \".join(\"%04X\" % ord(c) for c in t))' '" +
+               zip + "'")
+        .out;
+  };
+  const std::string course = parent / "c";
+  ASSERT_EQ(run_command("mkdir '" + course + "'").status, 0);
+  parent.write("c/config.lsn", config_25_rows());
+  parent.write("c/first.x", "stored first");
+  const struct {
+    const char* title;
+    const char* code_points;
+  } cases[] = {
+      {"caf\xc3\xa9 & <b>", "0063 0061 0066 00E9 0020 0026 0020 003C 0062 003E\n"},
+      {"a\xef\xbf\xbe"
+       "b\xef\xbf\xbf"
+       "c",
+       "0061 0062 0063\n"},  // U+FFFE, U+FFFF
+      {"a\x01"
+       "b\x1b"
+       "c\td",
+       "0061 0062 0063 0020 0064\n"},  // controls
+      {"\xf0\x9f\x8c\x8d x", "1F30D 0020 0078\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    for (const char* version : {"1.2", "2004"}) {
+      const std::string zip = out / (std::string("p") + version + ".zip");
+      out.write("title", c.title);
+      Ran ran = run_kit_with_env(env, "web '" + course + "' --scorm " + version + " --out '" + zip +
+                                          "' --title \"$(cat '" + out / "title" + "')\"");
+      ASSERT_EQ(ran.status, 0) << ran.all();
+      EXPECT_EQ(title_in(zip), c.code_points) << version;
+    }
+  }
+  // A title that is not UTF-8, given or the folder's own name: refused, nothing written.
+  const std::string latin1 = parent / "caf\xe9";
+  ASSERT_EQ(run_command("mv '" + course + "' '" + latin1 + "'").status, 0);
+  out.write("title", "\xe9t\xe9");
+  for (const std::string& title :
+       {std::string(""), " --title \"$(cat '" + out / "title" + "')\""}) {
+    Ran ran = run_kit_with_env(
+        env, "web '" + latin1 + "' --scorm 1.2 --out '" + out.path() + "/bad.zip'" + title);
+    EXPECT_EQ(ran.status, 1) << title;
+    EXPECT_NE(ran.err.find("is not UTF-8"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("--title"), std::string::npos) << ran.err;
+    EXPECT_FALSE(out.exists("bad.zip"));
+  }
+  // The folder's name given as a UTF-8 title makes the package.
+  EXPECT_EQ(run_kit_with_env(env, "web '" + latin1 + "' --scorm 1.2 --out '" + out.path() +
+                                      "/good.zip' --title caf\xc3\xa9")
+                .status,
+            0);
+}
+
+// What the page could not play or the platform could not read is refused before anything
+// is written: a charset.lsn naming no set the player knows, and an empty --mastery (a
+// script's unset variable), a usage error as every other wrong value.
+TEST(KitWeb, RefusesWhatThePageOrThePlatformCannotTake) {
+  ScratchDir from, course, out;
+  fake_site_files(from);
+  course.write("config.lsn", config_25_rows());
+  course.write("first.x", "stored first");
+  const std::string env = "LECTERN_WEB_DIR=" + from.path() + " ";
+  const std::string web = "web '" + course.path() + "' --out '" + out.path();
+  ASSERT_EQ(run_kit_with_env(env, web + "/p.zip' --scorm 1.2 --mastery 0").status, 0);
+  for (const char* wrong : {" --mastery ''", " --mastery '' --scorm 2004", " --mastery ' '"}) {
+    Ran ran = run_kit_with_env(env, web + "/bad.zip' --scorm 1.2" + wrong);
+    EXPECT_EQ(ran.status, 2) << wrong << ran.all();
+    EXPECT_FALSE(out.exists("bad.zip")) << wrong;
+  }
+  course.write("charset.lsn", "charset klingon\n");
+  for (const char* scorm : {"", " --scorm 1.2"}) {
+    const std::string at = std::string(scorm).empty() ? "/site'" : "/bad.zip'";
+    Ran ran = run_kit_with_env(env, web + at + scorm);
+    EXPECT_EQ(ran.status, 1) << scorm << ran.all();
+    EXPECT_NE(ran.err.find("charset.lsn"), std::string::npos) << ran.err;
+    EXPECT_FALSE(out.exists("site"));
+    EXPECT_FALSE(out.exists("bad.zip"));
+  }
+}
+
 }  // namespace
 }  // namespace lectern::kit_test

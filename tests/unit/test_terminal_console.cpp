@@ -274,9 +274,10 @@ TEST_F(TerminalConsoleTest, KeysArriveDecodedAndInOrder) {
   ASSERT_TRUE(console.console_open(25));
   EXPECT_EQ(console.console_key_waiting(), 0);
   EXPECT_FALSE(console.console_wait_key(20'000));
-  type("a\r\x1b[A\x1bOP\x7f\x08\x13\xc3\xa9z");
+  // Esc and Enter in one write (as GNU screen sends them) are both keys.
+  type("a\r\x1b[A\x1bOP\x7f\x08\x13\xc3\xa9z\x1b\r");
   ASSERT_TRUE(console.console_wait_key(-1));
-  for (int want : {int{'a'}, 13, 127, 8, 19, int{'z'}}) {
+  for (int want : {int{'a'}, 13, 127, 8, 19, int{'z'}, 27, 13}) {
     ASSERT_TRUE(console.console_wait_key(1'000'000));
     EXPECT_EQ(console.console_key_waiting(), 1);
     EXPECT_EQ(console.console_get_key(), want);
