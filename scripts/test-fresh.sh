@@ -159,8 +159,9 @@ tail -5 "$out/make-run.log"
 step_done "make run"
 grep -qF "can't open terminal" "$out/make-run.log" ||
   fail "make run did not end with the player's \"can't open terminal\""
-grep -qE '^make: \*\*\* \[Makefile:[0-9]+: run\] Error 1$' "$out/make-run.log" && [ $ran = 2 ] ||
+if [ $ran != 2 ] || ! grep -qE '^make: \*\*\* \[Makefile:[0-9]+: run\] Error 1$' "$out/make-run.log"; then
   fail "make run: the player's status was not 1 (make's $ran)"
+fi
 for course in demo demo-fr; do
   [ -f "$ROOT/root/lectern/build/courses/$course/first.x" ] || fail "make run built no $course"
 done

@@ -147,8 +147,7 @@ static int run_work(const KitArgs& parsed, std::ostream& out, std::ostream& err)
   write_configuration_note(*ps, "lectern-kit");
   int played = write_outcome(outcome, "lectern-kit");
   write_fault_place(*ps, outcome);
-<<<<<<< HEAD
-  write_pack_note(outcome, dir_fd, "lectern-kit");
+  write_pack_note(outcome, folder.fd(), "lectern-kit");
   // The player's message stays as it is; standard error says what helps.
   if (outcome.status == kStatusFault && std::strstr(outcome.message, kMsgCantOpenConfig)) {
     err << dir << ": error: " << kNoCourseHere << "\n";
@@ -156,10 +155,6 @@ static int run_work(const KitArgs& parsed, std::ostream& out, std::ostream& err)
     err << "lectern-kit run: the play waited for a key, and no --keys FILE gives any (lectern-kit "
            "record writes one as you play)\n";
   }
-  close(dir_fd);
-=======
-  write_pack_note(outcome, folder.fd(), "lectern-kit");
->>>>>>> main
   // The stored lessons were played, as the player plays them: a newer source is told of.
   for (const std::string& source : sources_newer_than_stored(dir)) {
     std::string stored = source.substr(0, source.rfind('.')) + ".x";

@@ -62,7 +62,7 @@ for continent in asia asia europe africa "north america"; do
   answer "$continent"
 done
 wait_screen "Lesson 4 of 4: oceans"
-for ocean in pacific "atlantic ocean" mars "pacific ocean" indian done; do
+for ocean in pacific "atlantic ocean" mars "pacific ocean" indian "done"; do
   answer "$ocean"
 done
 wait_screen "Thank you for coming!"
