@@ -106,10 +106,11 @@ void write_no_course_note(const lectern::FatalError& outcome) {
       std::strstr(outcome.message, lectern::kMsgCantOpenConfig) == nullptr) {
     return;
   }
-  std::fputs(
+  // A note that cannot be written changes nothing: the closing message is out already.
+  static_cast<void>(std::fputs(
       "lectern: no course in this folder (no config.lsn): lectern-kit config new starts one, "
       "and lectern-kit play demo plays the demo from anywhere\n",
-      stderr);
+      stderr));
 }
 
 }  // namespace
