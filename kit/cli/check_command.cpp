@@ -202,7 +202,7 @@ static bool render_svg(const std::string& dot_text, const std::string& file, std
 
 // lectern-kit graph, on its arguments read.
 static int graph_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
-  const std::string& dir = parsed.course_dir;
+  const std::string dir = folder_or_installed(parsed.course_dir);
   const std::string svg = parsed.value("--svg");
   Course course;
   std::string error;

@@ -1,8 +1,6 @@
 // options.cpp: reading a sub-command's arguments, the same way for every sub-command.
 #include "kit/cli/options.h"
 
-#include "kit/cli/course_names.h"
-
 namespace lectern {
 
 std::string KitArgs::value(const std::string& name, const std::string& fallback) const {
@@ -75,8 +73,7 @@ int run_subcommand(const Subcommand& command, const std::vector<std::string>& ar
     if (parsed.operands.size() > 1) {
       return usage_error(err, command.name, "one course directory only");
     }
-    parsed.course_dir =
-        parsed.operands.empty() ? command.course_dir : folder_or_installed(parsed.operands[0]);
+    parsed.course_dir = parsed.operands.empty() ? command.course_dir : parsed.operands[0];
   }
   return command.run(parsed, out, err);
 }

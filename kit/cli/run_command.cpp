@@ -11,6 +11,7 @@
 
 #include "base/limits.h"
 #include "base/messages.h"
+#include "kit/cli/course_names.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/course.h"
 #include "kit/course/course_folder.h"
@@ -47,7 +48,7 @@ static_assert(kDefaultLineBudget == 1000000, "the help gives the default line bu
 
 // lectern-kit run, on its arguments read.
 static int run_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
-  const std::string& dir = parsed.course_dir;
+  const std::string dir = folder_or_installed(parsed.course_dir);
   const std::string keys_file = parsed.value("--keys"), screen_file = parsed.value("--screen");
   const bool trace = parsed.has("--trace");
   long long max_lines = kDefaultLineBudget;

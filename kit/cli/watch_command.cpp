@@ -251,7 +251,7 @@ class ChildPlay {
 
 // lectern-kit watch, on its arguments read.
 static int watch_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
-  const std::string& dir = parsed.course_dir;
+  const std::string dir = folder_or_installed(parsed.course_dir);
   const bool play = parsed.has("--play");
   FolderWatch watch(dir);
   std::string error;
