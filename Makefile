@@ -6,7 +6,7 @@ DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps configure run test test-fresh web bench fuzz fuzz-seeds tidy clean format \
-	format-check deb test-package
+	format-check deb test-package vsix
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -73,6 +73,10 @@ web:
 	@sh scripts/ensure-deps.sh web
 	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel -DLECTERN_TESTS=OFF
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) --target site
+
+# The VS Code extension, packed into $(BUILD)/lectern-lessons.vsix (editors/vscode).
+vsix: configure
+	cmake --build $(BUILD) --target vsix
 
 # The benchmarks: an optimized build in build-bench/, one table, docs/performance.md.
 bench:

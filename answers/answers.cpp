@@ -62,10 +62,18 @@ void rubout(PlayerState& ps, Entry& e) {
   }
 }
 
-// Tells the observer, if any, of a wrong answer and the message it brings.
-void wrong_answer(PlayerState& ps, const char* typed, int16_t slot) {
+// Tells the observer, if any, of an answer judged as `judged` (with `typed`, when the
+// learner typed it otherwise) and the entry it came out as.
+void tell_judged(PlayerState& ps, const char* judged, const char* typed, int entry) {
   if (ps.observer == nullptr) return;
-  ps.observer->answer_judged(typed, kAnswerWrong);
+  if (std::strcmp(judged, typed) != 0) ps.observer->answer_typed(typed);
+  ps.observer->answer_judged(judged, entry);
+}
+
+// Tells the observer, if any, of a wrong answer and the message it brings.
+void wrong_answer(PlayerState& ps, const char* judged, const char* typed, int16_t slot) {
+  if (ps.observer == nullptr) return;
+  tell_judged(ps, judged, typed, kAnswerWrong);
   ps.observer->wrong_message_shown(slot);
 }
 
@@ -97,6 +105,9 @@ bool read_answer(PlayerState& ps, Entry& e) {
 void judge_branches(PlayerState& ps, Entry& e, int16_t slot) {
   for (;;) {
     if (!read_answer(ps, e)) return;
+    // The answer as typed, for the observer: judging upper-cases it in place.
+    char typed[kTextSize] = "";
+    if (ps.observer != nullptr) std::memcpy(typed, e.typed_answer, sizeof typed);
     if (ps.upcase_answers) upcase_string(e.typed_answer, ps.charset);
     ps.answer_unmatched = 1;
     for (int16_t k = 0; k < ps.branch_count; k++) {
@@ -105,7 +116,7 @@ void judge_branches(PlayerState& ps, Entry& e, int16_t slot) {
       int16_t count = parse_answer_string(e.compare_buffer, entry, &closed);
       if (std::strcmp(e.typed_answer, e.compare_buffer) != 0) continue;
       ps.answer_unmatched = 0;
-      if (ps.observer != nullptr) ps.observer->answer_judged(e.typed_answer, k);
+      tell_judged(ps, e.typed_answer, typed, k);
       if (ps.single_key_mode) echo_key(ps, e.last_key);
       // An entry whose string never closes has no commands to run.
       if (closed) e.run_command_line(ps, entry + count);
@@ -113,7 +124,7 @@ void judge_branches(PlayerState& ps, Entry& e, int16_t slot) {
     }
     if (ps.answer_unmatched) {
       e.erase_width = i16(ps.cursor_col - e.start_col);
-      wrong_answer(ps, e.typed_answer, slot);
+      wrong_answer(ps, e.typed_answer, typed, slot);
       e.run_command_line(ps, ps.message_slots[slot]);
       if (ps.lesson_switched) return;
       return_to_start(ps, e);
@@ -134,7 +145,7 @@ void check_letters(PlayerState& ps, Entry& e, int16_t slot) {
   for (;;) {
     const int16_t expected_length = i16(static_cast<int>(std::strlen(ps.expected_answer)));
     if (e.typed_length >= expected_length && !ps.answer_unmatched) {
-      if (ps.observer != nullptr) ps.observer->answer_judged(e.typed_answer, kAnswerExpected);
+      tell_judged(ps, e.compare_buffer, e.typed_answer, kAnswerExpected);
       return;
     }
     e.last_key = read_key_timed(ps);
@@ -159,7 +170,7 @@ void check_letters(PlayerState& ps, Entry& e, int16_t slot) {
       ps.answer_unmatched = 1;
       e.start_row = ps.cursor_row;
       e.start_col = ps.cursor_col;
-      wrong_answer(ps, e.typed_answer, slot);
+      wrong_answer(ps, e.compare_buffer, e.typed_answer, slot);
       e.run_command_line(ps, ps.message_slots[slot]);
       if (ps.lesson_switched) return;
       return_to_start(ps, e);

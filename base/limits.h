@@ -58,6 +58,11 @@ constexpr int kMaxPackedFiles = 1024;
 // take a few hundred kilobytes.
 constexpr int64_t kMaxPackedBytes = int64_t{32} << 20;
 constexpr int64_t kMaxInputBytes = int64_t{64} << 20;
+// The largest message the language server reads: a whole lesson's text with room to spare.
+constexpr int64_t kMaxLspMessage = int64_t{64} << 20;
+// The deepest nesting of arrays and objects it reads: the protocol's messages nest a dozen
+// deep, and a value nested without end would exhaust the stack of the code that copies it.
+constexpr int kMaxLspNesting = 128;
 // The largest play record lectern-kit verify replays: hours of typing take well under a
 // megabyte, and a replay holds a record about twice over, so a batch stays in memory.
 constexpr int64_t kMaxRecordBytes = int64_t{64} << 20;
@@ -67,6 +72,13 @@ constexpr int kTempNameStem = 64;
 // lectern-kit watch: an editor's save is a burst of file events; a round waits this long
 // for the burst to end, short beside the tenth of a second a save may take to show.
 constexpr int kWatchSettleMillis = 15;
+// lectern-kit watch: how often it looks for a course folder that was removed or moved.
+constexpr int kWatchReturnMillis = 200;
+// lectern-kit watch --play: how long a play told to end may take before it is killed.
+constexpr int kWatchChildEndMillis = 2000;
+// A question answered with one key (lectern-kit play's offer to resume): the keys typed
+// this soon after the answer (the Enter typed by habit) are discarded, not played.
+constexpr int kAnswerSettleMillis = 300;
 // The latest a key of a lectern-kit run's script may arrive: 10^9 seconds (about 31
 // years) after the start, so that no sum of waits overflows.
 constexpr int64_t kMaxScriptMicros = int64_t{1000000000} * 1000000;

@@ -27,6 +27,9 @@ class PlayerObserver {
   // An answer was judged: the text as judged, and the branch entry it matched, or
   // kAnswerWrong, or kAnswerExpected.
   virtual void answer_judged(const char* typed, int entry) = 0;
+  // Told just before answer_judged when what was typed differs from the text judged
+  // (upper-cased under "map"): the answer as the learner typed it.
+  virtual void answer_typed(const char* /*typed*/) {}
   // The wrong-answer message in slot `slot` runs.
   virtual void wrong_message_shown(int slot) = 0;
   // No key came in time: the play switches to the timeout lesson `lesson` (a base name).

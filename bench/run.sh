@@ -20,7 +20,8 @@ export TERM=xterm LC_ALL=C
 echo "bench: building $BUILD"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DLECTERN_BENCH=ON -DLECTERN_TESTS=OFF \
   >/dev/null
-cmake --build "$BUILD" -j "$JOBS" --target lectern lectern-kit pty_run bench_tool lectern_micro \
+cmake --build "$BUILD" -j "$JOBS" --target lectern lectern-kit pty_run bench_tool lectern_micro lsp_drive \
+  class_records course \
   >/dev/null
 
 PTY=$BUILD/bench/pty_run
@@ -307,6 +308,27 @@ if "$KIT" watch --help >/dev/null 2>&1; then
   row 6 "lectern-kit watch, demo: save to result (median; longest $2 ms)" "$1 ms" - - \
     "< 100 ms" "$(verdict "$1 < 100")"
 fi
+# lectern-kit lsp driven through its protocol (bench/lsp_drive): from an edit to its
+# diagnostics, less the debounce, for the demo and for a lesson of the 10 MB course above;
+# and the server's memory after a tenth of 10,000 edits and after all of them.
+if "$KIT" lsp --help >/dev/null 2>&1; then
+  rm -rf "$W/lsp_demo"
+  mkdir -p "$W/lsp_demo"
+  cp "$ROOT/courses/"*.lesson "$ROOT/courses/config.lsn" "$W/lsp_demo/"
+  for target in "demo:$W/lsp_demo/capitals.lesson:20" "$mb MB course:$src/lesson050.lesson:200"; do
+    label=${target%%:*}
+    rest=${target#*:}
+    file=${rest%:*}
+    goal=${rest##*:}
+    "$BUILD/bench/lsp_drive" "$KIT" "$file" 10000 >"$W/lsp.txt"
+    set -- $(sed -n 's/^check_ms //p' "$W/lsp.txt")
+    row 6 "lectern-kit lsp, $label: edit to diagnostic less debounce (median; longest $2 ms)" \
+      "$1 ms" - - "<= $goal ms" "$(verdict "$2 <= $goal")"
+    set -- $(sed -n 's/^rss_kb //p' "$W/lsp.txt")
+    ratio_row 6 "lectern-kit lsp, $label, 10,000 edits: RSS" "%s KiB" "$2" \
+      "%s KiB after 1,000" "$1" "%.2f" "flat (<= 1.1x)" "$2 <= 1.1 * $1"
+  done
+fi
 
 # ---- 7. Hot paths ----
 echo "bench: 7. hot paths"
@@ -338,6 +360,28 @@ then
 else
   row 8 "the browser build" "not measured: make web failed or its tools are missing" - - - -
 fi
+
+# ---- 9. The class report ----
+# 10,000 distinct demo records (bench/class_records.cpp: varied answers, pauses and stops),
+# reported and verified in the same run, each through a shell so that the kit's argument
+# list is the same; verify's lines go to /dev/null, the report's progress to the terminal.
+echo "bench: 9. the class report"
+for size in 1000 10000; do
+  mkdir -p "$W/class$size"
+  "$BUILD/bench/class_records" "$BUILD/courses/demo" "$W/class$size" "$size"
+  measure "report$size" "$RUNS" 0 -- sh -c "exec '$KIT' report '$W/class$size'/*.record \
+    --course '$BUILD/courses/demo' --out '$W/report$size'"
+  measure "verify$size" "$RUNS" 0 -- sh -c "exec '$KIT' verify '$W/class$size'/*.record \
+    --course '$BUILD/courses/demo' >/dev/null"
+done
+ours=$(stat report10000 'f["wall_us"] / 1000')
+ref=$(stat verify10000 'f["wall_us"] / 1000')
+ratio_row 9 "report, 10,000 records: wall" "%.0f ms" "$ours" "%.0f ms verify" "$ref" "%.2f" \
+  "<= 1000 ms, <= 2x verify" "$ours <= 1000 && $ours <= 2 * $ref"
+small=$(stat report1000 'f["maxrss_kb"]')
+large=$(stat report10000 'f["maxrss_kb"]')
+ratio_row 9 "report peak RSS, 10,000 vs 1,000 records" "%.0f KiB" "$large" "%.0f KiB" "$small" \
+  "%.2f" "learners' rows only" -
 
 # ---- the report ----
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)

@@ -189,6 +189,11 @@ CheckOutcome check_ex(CommandCheck& c) {
   return leaves_if(c.run_slot(c.args->arg_number));
 }
 
+CheckOutcome check_n(CommandCheck& c) {
+  c.screen_cleared();
+  return CheckOutcome::kGoesOn;
+}
+
 CheckOutcome check_g(CommandCheck& c) {
   bool exists = false;
   if (!lesson_name(c, false, &exists) || !exists) return CheckOutcome::kFault;
@@ -207,8 +212,16 @@ CheckOutcome check_ton(CommandCheck& c) {
   return goes_on_if(lesson_name(c, true, &exists));
 }
 
-CheckOutcome check_position(CommandCheck& c) {
-  return goes_on_if(c.optional_position());
+CheckOutcome check_p(CommandCheck& c) {
+  int16_t before = c.index;
+  if (!c.optional_position()) return CheckOutcome::kFault;
+  c.answer_position_saved(c.index != before, false);
+  return CheckOutcome::kGoesOn;
+}
+
+CheckOutcome check_ca(CommandCheck& c) {
+  c.answer_position_saved(false, true);
+  return CheckOutcome::kGoesOn;
 }
 
 CheckOutcome check_i(CommandCheck& c) {
@@ -249,9 +262,17 @@ CheckOutcome check_smn(CommandCheck& c) {
   return CheckOutcome::kEndsLine;
 }
 
+// An optional position, then the cursor placed by it or by `rule`: false on a fault.
+static bool placed(CommandCheck& c, Placement rule) {
+  int16_t before = c.index;
+  if (!c.optional_position()) return false;
+  c.cursor_placed(c.index != before, rule);
+  return true;
+}
+
 CheckOutcome check_pm(CommandCheck& c) {
   int16_t n = -1;
-  if (!c.optional_position() || !c.optional_slot(&n)) return CheckOutcome::kFault;
+  if (!placed(c, Placement::kAnswer) || !c.optional_slot(&n)) return CheckOutcome::kFault;
   if (n >= 0) {
     c.show_slot(n);
     return CheckOutcome::kGoesOn;
@@ -261,10 +282,16 @@ CheckOutcome check_pm(CommandCheck& c) {
   return CheckOutcome::kEndsLine;
 }
 
-CheckOutcome check_ask(CommandCheck& c) {
+CheckOutcome check_ga(CommandCheck& c) {
   int16_t n = 0;
-  if (!c.optional_position() || !c.optional_slot(&n)) return CheckOutcome::kFault;
-  return leaves_if(c.ask(n));
+  if (!placed(c, Placement::kAnswer) || !c.optional_slot(&n)) return CheckOutcome::kFault;
+  return leaves_if(c.ask(n, false));
+}
+
+CheckOutcome check_gs(CommandCheck& c) {
+  int16_t n = 0;
+  if (!placed(c, Placement::kSequence) || !c.optional_slot(&n)) return CheckOutcome::kFault;
+  return leaves_if(c.ask(n, true));
 }
 
 CheckOutcome check_sa(CommandCheck& c) {
@@ -295,26 +322,34 @@ CheckOutcome check_sn(CommandCheck& c) {
   return goes_on_if(c.required_number(kMsgNoSequenceValue));
 }
 
-CheckOutcome check_number(CommandCheck& c) {
+CheckOutcome check_ms(CommandCheck& c) {
+  c.room_made(c.optional_number() ? c.args->arg_number : 4);
+  return CheckOutcome::kGoesOn;
+}
+
+CheckOutcome check_d(CommandCheck& c) {
   int at = c.argument_at();
-  bool given = c.optional_number();
-  if (c.keyword[0] == 'd') {
-    // "d [n]" keeps n as the delay count of every later "d" and hint.
-    if (given) {
-      c.delay_count_set(at, c.args->arg_number, true);
-    } else {
-      c.delay_count_used();
-    }
+  // "d [n]" keeps n as the delay count of every later "d" and hint.
+  if (c.optional_number()) {
+    c.delay_count_set(at, c.args->arg_number, true);
+  } else {
+    c.delay_count_used();
   }
   return CheckOutcome::kGoesOn;
 }
 
 CheckOutcome check_ers(CommandCheck& c) {
-  return goes_on_if(c.optional_position() && c.required_number(kMsgNoNumberOfSpaces));
+  return goes_on_if(placed(c, Placement::kAnswer) && c.required_number(kMsgNoNumberOfSpaces));
+}
+
+CheckOutcome check_ete(CommandCheck& c) {
+  return goes_on_if(placed(c, Placement::kPositionOnly));
 }
 
 CheckOutcome check_ps(CommandCheck& c) {
-  return goes_on_if(c.required_position(kMsgNoCursorPosition));
+  if (!c.required_position(kMsgNoCursorPosition)) return CheckOutcome::kFault;
+  c.text_position_set();
+  return CheckOutcome::kGoesOn;
 }
 
 CheckOutcome check_r(CommandCheck& c) {
@@ -344,6 +379,11 @@ CheckOutcome check_map(CommandCheck& c) {
 
 CheckOutcome check_mo(CommandCheck& c) {
   c.set_upcase(false);
+  return CheckOutcome::kGoesOn;
+}
+
+CheckOutcome check_tof(CommandCheck& c) {
+  c.disarm_timeout();
   return CheckOutcome::kGoesOn;
 }
 

@@ -7,6 +7,11 @@
 
 namespace lectern {
 
+// Where a command places the cursor before it acts, when no position argument does: at the
+// saved answer position if one is set ("ers", "pm", "ga"), or else at column 0 of the row
+// below the text ("gs"); or nowhere ("ete").
+enum class Placement { kAnswer, kSequence, kPositionOnly };
+
 // What a command's check does to the line it stands in.
 enum class CheckOutcome {
   kGoesOn,             // the scan goes on after the command
@@ -72,9 +77,9 @@ class CommandCheck {
   virtual void store_branch(const char* answer, int quote, int commands) = 0;
   // The expected answer of "sa", written at `at`.
   virtual void expect_answer(const char* answer, int at) = 0;
-  // The question asked, with wrong-answer slot n; true when every answer that ends it
-  // leaves the lesson.
-  virtual bool ask(int n) = 0;
+  // The question asked ("gs": `sequence`), with wrong-answer slot n; true when every
+  // answer that ends it leaves the lesson.
+  virtual bool ask(int n, bool sequence) = 0;
   virtual void reset_question() = 0;
   // A sequence entry stored from `at` on; the next stored entry run, true when it always
   // leaves.
@@ -82,6 +87,20 @@ class CommandCheck {
   virtual bool run_sequence_entry() = 0;
   // "map" and "mo".
   virtual void set_upcase(bool on) = 0;
+  // "tof": the answer timeout armed by "ton" no longer switches.
+  virtual void disarm_timeout() {}
+
+  // Where the screen is written, for a walk that follows the cursor (nothing by default):
+  // the cursor placed before a command acts, to the position just read (`by_position`,
+  // now in args) or by `rule`; the screen cleared ("n"); the answer position saved, at
+  // the position just read, else at the cursor (`at_cursor`, "ca") or at the last text
+  // line ("p"); the text position set to the position just read ("ps"); room made below
+  // the text for `rows` rows ("ms").
+  virtual void cursor_placed(bool /*by_position*/, Placement /*rule*/) {}
+  virtual void screen_cleared() {}
+  virtual void answer_position_saved(bool /*by_position*/, bool /*at_cursor*/) {}
+  virtual void text_position_set() {}
+  virtual void room_made(int /*rows*/) {}
   // The delay count set to `count` at `at`, by "sd" or by a "d [n]" that also pauses; and
   // a pause that lasts the delay count ("d" alone).
   virtual void delay_count_set(int at, int count, bool by_pause) = 0;
@@ -96,24 +115,30 @@ using CheckFn = CheckOutcome (*)(CommandCheck& c);
 // The checks of the command table's rows; commands without arguments share check_plain.
 CheckOutcome check_plain(CommandCheck& c);
 CheckOutcome check_ex(CommandCheck& c);
+CheckOutcome check_n(CommandCheck& c);
 CheckOutcome check_g(CommandCheck& c);
+CheckOutcome check_p(CommandCheck& c);
+CheckOutcome check_ca(CommandCheck& c);
 CheckOutcome check_ton(CommandCheck& c);
-CheckOutcome check_position(CommandCheck& c);  // "p" and "ete": an optional position
 CheckOutcome check_i(CommandCheck& c);
 CheckOutcome check_smn(CommandCheck& c);
 CheckOutcome check_pm(CommandCheck& c);
-CheckOutcome check_ask(CommandCheck& c);  // "ga" and "gs"
+CheckOutcome check_ga(CommandCheck& c);
+CheckOutcome check_gs(CommandCheck& c);
 CheckOutcome check_sa(CommandCheck& c);
 CheckOutcome check_seq(CommandCheck& c);
 CheckOutcome check_sn(CommandCheck& c);
-CheckOutcome check_number(CommandCheck& c);  // "ms" and "d": an optional number
+CheckOutcome check_ms(CommandCheck& c);
+CheckOutcome check_d(CommandCheck& c);
 CheckOutcome check_ers(CommandCheck& c);
+CheckOutcome check_ete(CommandCheck& c);
 CheckOutcome check_ps(CommandCheck& c);
 CheckOutcome check_r(CommandCheck& c);
 CheckOutcome check_sd(CommandCheck& c);
 CheckOutcome check_ret(CommandCheck& c);
 CheckOutcome check_map(CommandCheck& c);
 CheckOutcome check_mo(CommandCheck& c);
+CheckOutcome check_tof(CommandCheck& c);
 CheckOutcome check_e(CommandCheck& c);
 
 }  // namespace lectern

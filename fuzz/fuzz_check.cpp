@@ -1,8 +1,10 @@
 // fuzz_check.cpp: lectern-kit check on random courses, against what the player does with them.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/messages.h"
 #include "fuzz/player_input.h"
@@ -39,6 +41,24 @@ bool shown_by_the_text(const char* message) {
     }
   }
   return false;
+}
+
+// Faults that the lessons show together, along the switches from one to the next: a
+// switch to a lesson that is not in the course, and, before the learner has typed a key
+// (which decides the branches that run), a sequence entry past the player's room or a
+// return past the entries stored.
+bool shown_by_the_course(const char* message, const std::vector<std::string>& names,
+                         size_t keys_read) {
+  std::string m = message;
+  std::string open = std::string("\n") + lectern::kMsgCantOpenFile;
+  open.resize(open.find('%'));
+  if (m.compare(0, open.size(), open) == 0) {
+    std::string name = m.substr(open.size(), m.size() - open.size() - 1);
+    return std::find(names.begin(), names.end(), name) == names.end();
+  }
+  if (keys_read > 0) return false;
+  return m == std::string("\n") + lectern::kMsgTooManyReturns + "\n" ||
+         m == std::string("\n") + lectern::kMsgTooManySequences + "\n";
 }
 
 }  // namespace
@@ -79,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   lectern::FatalError outcome = run.run();
-  if (outcome.status == lectern::kStatusFault && shown_by_the_text(outcome.message)) {
+  if (outcome.status == lectern::kStatusFault &&
+      (shown_by_the_text(outcome.message) ||
+       shown_by_the_course(outcome.message, run.names, run.key_count - run.console.keys_left()))) {
     require(result.errors + result.warnings > 0, "the checker finds a fault the text shows",
             outcome.message);
   }

@@ -66,13 +66,14 @@ size_t read_bookmark_file(BookmarkFile& file) {
   return got < 0 || n == sizeof file.bytes ? 0 : n;
 }
 
-// Written beside the file and renamed over it, so that a play left meanwhile keeps the
-// bookmark before. A bookmark that cannot be kept is no reason to stop the play.
+// Written beside the file, under a name of this play's own, and renamed over it, so that
+// a play left meanwhile keeps the bookmark before. A bookmark that cannot be kept is no
+// reason to stop the play.
 void keep_bookmark(lectern::PlayerState& ps, void* context) {
   auto& file = *static_cast<BookmarkFile*>(context);
   size_t n = lectern::bookmark_write(ps, file.console->screen(), file.bytes);
-  std::string temporary = std::string(file.path) + ".new";
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  std::string temporary = std::string(file.path) + ".XXXXXX";
+  int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return;
   bool written = write(fd, file.bytes, n) == static_cast<ssize_t>(n);
   if (close(fd) == 0 && written && rename(temporary.c_str(), file.path) == 0) return;

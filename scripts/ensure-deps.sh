@@ -13,10 +13,13 @@ command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/gmock/gmock.h ] || need="$need libgmock-dev"
 command -v tmux >/dev/null 2>&1 || need="$need tmux"
 command -v pgrep >/dev/null 2>&1 || need="$need procps"
+# lectern-kit lsp's JSON library: header-only, needed to build, not by the package.
+[ -f /usr/include/nlohmann/json.hpp ] || need="$need nlohmann-json3-dev"
 # Tools that only some tests use: installed when root, else those tests skip.
 want=""
 command -v genhtml >/dev/null 2>&1 || want="$want lcov"
 command -v vim >/dev/null 2>&1 || want="$want vim"
+command -v nvim >/dev/null 2>&1 || want="$want neovim"
 command -v npm >/dev/null 2>&1 || want="$want npm"
 command -v unzip >/dev/null 2>&1 || want="$want unzip"
 command -v xmllint >/dev/null 2>&1 || want="$want libxml2-utils"
@@ -54,6 +57,9 @@ fi
 editor_packages() {
   editors="$(dirname "$0")/../editors"
   [ $root = yes ] && command -v npm >/dev/null 2>&1 || return 0
+  # The VS Code extension's client and its packer (vsce), pinned in editors/vscode.
+  [ -d "$editors/vscode/node_modules/@vscode/vsce" ] ||
+    (cd "$editors/vscode" && npm ci --no-audit --no-fund --loglevel=error)
   [ -d "$editors/node_modules/vscode-textmate" ] && [ -d "$editors/node_modules/vscode-oniguruma" ] && return 0
   (cd "$editors" && npm ci --no-audit --no-fund --loglevel=error)
 }

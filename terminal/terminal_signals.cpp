@@ -149,7 +149,13 @@ void on_resize(int) {
 void install(int sig, void (*handler)(int)) {
   struct sigaction sa {};
   sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
+  // A way out runs to its end: another signal meanwhile (a SIGTERM after the Ctrl-C) must
+  // not start a second one that finds the terminal marked restored and leaves it raw.
+  if (handler == on_interrupt || handler == on_hangup || handler == on_deadly) {
+    sigfillset(&sa.sa_mask);
+  } else {
+    sigemptyset(&sa.sa_mask);
+  }
   sa.sa_flags = SA_RESTART;
   sigaction(sig, &sa, nullptr);
 }

@@ -113,6 +113,10 @@ int main() {
   } else if (saved != nullptr && bookmark_size > 0 &&
              lectern::bookmark_read(saved, bookmark_size, ps, kept)) {
     console.keep_screen(kept);
+    // The page names the lesson resumed at, whatever kept the bookmark (a platform keeps
+    // only its bytes).
+    js_lesson(reinterpret_cast<const unsigned char*>(ps.lesson_name),
+              static_cast<int>(std::strlen(ps.lesson_name)));
     outcome = lectern::resume_player(ps, &watch);
   } else {
     // Local storage is the page's input: a bookmark the player cannot take is dropped.

@@ -10,6 +10,7 @@
 
 #include "base/limits.h"
 #include "base/player_state.h"
+#include "commands/command_check.h"
 #include "commands/dispatch.h"
 #include "lessons/tokens.h"
 
@@ -23,8 +24,13 @@ constexpr int kUnknown = -1000000;  // a row or column the walk cannot tell
 // recording the lowest row that the cursor reaches while something is written: a
 // character written in the last column or a line feed takes the cursor one row further
 // down, which on the bottom row would scroll the screen.
-class RowWalk {
+class RowWalk final : public CommandCheck {
  public:
+  RowWalk() {
+    args = &args_;
+    last_row = INT16_MAX;  // positions past the screen are the check's concern, not the walk's
+  }
+
   int lowest = -1;
   bool known = true;
   int enough = INT_MAX;  // the walk may stop once the course writes at this row or lower
@@ -42,8 +48,8 @@ class RowWalk {
       size_t size = strnlen(view.text, view.size);
       if (size > 0 && view.text[0] == '&') continue;
       if (size > 0 && view.text[0] == ',') {
-        std::string line(view.text, size);
-        command_line(line.c_str(), 0);
+        std::string text(view.text, size);
+        command_line(text.c_str(), 0);
         after_command = true;
         continue;
       }
@@ -105,145 +111,138 @@ class RowWalk {
     cursor_row_ = kUnknown;  // where the answer ended is not known
   }
 
-  bool position(const char* line, int16_t& index) {
-    int16_t next = parse_position(ps_, line, index);
-    if (next < 0) return false;
-    index = next;
-    return true;
-  }
-  bool number(const char* line, int16_t& index) {
-    int16_t next = parse_number(ps_, line, index);
-    if (next < 0) return false;
-    index = next;
-    return true;
-  }
   void move_to(int row, int col) {
     cursor_row_ = row;
     cursor_col_ = col;
   }
-  // Answer placement: a position, else the saved answer position, else the cursor.
-  void place_answer(const char* line, int16_t& index) {
-    if (position(line, index)) {
-      move_to(ps_.arg_row, ps_.arg_col);
-    } else if (answer_set_) {
+
+  // --- the screen events of the commands' checks ------------------------------------
+
+  void cursor_placed(bool by_position, Placement rule) override {
+    if (by_position) {
+      move_to(args_.arg_row, args_.arg_col);
+    } else if (rule != Placement::kPositionOnly && answer_set_) {
       move_to(answer_row_, answer_col_);
+    } else if (rule == Placement::kSequence) {  // the row below the text
+      move_to(text_row_ == kUnknown ? kUnknown : text_row_ + 1, 0);
     }
   }
 
-  // One command line from its second character; stored texts are followed where written.
-  void command_line(const char* line, int depth) {
-    if (depth > kMaxNesting || line[0] == '\0') return;
-    bool stored = depth > 0;
+  void screen_cleared() override {
+    text_row_ = -1;
+    text_col_ = 0;
+    move_to(0, 0);
+  }
+
+  void answer_position_saved(bool by_position, bool at_cursor) override {
+    if (by_position) {
+      answer_row_ = args_.arg_row;
+      answer_col_ = args_.arg_col;
+    } else if (at_cursor) {
+      answer_row_ = cursor_row_;
+      answer_col_ = cursor_col_;
+    } else {
+      answer_row_ = depth_ > 0 ? kUnknown : text_row_;
+      answer_col_ = text_col_;
+    }
+    answer_set_ = true;
+  }
+
+  void text_position_set() override {
+    if (depth_ > 0) known = false;  // it moves the text position at a time not known here
+    text_row_ = args_.arg_row - 1;
+    text_col_ = args_.arg_col;
+    move_to(args_.arg_row, args_.arg_col);
+  }
+
+  void room_made(int rows) override {
+    if (depth_ > 0 || text_row_ == kUnknown) {
+      known = false;
+    } else {
+      lowest = std::max(lowest, text_row_ + rows);
+    }
+  }
+
+  // "pm" text, from `at` to the end of the line.
+  void check_screen_text(int at) override {
+    int row = cursor_row_, col = cursor_col_;
+    write(line + at, row, col);
+  }
+
+  // What it runs later is followed where it is written, at places it names itself.
+  void store_branch(const char* answer, int, int commands) override {
+    answers_.push_back(static_cast<int>(std::strlen(answer)));
+    if (commands >= 0) follow(commands);
+  }
+  void store_slot(int, int at) override { follow(at); }
+  void store_sequence(int at) override { follow(at); }
+
+  bool ask(int, bool sequence) override {
+    int columns = kMaxTypedAnswer;
+    if (sequence) {
+      for (int length : answers_) columns += length + 1;
+    }
+    echo(cursor_row_, cursor_col_, columns);
+    reset_question();
+    return false;
+  }
+
+  void reset_question() override {
+    answer_set_ = false;
+    answers_.clear();
+  }
+
+  // The rest follows nothing: a slot's text is followed where it is stored.
+  void report(int, bool, const char*) override {}
+  bool run_slot(int) override { return false; }
+  void show_slot(int) override {}
+  bool switch_lesson(int, const char*, bool) override { return true; }
+  bool branches_overflow() override { return false; }
+  void expect_answer(const char*, int) override {}
+  bool run_sequence_entry() override { return false; }
+  void set_upcase(bool) override {}
+  void delay_count_set(int, int, bool) override {}
+  void delay_count_used() override {}
+
+  // The stored text from `at` of the line under scan, with the cursor not known.
+  void follow(int at) {
+    RowState saved = state();
+    cursor_row_ = kUnknown;
+    command_line(line + at, depth_ + 1);
+    restore(saved);
+  }
+
+  // One command line from its second character, each command through its row of the
+  // command table; stops where the player would stop.
+  void command_line(const char* text, int depth) {
+    if (depth > kMaxNesting || text[0] == '\0') return;
+    const char* outer_line = line;
+    int16_t outer_index = index, outer_keyword_at = keyword_at;
+    const char* outer_keyword = keyword;
+    int outer_depth = depth_;
+    line = text;
+    index = 1;
+    depth_ = depth;
     char token[kTextSize];
-    int16_t index = 1;
     for (;;) {
-      index = next_token(line, index, token);
-      if (index < 0) return;
+      int16_t next = next_token(line, index, token);
+      if (next < 0) break;
       const CommandEntry* command = lookup_command(token);
-      if (command == nullptr) return;  // the player stops there
-      std::string k = command->keyword;
-      if (k == "n") {
-        text_row_ = -1;
-        text_col_ = 0;
-        move_to(0, 0);
-      } else if (k == "g") {
-        int16_t next = next_token(line, index, token);
-        if (next < 0) return;
-        index = next;
-      } else if (k == "p") {
-        if (position(line, index)) {
-          answer_row_ = ps_.arg_row;
-          answer_col_ = ps_.arg_col;
-        } else {
-          answer_row_ = stored ? kUnknown : text_row_;
-          answer_col_ = text_col_;
-        }
-        answer_set_ = true;
-      } else if (k == "ca") {
-        answer_row_ = cursor_row_;
-        answer_col_ = cursor_col_;
-        answer_set_ = true;
-      } else if (k == "i" || k == "smn" || k == "seq") {
-        if (k == "smn" && !number(line, index)) return;
-        int at = index;
-        if (k == "i") {
-          char answer[kTextSize];
-          bool closed = false;
-          int16_t used = scan_answer_string(answer, line + index, &closed);
-          if (used < 0) return;
-          answers_.push_back(static_cast<int>(std::strlen(answer)));
-          if (!closed) return;
-          at = index + used;
-        }
-        // What it runs later is followed here, at places it names itself.
-        RowState saved = state();
-        cursor_row_ = kUnknown;
-        command_line(line + at, depth + 1);
-        restore(saved);
-        return;
-      } else if (k == "pm") {
-        place_answer(line, index);
-        if (number(line, index)) continue;  // a slot's text is followed where stored
-        int row = cursor_row_, col = cursor_col_;
-        write(line + index + (line[index] != 0 ? 1 : 0), row, col);
-        return;
-      } else if (k == "ga" || k == "gs") {
-        if (position(line, index)) {
-          move_to(ps_.arg_row, ps_.arg_col);
-        } else if (answer_set_) {
-          move_to(answer_row_, answer_col_);
-        } else if (k == "gs") {  // sequence placement: the row below the text
-          move_to(text_row_ == kUnknown ? kUnknown : text_row_ + 1, 0);
-        }
-        number(line, index);
-        int columns = kMaxTypedAnswer;
-        if (k == "gs") {
-          for (int length : answers_) columns += length + 1;
-        }
-        echo(cursor_row_, cursor_col_, columns);
-        answer_set_ = false;
-        answers_.clear();
-      } else if (k == "sa") {
-        char answer[kTextSize];
-        bool closed = false;
-        int16_t used = scan_answer_string(answer, line + index, &closed);
-        if (used < 0) return;
-        index = static_cast<int16_t>(index + used);
-      } else if (k == "ms") {
-        int n = number(line, index) ? ps_.arg_number : 4;
-        if (stored || text_row_ == kUnknown) {
-          known = false;
-        } else {
-          lowest = std::max(lowest, text_row_ + n);
-        }
-      } else if (k == "ers" || k == "ete") {
-        if (k == "ers") {
-          place_answer(line, index);
-          number(line, index);
-        } else if (position(line, index)) {
-          move_to(ps_.arg_row, ps_.arg_col);
-        }
-      } else if (k == "ps") {
-        if (!position(line, index)) return;
-        if (stored) known = false;  // it moves the text position at a time not known here
-        text_row_ = ps_.arg_row - 1;
-        text_col_ = ps_.arg_col;
-        move_to(ps_.arg_row, ps_.arg_col);
-      } else if (k == "ton") {
-        if (!number(line, index)) return;
-        int16_t next = next_token(line, index, token);
-        if (next < 0) return;
-        index = next;
-      } else if (k == "r") {
-        answer_set_ = false;
-        answers_.clear();
-        return;
-      } else if (k == "e") {
-        return;
-      } else if (k == "d" || k == "sd" || k == "sn" || k == "ex") {
-        number(line, index);
+      if (command == nullptr) break;  // the player stops there
+      keyword_at = argument_at();
+      keyword = command->keyword;
+      index = next;
+      CheckOutcome outcome = command->check(*this);
+      if (outcome == CheckOutcome::kEndsLine || outcome == CheckOutcome::kLeavesAndEndsLine ||
+          outcome == CheckOutcome::kFault) {
+        break;
       }
     }
+    line = outer_line;
+    index = outer_index;
+    keyword_at = outer_keyword_at;
+    keyword = outer_keyword;
+    depth_ = outer_depth;
   }
 
   struct RowState {
@@ -263,7 +262,8 @@ class RowWalk {
     answer_set_ = s.answer_set;
   }
 
-  PlayerState ps_{};  // where the scanners leave what they parse
+  ScannedArgs args_{};  // where the scanners leave what they parse
+  int depth_ = 0;       // stored texts being followed, one inside another
   int text_row_ = kUnknown, text_col_ = 0;
   int cursor_row_ = kUnknown, cursor_col_ = 0;
   int answer_row_ = kUnknown, answer_col_ = 0;

@@ -2,10 +2,8 @@
 #include "kit/check/check_slips.h"
 
 #include <cstring>
-#include <memory>
 
 #include "base/limits.h"
-#include "base/player_state.h"
 #include "commands/command_check.h"
 #include "commands/dispatch.h"
 #include "lessons/tokens.h"
@@ -33,7 +31,7 @@ class ProbeCheck : public CommandCheck {
   bool branches_overflow() override { return false; }
   void store_branch(const char*, int, int) override {}
   void expect_answer(const char*, int) override {}
-  bool ask(int) override { return false; }
+  bool ask(int, bool) override { return false; }
   void reset_question() override {}
   void store_sequence(int) override {}
   bool run_sequence_entry() override { return false; }
@@ -42,13 +40,14 @@ class ProbeCheck : public CommandCheck {
   void delay_count_used() override {}
 };
 
-// Whether everything from index `from` of `line` reads as complete commands; `only` gets
-// the keyword when there is just one command.
-bool all_commands(const char* line, int from, PlayerState& ps, std::string& only) {
+// Whether everything from index `from` of `line` reads as complete commands; `ends` tells
+// whether there is just one and it ends the play.
+bool all_commands(const char* line, int from, bool& ends) {
   ProbeCheck probe;
+  ScannedArgs args{};
   probe.line = line;
   probe.index = static_cast<int16_t>(from);
-  probe.args = &ps;
+  probe.args = &args;
   probe.last_row = INT16_MAX;  // positions are not this check's concern
   int commands = 0;
   char token[kTextSize];
@@ -66,7 +65,7 @@ bool all_commands(const char* line, int from, PlayerState& ps, std::string& only
     if (probe.faulted || outcome == CheckOutcome::kFault || outcome == CheckOutcome::kEndsLine) {
       return false;
     }
-    only = ++commands == 1 ? command->keyword : "";
+    ends = ++commands == 1 && outcome == CheckOutcome::kLeavesAndEndsLine;
   }
 }
 
@@ -83,7 +82,6 @@ int indented_command_at(const char* text) {
 }
 
 int swallowed_commands_at(const char* line, int from) {
-  std::unique_ptr<PlayerState> ps;  // made for the first word that is a keyword
   const int size = static_cast<int>(std::strlen(line));
   // The longest tail that reads as commands, each start where a blank-separated word does.
   for (int i = from; i < size; i++) {
@@ -98,14 +96,13 @@ int swallowed_commands_at(const char* line, int from) {
     if (next_token(line, static_cast<int16_t>(i), token) < 0 || lookup_command(token) == nullptr) {
       continue;
     }
-    if (ps == nullptr) ps = std::make_unique<PlayerState>();
-    std::string only;
-    if (!all_commands(line, i, *ps, only)) continue;
+    bool ends = false;
+    if (!all_commands(line, i, ends)) continue;
     int words = 0;
     for (int k = i; k < size; k++) {
       if (!blank(line[k]) && (k == i || blank(line[k - 1]))) words++;
     }
-    if (words >= 2 || only == "e") return i;
+    if (words >= 2 || ends) return i;
   }
   return -1;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -56,6 +57,8 @@ class Checker final : public CommandCheck {
     args = &args_;
     last_row = static_cast<int16_t>(course.screen_rows - 1);
     flow_.size_for(course);
+    reads_entry_.assign(course.lessons.size(), false);
+    outs_.resize(course.lessons.size());
   }
 
   // Slot numbers that some lesson runs as commands, or shows as text.
@@ -65,8 +68,9 @@ class Checker final : public CommandCheck {
   void check_lesson(int which) {
     lesson_ = which;
     const Lesson& lesson = course_.lessons[static_cast<size_t>(which)];
-    state_ = LessonState{};
+    state_ = entry_state();
     followed_.clear();
+    out_keys_.clear();
     int ended_on = 0;  // the line after which the lesson has switched or ended
     bool warned_dead = false;
     for (size_t i = 0; i < lesson.lines.size(); i++) {
@@ -118,6 +122,7 @@ class Checker final : public CommandCheck {
   void show_slot(int n) override {
     if (collecting_) slot_shown_[n] = true;
     Slot& s = state_.slots[n];
+    if (!s.ref.valid() && s.held == Known::kEntry) reads_entry();
     if (!s.ref.valid() || deferred_) return;
     s.shown = true;
     std::string saved = found_.context;
@@ -126,7 +131,7 @@ class Checker final : public CommandCheck {
     found_.context = saved;
   }
 
-  void store_slot(int n, int at) override { state_.slots[n] = Slot{ref_.at(at)}; }
+  void store_slot(int n, int at) override { state_.slots[n] = Slot{ref_.at(at), Known::kKnown}; }
 
   bool switch_lesson(int at, const char* name, bool timeout) override {
     int to = course_.find_lesson(name);
@@ -138,7 +143,14 @@ class Checker final : public CommandCheck {
       if (!near.empty()) message += " (did you mean " + shown(near) + "?)";
       report(at, true, message.c_str());
     }
-    if (collecting_) return exists;
+    if (timeout) {
+      state_.timeout_known = Known::kKnown;
+      state_.timeout_on = true;
+      state_.timeout_to = to;
+    } else if (exists) {
+      record_switch(to, false, false);
+    }
+    if (collecting_ || flow_walk_) return exists;
     if (!timeout && in_lesson_lines() && !line_exit_.ref.valid())
       line_exit_ = LessonExit{to, ref_, at};
     if (edges_seen_.insert({lesson_, name, timeout, branch_answer_}).second) {
@@ -173,7 +185,7 @@ class Checker final : public CommandCheck {
     q.expected_at = at;
   }
 
-  bool ask(int n) override {
+  bool ask(int n, bool in_sequence) override {
     if (!collecting_) flow_.may_wait[static_cast<size_t>(lesson_)] = true;
     // A wrong answer shows its hint for the delay count.
     if (n != 0 || state_.slots[n].ref.valid()) delay_count_used();
@@ -184,33 +196,104 @@ class Checker final : public CommandCheck {
            "reads no key",
            keyword);
     }
-    if (state_.map == MapState::kOn) {
+    if (state_.map == MapState::kOn || state_.map == MapState::kEntry) {
+      bool on = state_.map == MapState::kOn;
+      const Charset* set = course_.charset.set;
       for (const Branch& b : q.branches) {
-        if (has_lower_case(b.answer, course_.charset.set)) {
-          add(b.ref, b.quote, false,
-              "the answer string \"" + shown_in_set(b.answer, course_.charset.set) +
-                  "\" holds lower-case letters, but answers are upper-cased (map): it never "
-                  "matches");
+        if (!has_lower_case(b.answer, set)) {
+          std::string pitfall = capitals_pitfall(b.answer, course_.charset);
+          if (!on && !pitfall.empty()) reads_entry();
+          if (on && !pitfall.empty()) {
+            add(b.ref, b.quote, false,
+                "the answer string \"" + shown_in_set(b.answer, set) + "\" " + pitfall);
+          }
+          continue;
+        }
+        if (!on) {
+          reads_entry();
+          continue;
+        }
+        add(b.ref, b.quote, false,
+            "the answer string \"" + shown_in_set(b.answer, set) +
+                "\" holds lower-case letters, but answers are upper-cased (map" +
+                map_set_by(b.ref) + "): it never matches");
+      }
+      if (q.branches.empty() && on && !has_lower_case(q.expected, set)) {
+        std::string pitfall = capitals_pitfall(q.expected, course_.charset);
+        if (!pitfall.empty()) {
+          add(q.expected_ref, q.expected_at, false,
+              "the expected answer \"" + shown_in_set(q.expected, set) + "\" " + pitfall);
         }
       }
-      if (q.branches.empty() && has_lower_case(q.expected, course_.charset.set)) {
-        add(q.expected_ref, q.expected_at, false,
-            "the expected answer \"" + shown_in_set(q.expected, course_.charset.set) +
-                "\" holds lower-case letters, but answers are upper-cased (map): it is never "
-                "typed right");
+      if (q.branches.empty() && has_lower_case(q.expected, set)) {
+        if (on) {
+          add(q.expected_ref, q.expected_at, false,
+              "the expected answer \"" + shown_in_set(q.expected, set) +
+                  "\" holds lower-case letters, but answers are upper-cased (map" +
+                  map_set_by(q.expected_ref) + "): it is never typed right");
+        } else {
+          reads_entry();
+        }
+      }
+    }
+    // A question that reads a key switches to the timeout lesson when the time runs out,
+    // and the switch forgets the sequence.
+    if (!q.branches.empty() || q.expected_set || q.unknown_run) {
+      if (state_.timeout_known == Known::kKnown && state_.timeout_on) {
+        record_switch(state_.timeout_to, false, true);
+      } else if (state_.timeout_known == Known::kEntry) {
+        record_switch(-1, true, true);
       }
     }
     bool leaves = !q.branches.empty();
-    // Copied: running a branch may set up a question of its own. One answer runs one
-    // branch, so the lines run are those of the branch that runs the most.
+    // Copied: running a branch may set up a question of its own.
+    std::vector<Branch> branches = q.branches;
+    LessonState before = state_;
+    // The wrong-answer slot runs any number of times before an answer ends the question:
+    // the sequence and the timeout it changes are not known after it. (Slots and the
+    // answer mode are taken as the slot and the branches leave them, or as they were.)
+    run_slot(n);
+    LessonState asked = std::move(state_);
+    asked.question = before.question;
+    join_sequence_and_timeout(asked, before);
+    // One answer runs one branch, so the lines run are those of the branch that runs the
+    // most, and the sequence the question leaves is the one each branch that goes on
+    // leaves alike.
     int64_t runs_before = stored_runs_, most = 0;
-    for (const Branch& b : std::vector<Branch>(q.branches)) {
+    std::vector<LessonState> afters;
+    bool marks_run[kMessageSlots] = {}, marks_shown[kMessageSlots] = {};
+    for (const Branch& b : branches) {
+      state_ = asked;
       stored_runs_ = runs_before;
-      if (!run_branch(b, false)) leaves = false;
+      bool left = run_branch(b, false);
+      for (int k = 0; k < kMessageSlots; k++) {
+        marks_run[k] |= state_.slots[k].run;
+        marks_shown[k] |= state_.slots[k].shown;
+      }
+      if (!left) {
+        leaves = false;
+        afters.push_back(std::move(state_));
+      }
       most = std::max(most, stored_runs_ - runs_before);
     }
     stored_runs_ = runs_before + most;
-    run_slot(n);
+    state_ = std::move(asked);
+    if (!afters.empty()) {
+      LessonState left = afters.front();
+      for (size_t k = 1; k < afters.size(); k++) join_sequence_and_timeout(left, afters[k]);
+      // In a sequence each answer may run its branches, as often as the learner goes on.
+      if (in_sequence) join_sequence_and_timeout(left, state_);
+      state_.sequence = left.sequence;
+      state_.sequence_next = left.sequence_next;
+      state_.sequence_known = left.sequence_known;
+      state_.timeout_known = left.timeout_known;
+      state_.timeout_on = left.timeout_on;
+      state_.timeout_to = left.timeout_to;
+    }
+    for (int k = 0; k < kMessageSlots; k++) {
+      state_.slots[k].run |= marks_run[k];
+      state_.slots[k].shown |= marks_shown[k];
+    }
     reset_question();
     return leaves;
   }
@@ -220,26 +303,71 @@ class Checker final : public CommandCheck {
   void store_sequence(int at) override {
     TextRef entry = ref_.at(at);
     deferred([&] { run_line(entry); });
+    if (deferred_) return;
+    if (state_.sequence_known == Known::kEntry) reads_entry();
     // The player holds kSequences entries and stops at one more: none past them is kept,
     // as each would only make the states the walk follows distinct, and its memory grow.
-    if (!deferred_ && state_.sequence.size() < static_cast<size_t>(kSequences)) {
-      state_.sequence.push_back(entry);
+    if (state_.sequence.size() >= static_cast<size_t>(kSequences)) {
+      if (state_.sequence_known == Known::kKnown) {
+        std::string by;
+        for (const TextRef& e : state_.sequence) {
+          std::string name = shown(course_.lessons[static_cast<size_t>(e.lesson)].name);
+          if (by.find(" " + name + ",") == std::string::npos) by += " " + name + ",";
+        }
+        by.pop_back();
+        report(keyword_at, true,
+               (std::string(kMsgTooManySequences) + ": " + std::to_string(kSequences) +
+                " entries are stored already, by" + by)
+                   .c_str());
+        stopped_ = true;
+      }
+      return;
     }
+    state_.sequence.push_back(entry);
   }
 
   bool run_sequence_entry() override {
     // The entry stored first runs first; one stored out of sight is not known here.
-    if (state_.sequence.empty() || deferred_) {
+    if (!deferred_ && state_.sequence_known == Known::kEntry) reads_entry();
+    auto next = static_cast<size_t>(state_.sequence_next);
+    if (next >= state_.sequence.size() || deferred_) {
+      if (!deferred_ && state_.sequence_known == Known::kKnown) {
+        std::string from;
+        if (state_.entered_from >= 0) {
+          from = " when the lesson is entered from " +
+                 shown(course_.lessons[static_cast<size_t>(state_.entered_from)].name);
+        }
+        report(keyword_at, true,
+               (std::string(kMsgTooManyReturns) + ": no sequence entry is left to run" + from)
+                   .c_str());
+        stopped_ = true;  // the player stops here
+        return true;
+      }
       state_.question.unknown_run = true;
       if (!collecting_ && !deferred_) flow_.may_wait[static_cast<size_t>(lesson_)] = true;
       return false;
     }
-    TextRef entry = state_.sequence.front();
-    state_.sequence.erase(state_.sequence.begin());
-    return run_line(entry);
+    TextRef entry = state_.sequence[next];
+    state_.sequence_next++;
+    bool leaves = run_line(entry);
+    // All stored entries have run: the next "seq" starts a new sequence.
+    if (static_cast<size_t>(state_.sequence_next) >= state_.sequence.size()) {
+      state_.sequence.clear();
+      state_.sequence_next = 0;
+    }
+    return leaves;
   }
 
-  void set_upcase(bool on) override { state_.map = on ? MapState::kOn : MapState::kOff; }
+  void set_upcase(bool on) override {
+    state_.map = on ? MapState::kOn : MapState::kOff;
+    state_.map_ref = ref_;
+    state_.map_at = keyword_at;
+  }
+
+  void disarm_timeout() override {
+    state_.timeout_known = Known::kKnown;
+    state_.timeout_on = false;
+  }
 
   void delay_count_set(int at, int count, bool by_pause) override {
     if (!by_pause && count > flow_.largest_sd) flow_.largest_sd = count;
@@ -263,6 +391,72 @@ class Checker final : public CommandCheck {
     lectern::check_across_lessons(course_, flow_, result_.edges, found_);
   }
 
+  // Walks again, along the course's lesson switches, each lesson that reads what the
+  // lesson before it left (slots, the answer mode, the sequence, the timeout), once with
+  // each distinct state that a way into it carries: from start-up at `first` (-1: none),
+  // then from what the lessons that way never enters leave in sight. Each lesson is
+  // walked with at most kEntryStates states; those past them are joined into one.
+  void check_along_flow(int first) {
+    size_t n = course_.lessons.size();
+    std::vector<std::set<std::string>> seen(n);
+    std::vector<LessonState> joined(n);
+    std::vector<bool> entered(n, false);
+    std::vector<bool> has_joined(n, false);
+    std::deque<std::pair<int, LessonState>> todo;
+    auto enter = [&](int to, LessonState s) {
+      if (to < 0 || !course_.lessons[static_cast<size_t>(to)].readable) return;
+      auto at = static_cast<size_t>(to);
+      // Entered knowing nothing, a lesson is walked as its own walk saw it: what it leaves
+      // in sight is followed from there below.
+      if (nothing_carried(s)) return;
+      entered[at] = true;
+      std::string key = carried_key(s);
+      if (seen[at].count(key) > 0) return;
+      if (seen[at].size() >= static_cast<size_t>(kEntryStates)) {
+        if (!has_joined[at]) {
+          joined[at] = s;
+          has_joined[at] = true;
+        } else {
+          join_carried(joined[at], s);
+        }
+        s = joined[at];
+        key = carried_key(s);
+        if (nothing_carried(s) || seen[at].count(key) > 0) return;
+      }
+      seen[at].insert(key);
+      todo.emplace_back(to, std::move(s));
+    };
+    auto drain = [&] {
+      while (!todo.empty()) {
+        auto [at, s] = std::move(todo.front());
+        todo.pop_front();
+        if (reads_entry_[static_cast<size_t>(at)]) {
+          walk_flow(at, s);
+          std::vector<SwitchOut> outs = std::move(flow_outs_);
+          flow_outs_.clear();
+          for (SwitchOut& o : outs) enter(o.to, std::move(o.carried));
+          continue;
+        }
+        for (const SwitchOut& o : outs_[static_cast<size_t>(at)]) {
+          int to = o.to;
+          if (o.by_entry_timeout) {
+            to = s.timeout_known == Known::kKnown && s.timeout_on ? s.timeout_to : -1;
+          }
+          enter(to, carried_through(s, o.carried));
+        }
+      }
+    };
+    if (first >= 0) enter(first, start_state());
+    drain();
+    for (size_t i = 0; i < n; i++) {
+      if (entered[i]) continue;
+      for (const SwitchOut& o : outs_[i]) {
+        if (!o.by_entry_timeout) enter(o.to, carried_through(LessonState{}, o.carried));
+      }
+    }
+    drain();
+  }
+
  private:
   // --- diagnostics --------------------------------------------------------------------
 
@@ -272,7 +466,91 @@ class Checker final : public CommandCheck {
   }
 
   // Whether the scan is of a lesson's own line, in the order the lesson runs.
-  bool in_lesson_lines() const { return !collecting_ && !deferred_ && depth_ == 1; }
+  bool in_lesson_lines() const { return !collecting_ && !deferred_ && !flow_walk_ && depth_ == 1; }
+
+  // The lesson's own walk meets a part of the state it was entered with.
+  void reads_entry() {
+    if (!collecting_ && !deferred_ && !flow_walk_)
+      reads_entry_[static_cast<size_t>(lesson_)] = true;
+  }
+
+  // A lesson switch to `to` (or the entry's timeout lesson) met here, with the state it
+  // carries; `clears_sequence` for the switch of a timeout. Kept once per walk and state.
+  void record_switch(int to, bool by_entry_timeout, bool clears_sequence) {
+    if (collecting_ || deferred_ || (to < 0 && !by_entry_timeout)) return;
+    SwitchOut out{to, by_entry_timeout, carried_part(state_)};
+    if (clears_sequence) {
+      out.carried.sequence.clear();
+      out.carried.sequence_next = 0;
+      out.carried.sequence_known = Known::kKnown;
+    }
+    out.carried.entered_from = lesson_;
+    std::string key = std::to_string(by_entry_timeout ? -1 : to) + carried_key(out.carried);
+    if (!out_keys_.insert(std::move(key)).second) return;
+    (flow_walk_ ? flow_outs_ : outs_[static_cast<size_t>(lesson_)]).push_back(std::move(out));
+  }
+
+  // The switches kept by the walk under way.
+  std::vector<SwitchOut>& switches() {
+    return flow_walk_ ? flow_outs_ : outs_[static_cast<size_t>(lesson_)];
+  }
+
+  // Each switch of the lesson line just checked carries what the line's commands after
+  // the one that switched changed: the part as the line leaves it, where it differs from
+  // the part as that command left it.
+  void finish_switches() {
+    std::vector<SwitchOut>& outs = switches();
+    for (const auto& [k, mid] : line_switches_) {
+      LessonState& out = outs[k].carried;
+      for (int n = 0; n < kMessageSlots; n++) {
+        if (same_slot(mid.slots[n], state_.slots[n])) continue;
+        out.slots[n].ref = state_.slots[n].ref;
+        out.slots[n].held = state_.slots[n].held;
+      }
+      if (mid.map != state_.map) {
+        out.map = state_.map;
+        out.map_ref = state_.map_ref;
+        out.map_at = state_.map_at;
+      }
+      if (!same_sequence(mid, state_)) {
+        out.sequence = state_.sequence;
+        out.sequence_next = state_.sequence_next;
+        out.sequence_known = state_.sequence_known;
+      }
+      if (!same_timeout(mid, state_)) {
+        out.timeout_known = state_.timeout_known;
+        out.timeout_on = state_.timeout_on;
+        out.timeout_to = state_.timeout_to;
+      }
+    }
+    line_switches_.clear();
+  }
+
+  // The lesson's lines as they run when it is entered with `entry`, up to the first line
+  // that always leaves it.
+  void walk_flow(int which, const LessonState& entry) {
+    lesson_ = which;
+    flow_walk_ = true;
+    state_ = entry;
+    followed_.clear();
+    out_keys_.clear();
+    stopped_ = false;
+    const Lesson& lesson = course_.lessons[static_cast<size_t>(which)];
+    for (size_t i = 0; i < lesson.lines.size(); i++) {
+      LineView view = lesson.lines[i];
+      view.size = strnlen(view.text, view.size);
+      if (check_line(TextRef{which, view, 0}) || stopped_) break;
+    }
+    flow_walk_ = false;
+  }
+
+  // Where the "map" in force was written, when another lesson than `where`'s set it.
+  std::string map_set_by(const TextRef& where) const {
+    const TextRef& m = state_.map_ref;
+    if (!m.valid() || m.lesson == where.lesson) return "";
+    return ", set in " + shown(course_.lessons[static_cast<size_t>(m.lesson)].name) + " line " +
+           std::to_string(m.line.line);
+  }
 
   // --- lines --------------------------------------------------------------------------
 
@@ -294,7 +572,8 @@ class Checker final : public CommandCheck {
     if (t.text[0] == ',') {
       stored_runs_ = 0;
       bool leaves = run_line(ref);
-      if (stored_runs_ > kFanOutWarning) {
+      finish_switches();
+      if (stored_runs_ > kFanOutWarning && !flow_walk_) {
         add(ref, 0, false,
             "this line runs " +
                 std::string(stored_runs_ >= kManyRuns ? "more than 10^18"
@@ -332,8 +611,16 @@ class Checker final : public CommandCheck {
   bool run_slot_as(int n, const TextRef& use, int at, bool elsewhere) {
     if (collecting_) slot_run_[n] = true;
     Slot& s = state_.slots[n];
+    if (!s.ref.valid() && !deferred_) {
+      if (s.held == Known::kKnown) return false;  // the blank of start-up runs nothing
+      if (s.held == Known::kEntry) reads_entry();
+    }
     if (!s.ref.valid() || deferred_) {
-      state_.question.unknown_run = true;  // not known here: it may set up the question
+      // Not known here: it may set up the question, or store and run sequence entries.
+      state_.question.unknown_run = true;
+      if (!deferred_ && state_.sequence_known == Known::kKnown) {
+        state_.sequence_known = Known::kUnknown;
+      }
       if (!collecting_ && !deferred_) flow_.may_wait[static_cast<size_t>(lesson_)] = true;
       return false;
     }
@@ -346,10 +633,13 @@ class Checker final : public CommandCheck {
       return false;
     }
     std::string saved = found_.context;
+    std::string from = "from line " + std::to_string(use.line.line);
+    if (use.lesson != s.ref.lesson) {
+      from = "from " + shown(course_.lessons[static_cast<size_t>(use.lesson)].name) + " line " +
+             std::to_string(use.line.line);
+    }
     found_.context = " (in message slot " + std::to_string(n) + ", run as commands " +
-                     (elsewhere ? std::string("in another lesson")
-                                : "from line " + std::to_string(use.line.line)) +
-                     ")";
+                     (elsewhere ? std::string("in another lesson") : from) + ")";
     running_.push_back(text);
     bool leaves = follow(s.ref, false, [&] { return run_line(s.ref); });
     running_.pop_back();
@@ -397,10 +687,11 @@ class Checker final : public CommandCheck {
     bool leaves = follow(b.ref.at(b.commands), as_written, [&] {
       bool left = false;
       auto run = [&] { left = run_line(b.ref.at(b.commands)); };
+      // As it runs, what it changes is the question's to weigh (see ask).
       if (as_written) {
         deferred(run);
       } else {
-        isolated(run);
+        run();
       }
       return left;
     });
@@ -461,7 +752,17 @@ class Checker final : public CommandCheck {
       }
       keyword_at = start;
       keyword = command->keyword;
-      switch (command->check(*this)) {
+      size_t switches_before = depth_ == 1 ? switches().size() : 0;
+      CheckOutcome outcome = command->check(*this);
+      // A switch leaves the rest of the line to run: the lesson line's commands after it
+      // change what it carries (see finish_switches).
+      if (depth_ == 1) {
+        for (size_t k = switches_before; k < switches().size(); k++) {
+          line_switches_.emplace_back(k, carried_part(state_));
+        }
+      }
+      if (stopped_) return true;
+      switch (outcome) {
         case CheckOutcome::kGoesOn:
           break;
         case CheckOutcome::kLeaves:
@@ -498,6 +799,17 @@ class Checker final : public CommandCheck {
   int64_t stored_runs_ = 0;  // stored lines the lesson line being checked runs
   bool cut_ = false;         // the depth limit cut short what is being followed
   LessonExit line_exit_;     // the first switch of the lesson line under check
+  // The walk along the lesson flow (see check_along_flow).
+  static constexpr int kEntryStates = 8;
+  bool flow_walk_ = false;         // walking a lesson with the state a way into it carries
+  bool stopped_ = false;           // that walk met a fault that stops the player
+  std::vector<bool> reads_entry_;  // each lesson's own walk met what it was entered with
+  std::vector<std::vector<SwitchOut>> outs_;  // each lesson's switches, from its own walk
+  std::vector<SwitchOut> flow_outs_;          // the switches of the walk along the flow
+  std::set<std::string> out_keys_;            // the switches kept by the walk under way
+  // The switches of the lesson line under check, with the state the command that
+  // switched left.
+  std::vector<std::pair<size_t, LessonState>> line_switches_;
 };
 
 }  // namespace
@@ -540,6 +852,7 @@ CheckResult check_course(const Course& course, bool whole_course) {
   }
 
   checker.check_across_lessons();
+  checker.check_along_flow(whole_course ? course.find_lesson("first") : -1);
   check_course_charset(course, result);
   if (whole_course) check_stored_lessons(course, result);
   if (whole_course) check_rows(course, result);

@@ -31,6 +31,122 @@ std::vector<bool> lessons_reached(const Course& course, const std::vector<Course
   return reached;
 }
 
+LessonState start_state() {
+  LessonState s;
+  for (Slot& slot : s.slots) slot.held = Known::kKnown;
+  s.map = MapState::kOff;
+  s.sequence_known = Known::kKnown;
+  s.timeout_known = Known::kKnown;
+  return s;
+}
+
+LessonState entry_state() {
+  LessonState s;
+  for (Slot& slot : s.slots) slot.held = Known::kEntry;
+  s.map = MapState::kEntry;
+  s.sequence_known = Known::kEntry;
+  s.timeout_known = Known::kEntry;
+  return s;
+}
+
+LessonState carried_part(const LessonState& state) {
+  LessonState s;
+  for (int n = 0; n < kMessageSlots; n++) {
+    s.slots[n].ref = state.slots[n].ref;
+    s.slots[n].held = state.slots[n].held;
+  }
+  s.map = state.map;
+  s.map_ref = state.map_ref;
+  s.map_at = state.map_at;
+  s.sequence = state.sequence;
+  s.sequence_next = state.sequence_next;
+  s.sequence_known = state.sequence_known;
+  s.timeout_known = state.timeout_known;
+  s.timeout_on = state.timeout_on;
+  s.timeout_to = state.timeout_to;
+  s.entered_from = state.entered_from;
+  return s;
+}
+
+LessonState carried_through(const LessonState& entry, const LessonState& out) {
+  LessonState s = out;
+  for (int n = 0; n < kMessageSlots; n++) {
+    if (!out.slots[n].ref.valid() && out.slots[n].held == Known::kEntry) {
+      s.slots[n].ref = entry.slots[n].ref;
+      s.slots[n].held = entry.slots[n].held;
+    }
+  }
+  if (out.map == MapState::kEntry) {
+    s.map = entry.map;
+    s.map_ref = entry.map_ref;
+    s.map_at = entry.map_at;
+  }
+  // Entries in sight of a lesson entered unknown make it read its sequence, and so be
+  // walked again: here the sequence came through untouched.
+  if (out.sequence_known == Known::kEntry) {
+    s.sequence = entry.sequence;
+    s.sequence_next = entry.sequence_next;
+    s.sequence_known = entry.sequence_known;
+  }
+  if (out.timeout_known == Known::kEntry) {
+    s.timeout_known = entry.timeout_known;
+    s.timeout_on = entry.timeout_on;
+    s.timeout_to = entry.timeout_to;
+  }
+  return s;
+}
+
+bool same_slot(const Slot& a, const Slot& b) {
+  return a.ref.valid() == b.ref.valid() && (!a.ref.valid() || a.ref.text() == b.ref.text()) &&
+         a.held == b.held;
+}
+
+bool same_sequence(const LessonState& a, const LessonState& b) {
+  return a.sequence_known == b.sequence_known && a.sequence_next == b.sequence_next &&
+         a.sequence.size() == b.sequence.size() &&
+         std::equal(a.sequence.begin(), a.sequence.end(), b.sequence.begin(),
+                    [](const TextRef& x, const TextRef& y) { return x.text() == y.text(); });
+}
+
+bool same_timeout(const LessonState& a, const LessonState& b) {
+  return a.timeout_known == b.timeout_known && a.timeout_on == b.timeout_on &&
+         a.timeout_to == b.timeout_to;
+}
+
+void join_carried(LessonState& into, const LessonState& other) {
+  for (int n = 0; n < kMessageSlots; n++) {
+    Slot& a = into.slots[n];
+    if (!same_slot(a, other.slots[n])) {
+      a.ref = TextRef{};
+      a.held = Known::kUnknown;
+    }
+  }
+  if (into.map != other.map) into.map = MapState::kUnknown;
+  join_sequence_and_timeout(into, other);
+}
+
+void join_sequence_and_timeout(LessonState& into, const LessonState& other) {
+  if (!same_sequence(into, other)) {
+    into.sequence.clear();
+    into.sequence_next = 0;
+    into.sequence_known = Known::kUnknown;
+  }
+  if (!same_timeout(into, other)) {
+    into.timeout_known = Known::kUnknown;
+    into.timeout_on = false;
+    into.timeout_to = -1;
+  }
+}
+
+bool nothing_carried(const LessonState& state) {
+  for (const Slot& slot : state.slots) {
+    if (slot.ref.valid() || slot.held == Known::kKnown) return false;
+  }
+  return (state.map != MapState::kOn && state.map != MapState::kOff) &&
+         state.sequence_known != Known::kKnown && state.sequence.empty() &&
+         state.timeout_known != Known::kKnown;
+}
+
 void LessonFlow::size_for(const Course& course) {
   size_t n = course.lessons.size();
   delays.assign(n, DelayFlow{});

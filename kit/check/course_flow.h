@@ -45,6 +45,36 @@ struct LessonFlow {
   void size_for(const Course& course);
 };
 
+// A lesson switch as a walk met it: the lesson it opens (or, `by_entry_timeout`, the
+// timeout lesson armed when the lesson was entered, by a question that times out) and the
+// state it carries there.
+struct SwitchOut {
+  int to = -1;
+  bool by_entry_timeout = false;
+  LessonState carried;
+};
+
+// The state of start-up: every slot a blank, answers taken as typed, no sequence entry,
+// no timeout armed.
+LessonState start_state();
+// What a lesson's own walk starts from: each carried part as the lesson was entered with.
+LessonState entry_state();
+// `state` without its question and its marks of slots used: what a switch carries.
+LessonState carried_part(const LessonState& state);
+// What `out`, met on the walk from entry_state(), carries when the lesson is entered with
+// `entry`: each part the lesson left as it came in is `entry`'s.
+LessonState carried_through(const LessonState& entry, const LessonState& out);
+// Whether two states hold the same in a slot, the same sequence, the same timeout.
+bool same_slot(const Slot& a, const Slot& b);
+bool same_sequence(const LessonState& a, const LessonState& b);
+bool same_timeout(const LessonState& a, const LessonState& b);
+// Makes unknown each part of `into` that `other` holds otherwise.
+void join_carried(LessonState& into, const LessonState& other);
+// The same for the sequence and the timeout alone.
+void join_sequence_and_timeout(LessonState& into, const LessonState& other);
+// Whether nothing of `state` that a switch carries is known.
+bool nothing_carried(const LessonState& state);
+
 // Warns of a lesson cycle that never waits for a key, and of a "d [n]" whose short count
 // the hints of the lessons it leads to are shown with.
 void check_across_lessons(const Course& course, const LessonFlow& flow,

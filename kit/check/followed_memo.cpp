@@ -22,7 +22,27 @@ void key_ref(std::string& key, const TextRef& r) {
   key_int(key, static_cast<int64_t>(r.offset));
 }
 
+// The parts of `state` besides the slots and the question that a lesson switch carries.
+void key_carried(std::string& key, const LessonState& state) {
+  key_int(key, static_cast<int>(state.sequence_known) * 4 + static_cast<int>(state.timeout_known));
+  key_int(key, static_cast<int64_t>(state.sequence.size()));
+  for (const TextRef& entry : state.sequence) key_ref(key, entry);
+  key_int(key, state.sequence_next);
+  key_int(key, state.timeout_on ? state.timeout_to : -2);
+}
+
 }  // namespace
+
+std::string carried_key(const LessonState& state) {
+  std::string key;
+  for (const Slot& slot : state.slots) {
+    key_ref(key, slot.ref);
+    key_int(key, static_cast<int>(slot.held));
+  }
+  key_int(key, static_cast<int>(state.map));
+  key_carried(key, state);
+  return key;
+}
 
 std::string state_key(const TextRef& ref, bool as_written, bool deferred,
                       const std::string& branch_answer, const LessonState& state) {
@@ -31,7 +51,10 @@ std::string state_key(const TextRef& ref, bool as_written, bool deferred,
   key_int(key, as_written);
   key_int(key, deferred);
   key_text(key, branch_answer);
-  for (const Slot& slot : state.slots) key_ref(key, slot.ref);
+  for (const Slot& slot : state.slots) {
+    key_ref(key, slot.ref);
+    key_int(key, static_cast<int>(slot.held));
+  }
   const Question& q = state.question;
   key_int(key, static_cast<int64_t>(q.branches.size()));
   for (const Branch& b : q.branches) {
@@ -45,7 +68,7 @@ std::string state_key(const TextRef& ref, bool as_written, bool deferred,
   key_ref(key, q.expected_ref);
   key_int(key, q.expected_at);
   key_int(key, static_cast<int>(state.map));
-  for (const TextRef& entry : state.sequence) key_ref(key, entry);
+  key_carried(key, state);
   return key;
 }
 

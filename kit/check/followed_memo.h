@@ -28,6 +28,10 @@ struct Followed {
 std::string state_key(const TextRef& ref, bool as_written, bool deferred,
                       const std::string& branch_answer, const LessonState& state);
 
+// What the state that a lesson switch carries depends on: the slots, the answer mode, the
+// sequence entries and the timeout; equal for two states that lead to the same walk.
+std::string carried_key(const LessonState& state);
+
 // The stored texts followed in one lesson, by state_key. Branches that ask again, and slots
 // that run one another several times, would otherwise be followed once for every order.
 class FollowedMemo {

@@ -23,12 +23,19 @@ struct TextRef {
   int column(int i) const { return line.column(offset + static_cast<size_t>(i)); }
 };
 
-enum class MapState { kUnknown, kOn, kOff };
+// How much the walk knows of a part of the state that a lesson switch carries. kEntry is
+// what the lesson was entered with, when the walk of a lesson is not told: the walk takes
+// it as unknown, and notes that the lesson reads it, so that the lesson is walked again
+// with what each way into it carries.
+enum class Known { kUnknown, kEntry, kKnown };
+
+enum class MapState { kUnknown, kOn, kOff, kEntry };
 
 struct Slot {
-  TextRef ref;
-  bool run = false;    // run as commands in this lesson
-  bool shown = false;  // shown as text in this lesson
+  TextRef ref;                   // the text stored, when it is known
+  Known held = Known::kUnknown;  // without a text: kKnown is the blank of start-up
+  bool run = false;              // run as commands in this lesson
+  bool shown = false;            // shown as text in this lesson
 };
 
 struct Branch {
@@ -50,12 +57,25 @@ struct Question {
 };
 
 // What a stored text that runs later than where it stands is checked apart from: the
-// slots, the question, the answer mode and the sequence entries.
+// slots, the question, the answer mode and the sequence entries; and what a lesson switch
+// carries to the next lesson (all of it but the question).
 struct LessonState {
   Slot slots[kMessageSlots];
   Question question;
   MapState map = MapState::kUnknown;
-  std::vector<TextRef> sequence;  // sequence entries stored in sight, first first
+  TextRef map_ref;  // the "map" or "mo" that set it, when known
+  int map_at = 0;
+  // The sequence entries stored, first first, and how many have run. Known: every entry
+  // the player holds; otherwise those stored in sight.
+  std::vector<TextRef> sequence;
+  int sequence_next = 0;
+  Known sequence_known = Known::kUnknown;
+  // The answer timeout: known armed (to lesson `timeout_to`, -1 when not in the course)
+  // or not.
+  Known timeout_known = Known::kUnknown;
+  bool timeout_on = false;
+  int timeout_to = -1;
+  int entered_from = -1;  // the lesson whose switch this state came in by, for messages
 };
 
 }  // namespace lectern

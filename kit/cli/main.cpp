@@ -17,7 +17,7 @@ const lectern::Subcommand* const kSubcommands[] = {
     &lectern::kGraphCommand,  &lectern::kConfigCommand, &lectern::kRunCommand,
     &lectern::kTestCommand,   &lectern::kCoverCommand,  &lectern::kPlayCommand,
     &lectern::kRecordCommand, &lectern::kWebCommand,    &lectern::kWatchCommand,
-    &lectern::kVerifyCommand,
+    &lectern::kVerifyCommand, &lectern::kReportCommand, &lectern::kLspCommand,
 };
 
 void print_help(std::ostream& out) {

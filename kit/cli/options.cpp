@@ -8,6 +8,14 @@ std::string KitArgs::value(const std::string& name, const std::string& fallback)
   return found == options.end() ? fallback : found->second;
 }
 
+std::vector<std::string> KitArgs::values(const std::string& name) const {
+  std::vector<std::string> out;
+  for (const auto& [option, value] : given) {
+    if (option == name) out.push_back(value);
+  }
+  return out;
+}
+
 int parse_kit_args(const std::vector<std::string>& args, const std::string& command,
                    const char* help, std::initializer_list<OptionSpec> options, KitArgs& parsed,
                    std::ostream& out, std::ostream& err) {
@@ -33,6 +41,7 @@ int parse_kit_args(const std::vector<std::string>& args, const std::string& comm
         } else {
           parsed.options[a] = args[++i];
         }
+        parsed.given.emplace_back(a, parsed.options[a]);
         continue;
       }
     }

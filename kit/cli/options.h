@@ -5,6 +5,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lectern {
@@ -24,12 +25,16 @@ struct OptionSpec {
 // A sub-command's arguments as parse_kit_args read them.
 struct KitArgs {
   std::map<std::string, std::string> options;  // each option given: its value, "" for a flag
-  std::vector<std::string> operands;           // the other arguments, in order
-  std::string course_dir;  // for a sub-command that reads one course folder: that folder
+  // Every option as given, in order, for one that may be given more than once.
+  std::vector<std::pair<std::string, std::string>> given;
+  std::vector<std::string> operands;  // the other arguments, in order
+  std::string course_dir;             // for a sub-command that reads one course folder: that folder
 
   bool has(const std::string& name) const { return options.count(name) != 0; }
   // The value of option `name`, or `fallback` when it was not given.
   std::string value(const std::string& name, const std::string& fallback = "") const;
+  // Every value given to option `name`, in order.
+  std::vector<std::string> values(const std::string& name) const;
 };
 
 // What parse_kit_args returns when the sub-command goes on.

@@ -22,6 +22,7 @@
 #include "kit/play/play_bookmark.h"
 #include "player/player.h"
 #include "terminal/terminal_console.h"
+#include "terminal/terminal_question.h"
 
 namespace lectern {
 
@@ -36,9 +37,10 @@ static const char kPlayHelp[] =
     "lessons alone, are played by the lectern beside this lectern-kit. The closing message\n"
     "and exit status are the player's.\n"
     "A play of stored lessons left before its end (Ctrl-C) is offered the next time, to\n"
-    "resume at the lesson where it was left; its bookmark is kept in $XDG_STATE_HOME/lectern\n"
-    "(by default ~/.local/state/lectern) until the play ends. A course changed since starts\n"
-    "again.\n";
+    "resume at the lesson where it was left (one key answers, in the course's language);\n"
+    "its bookmark is kept in $XDG_STATE_HOME/lectern (by default ~/.local/state/lectern)\n"
+    "until the play ends. A course changed since starts again. While a play runs, another\n"
+    "play of the course is told so and may play without a bookmark.\n";
 
 // Plays the course `dir`, whose lessons `course` holds, with its sources packed in memory.
 static int play_sources(const std::string& dir, const Course& course, std::ostream& out,
@@ -134,7 +136,9 @@ static int play_work(const KitArgs& parsed, std::ostream& out, std::ostream& err
     err << dir << ": error: cannot play the course there: " << std::strerror(errno) << "\n";
     return kKitStatusFailed;
   }
-  prepare_bookmark(err);
+  // Declining to play beside a running play of the course is the learner's choice, said
+  // on the terminal: nothing more to tell.
+  if (!prepare_bookmark(err, ask_one_key)) return kKitStatusFailed;
   // The player ignores arguments; it plays the folder it starts in.
   const std::string player = folder + "lectern";
   out.flush();

@@ -23,6 +23,8 @@ extern const Subcommand kRecordCommand;
 extern const Subcommand kWebCommand;
 extern const Subcommand kWatchCommand;
 extern const Subcommand kVerifyCommand;
+extern const Subcommand kLspCommand;
+extern const Subcommand kReportCommand;
 
 // Each sub-command takes the arguments after its name, writes results to `out` and
 // diagnostics to `err`, and returns the exit status: run_subcommand with its row.

@@ -1,8 +1,11 @@
 // watch_command.cpp: lectern-kit watch, the author's loop: pack, check and test on each save.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -26,6 +29,7 @@
 #include "kit/play/course_tests.h"
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"
+#include "kit/play/play_bookmark.h"
 
 namespace lectern {
 
@@ -34,17 +38,26 @@ static const char kWatchHelp[] =
     "Watches the course in DIR (default the current directory) until Ctrl-C, and on every\n"
     "change of a lesson source, config.lsn or a test (editors that save by renaming a new\n"
     "file are seen too) packs each source whose stored lesson is missing or older, checks\n"
-    "the course and plays its tests. Each round prints what check finds, then one line:\n"
+    "the course and plays its tests. A round that packs first says so:\n"
+    "  HH:MM:SS packing NAME...\n"
+    "Each round prints what check finds, then one line:\n"
     "  HH:MM:SS packed N; check: N errors, N warnings; tests: N passed, N failed\n"
-    "then the first failing test's difference. Ctrl-C ends it with status 0.\n"
+    "then the first failing test's difference. A folder removed, moved or replaced (a git\n"
+    "checkout, an untar) is waited for and watched again, as the screen says. Ctrl-C ends\n"
+    "it with status 0, saying \"interrupted\" once.\n"
     "  --play  also play the course on this terminal, started again after each round;\n"
-    "          while check finds errors it is not played, and the round's lines stay\n";
+    "          while check finds errors it is not played, and the round's lines stay.\n"
+    "          as the play covers the rounds' lines on the screen, they are also kept\n"
+    "          in $XDG_STATE_HOME/lectern/watch.log (by default ~/.local/state/lectern)\n";
 
+// The signal that ends the watch (an interrupt, a termination, a quit, a hang-up), or 0.
 static volatile sig_atomic_t interrupted = 0;
 
-static void on_interrupt(int) {
-  interrupted = 1;
+static void on_interrupt(int sig) {
+  interrupted = sig;
 }
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
 
 static int64_t now_micros() {
   struct timespec ts;
@@ -60,43 +73,76 @@ static bool matters(const std::string& name) {
          ends_with_no_case(name, ".outcome");
 }
 
-// The inotify watches: the course folder and its tests folder, which may come later.
+// The inotify watches: the course folder and its tests folder, which may come later. The
+// folder itself may go (removed, moved away, replaced by another of its name): it is then
+// lost, and watched again once a folder of its name is there.
 class FolderWatch {
  public:
-  explicit FolderWatch(const std::string& dir) : dir_(dir), fd_(inotify_init1(IN_CLOEXEC)) {}
-  ~FolderWatch() {
-    if (fd_ >= 0) close(fd_);
+  explicit FolderWatch(const std::string& dir) : dir_(dir) {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) != nullptr) cwd_ = cwd;
+    // By its whole path: "." stays the folder removed for as long as it is the current one.
+    path_ = dir_[0] == '/' || cwd_.empty() ? dir_ : cwd_ + "/" + dir_;
   }
+  ~FolderWatch() { close_fd(); }
   FolderWatch(const FolderWatch&) = delete;
   FolderWatch& operator=(const FolderWatch&) = delete;
 
-  // False with `error` when the folder cannot be watched.
+  // Watches the folder afresh; false with `error` when it cannot be watched.
   bool start(std::string& error) {
-    if (fd_ < 0 || inotify_add_watch(fd_, dir_.c_str(), kEvents) < 0) {
+    close_fd();
+    lost_ = false;
+    struct stat st;
+    fd_ = inotify_init1(IN_CLOEXEC);
+    if (fd_ < 0 || stat(dir_.c_str(), &st) != 0 ||
+        (dir_wd_ = inotify_add_watch(fd_, dir_.c_str(), kEvents | kSelfEvents)) < 0) {
       error = std::strerror(errno);
       return false;
     }
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
     watch_tests();
     return true;
   }
 
   // Waits up to `timeout_ms` (-1 without end) for changes that matter, then for the
-  // burst they came in to end. True when there were any; false on a timeout or a signal.
+  // burst they came in to end. True when there were any; false on a timeout, a signal or
+  // the folder's loss.
   bool wait(int timeout_ms) {
     bool changed = false;
     for (int wait_ms = timeout_ms;; wait_ms = kWatchSettleMillis) {
       struct pollfd p = {fd_, POLLIN, 0};
-      if (poll(&p, 1, wait_ms) <= 0) return changed;
+      if (poll(&p, 1, wait_ms) <= 0) return changed && !lost();
       changed = read_events() || changed;
       if (!changed) wait_ms = timeout_ms;
     }
   }
 
+  // Whether the folder watched is gone from its name: removed, moved, or another there.
+  bool lost() {
+    struct stat st;
+    lost_ = lost_ || stat(path_.c_str(), &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_;
+    return lost_;
+  }
+
+  // Whether a folder is at the name again, looked for from the folder the watch started
+  // in (which may itself have been the one replaced).
+  bool back() {
+    if (!cwd_.empty() && chdir(cwd_.c_str()) != 0) return false;
+    return is_directory(dir_);
+  }
+
  private:
   static constexpr uint32_t kEvents =
       IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_ATTRIB;
+  static constexpr uint32_t kSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF;
 
   void watch_tests() { inotify_add_watch(fd_, tests_folder(dir_).c_str(), kEvents); }
+
+  void close_fd() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
 
   bool read_events() {
     alignas(struct inotify_event) char buffer[16384];
@@ -106,6 +152,7 @@ class FolderWatch {
       const auto* e = reinterpret_cast<const struct inotify_event*>(buffer + at);
       std::string name = e->len > 0 ? e->name : "";
       if (name == "tests" && (e->mask & IN_ISDIR) != 0) watch_tests();
+      if (e->wd == dir_wd_ && (e->mask & (kSelfEvents | IN_IGNORED)) != 0) lost_ = true;
       changed = changed || matters(name) || (e->mask & IN_Q_OVERFLOW) != 0;
       at += static_cast<ssize_t>(sizeof(struct inotify_event) + e->len);
     }
@@ -113,7 +160,13 @@ class FolderWatch {
   }
 
   std::string dir_;
-  int fd_;
+  std::string cwd_;  // "" when it could not be told
+  std::string path_;
+  int fd_ = -1;
+  int dir_wd_ = -1;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+  bool lost_ = false;
 };
 
 // What one round found.
@@ -126,17 +179,55 @@ struct Round {
   std::string first_failure;  // the first failing test's report
 };
 
-// Packs each source of `course` whose stored lesson is missing or older than itself.
-static void pack_changed(const Course& course, Round& round) {
+// The time of day, HH:MM:SS, that begins a round's lines; "" when it cannot be told.
+static std::string clock_now() {
+  char clock[16] = "";
+  time_t t = time(nullptr);
+  struct tm local;
+  if (localtime_r(&t, &local) == nullptr ||
+      strftime(clock, sizeof clock, "%H:%M:%S", &local) == 0) {
+    clock[0] = '\0';
+  }
+  return clock;
+}
+
+// Where a round's lines go: the screen, and with --play the log too, which keeps them
+// while the play covers the screen.
+struct Report {
+  std::ostream& out;
+  int log = -1;
+
+  void say(const std::string& text) const {
+    out << text;
+    out.flush();
+    for (size_t done = 0; log >= 0 && done < text.size();) {
+      ssize_t n = write(log, text.data() + done, text.size() - done);
+      if (n <= 0) break;  // a log that cannot be written is no reason to stop watching
+      done += static_cast<size_t>(n);
+    }
+  }
+};
+
+// Packs each source of `course` whose stored lesson is missing or older than itself,
+// first saying which on `report`.
+static void pack_changed(const Course& course, Round& round, const Report& report) {
   std::vector<std::string> newer = sources_newer_than_stored(course);
+  std::vector<const Lesson*> stale;
   for (const Lesson& lesson : course.lessons) {
     if (!lesson.is_source) continue;
-    bool stale = !is_stored_name(course.find_file(lesson.name));
-    for (const std::string& file : newer) stale = stale || file == lesson.file;
-    if (!stale) continue;
+    bool old = !is_stored_name(course.find_file(lesson.name));
+    for (const std::string& file : newer) old = old || file == lesson.file;
+    if (old) stale.push_back(&lesson);
+  }
+  if (stale.empty()) return;
+  std::string line = clock_now() + " packing";
+  for (const Lesson* lesson : stale) line += " " + shown(lesson->file);
+  report.say(line + "\n");
+  for (const Lesson* lesson : stale) {
+    if (interrupted) return;
     // Its faults are check's to tell, with the rest of the course's.
     std::ostringstream ignored;
-    if (kit_pack({"--", lesson.path}, ignored, ignored) == kKitStatusOk) {
+    if (kit_pack({"--", lesson->path}, ignored, ignored) == kKitStatusOk) {
       round.packed++;
     } else {
       round.pack_failed++;
@@ -144,7 +235,8 @@ static void pack_changed(const Course& course, Round& round) {
   }
 }
 
-static Round run_round(const std::string& dir) {
+// One round; one that an interrupt cut short is not to be told.
+static Round run_round(const std::string& dir, const Report& report) {
   Round round;
   Course course;
   std::string error;
@@ -153,8 +245,9 @@ static Round run_round(const std::string& dir) {
     round.diagnostics = dir + ": error: cannot read: " + error + "\n";
     return round;
   }
-  pack_changed(course, round);
+  pack_changed(course, round, report);
   if (round.packed > 0) load_course_dir(dir, course, error);
+  if (interrupted) return round;
   CheckResult checked = check_course(course, true);
   for (const CourseDiagnostic& d : checked.diagnostics) {
     round.diagnostics += format_course_diagnostic(d) + "\n";
@@ -172,17 +265,18 @@ static Round run_round(const std::string& dir) {
   }
   if (tests.empty()) round.tests_note = "none in " + shown(tests_folder(dir));
   for (const CourseTest& test : tests) {
-    std::string script, report;
-    bool passed = read_test_keys(folder, test, script, report);
+    if (interrupted) return round;
+    std::string script, test_report;
+    bool passed = read_test_keys(folder, test, script, test_report);
     if (passed) {
-      passed = check_test_result(folder, test, play_headless(files, script, nullptr), report);
+      passed = check_test_result(folder, test, play_headless(files, script, nullptr), test_report);
     }
-    if (!passed && (report.empty() || report.back() != '\n')) {
-      report.insert(0, "FAIL " + shown(test.name) + ": ");
-      report += '\n';
+    if (!passed && (test_report.empty() || test_report.back() != '\n')) {
+      test_report.insert(0, "FAIL " + shown(test.name) + ": ");
+      test_report += '\n';
     }
     (passed ? round.passed : round.failed)++;
-    if (!passed && round.first_failure.empty()) round.first_failure = report;
+    if (!passed && round.first_failure.empty()) round.first_failure = test_report;
   }
   return round;
 }
@@ -191,15 +285,9 @@ static std::string count(int n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-static void print_round(const Round& round, int64_t took_micros, std::ostream& out) {
-  char clock[16] = "";
-  time_t t = time(nullptr);
-  struct tm local;
-  if (localtime_r(&t, &local) == nullptr ||
-      strftime(clock, sizeof clock, "%H:%M:%S", &local) == 0) {
-    clock[0] = '\0';
-  }
-  out << round.diagnostics << clock << " packed " << round.packed;
+static void print_round(const Round& round, int64_t took_micros, const Report& report) {
+  std::ostringstream out;
+  out << round.diagnostics << clock_now() << " packed " << round.packed;
   if (round.pack_failed > 0) out << " (" << round.pack_failed << " could not be)";
   out << "; check: " << count(round.errors, "error") << ", " << count(round.warnings, "warning")
       << "; tests: ";
@@ -209,45 +297,163 @@ static void print_round(const Round& round, int64_t took_micros, std::ostream& o
     out << round.tests_note;
   }
   out << " (" << (took_micros + 500) / 1000 << " ms)\n" << round.first_failure;
-  out.flush();
+  report.say(out.str());
 }
 
-// The play of --play: the kit's own play of the course, in a child on this terminal.
+// Whether two settings of a terminal are the same in every field that the terminal keeps.
+static bool same_settings(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// The terminal of --play, as the watch found it: every way out of a play leaves it so,
+// whatever became of the play.
+class TerminalKeeper {
+ public:
+  TerminalKeeper() {
+    fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd_ >= 0 && tcgetattr(fd_, &found_) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~TerminalKeeper() {
+    if (fd_ >= 0) close(fd_);
+  }
+  TerminalKeeper(const TerminalKeeper&) = delete;
+  TerminalKeeper& operator=(const TerminalKeeper&) = delete;
+
+  // Puts the settings found back when a play left them otherwise (one killed, say).
+  void put_back() const {
+    struct termios now;
+    if (fd_ < 0 || tcgetattr(fd_, &now) != 0 || same_settings(now, found_)) return;
+    // Even from the background, where SIGTTOU would stop the watch instead.
+    struct sigaction ignore = {};
+    struct sigaction old = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTTOU, &ignore, &old);
+    tcsetattr(fd_, TCSANOW, &found_);
+    sigaction(SIGTTOU, &old, nullptr);
+  }
+
+ private:
+  int fd_ = -1;
+  struct termios found_ = {};
+};
+
+// The play of --play: the kit's own play of the course, in a child on this terminal, in
+// the watch's process group, so that Ctrl-C and Ctrl-Z reach it as they reach the watch.
+// While it runs the terminal is the play's alone: the watch writes nothing until it ended.
 class ChildPlay {
  public:
-  explicit ChildPlay(std::string dir) : dir_(std::move(dir)) {}
-  ~ChildPlay() { stop(); }
+  ChildPlay(std::string dir, const TerminalKeeper& terminal)
+      : dir_(std::move(dir)), terminal_(terminal) {}
+  ~ChildPlay() { stop(SIGHUP); }
   ChildPlay(const ChildPlay&) = delete;
   ChildPlay& operator=(const ChildPlay&) = delete;
 
   void start(std::ostream& err) {
-    stop();
     const std::string kit = own_folder() + "lectern-kit";
+    // The child takes the signals as a play does from its first instruction: none comes
+    // to the watch's handler in it, to be lost at the exec.
+    sigset_t ending, old;
+    sigemptyset(&ending);
+    for (int sig : kEndingSignals) sigaddset(&ending, sig);
+    sigprocmask(SIG_BLOCK, &ending, &old);
     pid_ = fork();
     if (pid_ == 0) {
+      for (int sig : kEndingSignals) (void)signal(sig, SIG_DFL);
+      sigprocmask(SIG_SETMASK, &old, nullptr);
       char* const argv[] = {const_cast<char*>("lectern-kit"), const_cast<char*>("play"),
                             const_cast<char*>(dir_.c_str()), nullptr};
       execv(kit.c_str(), argv);
       _exit(127);  // the parent has said nothing yet; it sees the status
     }
-    if (pid_ < 0)
-      err << "lectern-kit watch: cannot start the play: " << std::strerror(errno) << "\n";
+    int saved = errno;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    said_ = false;
+    if (pid_ < 0) {
+      err << "lectern-kit watch: cannot start the play: " << std::strerror(saved) << "\n";
+    }
   }
-  void stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+
+  // Ends the play with `sig` and waits for it, killing it when it takes too long; the
+  // terminal is then as the watch found it. An interrupt is forwarded as it came: the
+  // play has mostly had it from the terminal already, and takes it once. A hang-up ends it
+  // in silence, for a new round. True when the last play ended saying "interrupted".
+  bool stop(int sig) {
+    if (pid_ <= 0) return said_;
+    kill(pid_, sig);
+    int status = 0;
+    bool ended = false;
+    for (int waited = 0; !ended && waited < kWatchChildEndMillis; waited += 10) {
+      ended = waitpid(pid_, &status, WNOHANG) == pid_;
+      if (!ended) usleep(10000);
+    }
+    if (!ended) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+    }
+    ended_as(status);
+    return said_;
   }
-  // Takes note of a play that ended by itself.
+
+  // Takes note of a play that ended by itself, or of an interrupt just before the watch's.
   void reap() {
-    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) ended_as(status);
   }
 
  private:
+  // The play ended with `status`: the terminal as found, and whether it said "interrupted".
+  void ended_as(int status) {
+    pid_ = -1;
+    terminal_.put_back();
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+    said_ = code == 128 + SIGINT || code == 128 + SIGTERM || code == 128 + SIGQUIT;
+  }
+
   std::string dir_;
+  const TerminalKeeper& terminal_;
   pid_t pid_ = -1;
+  bool said_ = false;  // the last play ended saying "interrupted"
 };
+
+// The log of --play's rounds, started afresh; -1 when it cannot be kept (told on `err`).
+static int open_round_log(std::string& path, std::ostream& err) {
+  path = state_file_path("watch.log");
+  int fd =
+      path.empty()
+          ? -1
+          : open(path.c_str(),
+                 O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+  if (fd < 0) {
+    err << "lectern-kit watch: the rounds' lines are kept nowhere while the course plays ("
+        << (path.empty() ? "no state folder: set XDG_STATE_HOME or HOME"
+                         : path + ": " + std::strerror(errno))
+        << ")\n";
+  }
+  return fd;
+}
+
+// Waits until a folder named `dir` is there again, and watches it; false on an interrupt,
+// or with `error` when it cannot be watched.
+static bool wait_for_return(FolderWatch& watch, const std::string& dir, const Report& report,
+                            std::string& error) {
+  report.say("lectern-kit watch: " + shown(dir) +
+             " was removed or moved; waiting for it to come back (Ctrl-C ends the watch)\n");
+  while (!interrupted) {
+    if (watch.back()) {
+      if (!watch.start(error)) return false;
+      report.say("lectern-kit watch: " + shown(dir) + " is there again; watching it\n");
+      return true;
+    }
+    usleep(kWatchReturnMillis * 1000);
+  }
+  return false;
+}
 
 // lectern-kit watch, on its arguments read.
 static int watch_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
@@ -264,20 +470,46 @@ static int watch_work(const KitArgs& parsed, std::ostream& out, std::ostream& er
   struct sigaction action = {};
   action.sa_handler = on_interrupt;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int sig : kEndingSignals) sigaction(sig, &action, nullptr);
 
+  Report report{out};
+  std::string log_path;
+  if (play) report.log = open_round_log(log_path, err);
+  TerminalKeeper terminal;
   // A folder named without a slash is still the folder to play.
-  ChildPlay child(dir.find('/') == std::string::npos ? "./" + dir : dir);
+  ChildPlay child(dir.find('/') == std::string::npos ? "./" + dir : dir, terminal);
+  bool played = false;
+  int status = kKitStatusOk;
   for (int64_t started = now_micros(); !interrupted; started = now_micros()) {
-    child.stop();
-    Round round = run_round(dir);
-    print_round(round, now_micros() - started, out);
-    if (play && round.errors == 0) child.start(err);
-    while (!interrupted && !watch.wait(200)) child.reap();
+    child.stop(SIGHUP);
+    Round round = run_round(dir, report);
+    if (interrupted) break;
+    print_round(round, now_micros() - started, report);
+    if (play && round.errors == 0) {
+      child.start(err);
+      played = true;
+    }
+    while (!interrupted && !watch.wait(kWatchReturnMillis)) {
+      child.reap();
+      if (!watch.lost()) continue;
+      child.stop(SIGHUP);
+      if (!wait_for_return(watch, dir, report, error) && !interrupted) {
+        err << dir << ": error: cannot watch the course directory again: " << error << "\n";
+        status = kKitStatusFailed;
+      }
+      break;
+    }
+    if (status != kKitStatusOk) break;
   }
-  child.stop();
-  return kKitStatusOk;
+  const int sig = interrupted;
+  // Whoever has the terminal at the interrupt says so, once: the play, or else the watch.
+  bool said = child.stop(sig != 0 ? sig : SIGHUP);
+  if (sig != 0 && sig != SIGHUP && !said) out << "\ninterrupted\n" << std::flush;
+  if (played && report.log >= 0) {
+    err << "lectern-kit watch: the rounds' lines are kept in " << shown(log_path) << "\n";
+  }
+  if (report.log >= 0) close(report.log);
+  return status;
 }
 
 extern const Subcommand kWatchCommand = {

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/limits.h"
 #include "kit/cli/course_names.h"
@@ -47,9 +49,27 @@ static const char kWebHelp[] =
     "The player's module comes from `make web` (or an installed share/lectern/web);\n"
     "LECTERN_WEB_DIR names another folder holding it.\n";
 
-// The files of a site that come with the player, beside the course's own.
-static const char* const kSiteFiles[] = {"index.html",  "lectern.js",      "scorm.js", "record.js",
-                                         "lectern.css", "lectern-core.js", "xterm.js", "xterm.css"};
+// The files of a site that come with the player, beside the course's own: those that
+// site_files.txt among them lists (web/site_files.txt), all but course.js, which is the
+// course's. A name is a plain file name.
+static bool read_site_list(const std::string& from, std::vector<std::string>& names,
+                           std::string& error) {
+  std::string text;
+  if (!read_whole_file(from + "/site_files.txt", text, error)) return false;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string name, kind;
+    if (line.empty() || line[0] == '#' || !(fields >> name >> kind) || kind == "course") continue;
+    if (name[0] == '.' || name.find('/') != std::string::npos) {
+      error = "site_files.txt names " + name + ", which is no file name";
+      return false;
+    }
+    names.push_back(name);
+  }
+  return true;
+}
 
 static bool has_site_files(const std::string& dir) {
   return access((dir + "/lectern-core.js").c_str(), R_OK) == 0;
@@ -225,6 +245,11 @@ static int web_work(const std::vector<std::string>& args, std::ostream& out, std
         << " is not UTF-8, which a package's manifest holds; give one with --title\n";
     return kKitStatusFailed;
   }
+  // A platform lists the package under its title, which a learner reads there.
+  if (!titled && !scorm.empty()) {
+    err << "lectern-kit web: the platform will show the course as \"" << title
+        << "\", the folder's name; --title TITLE names it otherwise\n";
+  }
 
   // The packed block that the browser build's course files read.
   std::string block;
@@ -238,17 +263,21 @@ static int web_work(const std::vector<std::string>& args, std::ostream& out, std
         << " stores it\n";
   }
 
+  std::vector<std::string> site_files;
+  if (!read_site_list(from, site_files, error)) {
+    err << from << "/site_files.txt: error: " << error << "\n";
+    return kKitStatusFailed;
+  }
   std::vector<ZipEntry> site;
-  for (const char* file : kSiteFiles) {
+  for (const std::string& file : site_files) {
     // The platform's script belongs to a package alone: a plain site is the page as it was.
-    const bool platform_script = std::strcmp(file, "scorm.js") == 0;
-    if (platform_script && scorm.empty()) continue;
+    if (file == "scorm.js" && scorm.empty()) continue;
     std::string data;
-    if (!read_whole_file(from + "/" + file, data, error)) {
+    if (!read_whole_file((from + "/").append(file), data, error)) {
       err << from << "/" << file << ": error: cannot read: " << error << "\n";
       return kKitStatusFailed;
     }
-    if (std::strcmp(file, "index.html") == 0) {
+    if (file == "index.html") {
       size_t at = data.find("@TITLE@");
       if (at != std::string::npos) data.replace(at, 7, markup_text(title));
       // The course's language, for screen readers and the page's own words.

@@ -106,7 +106,8 @@ extern "C" void remove_temp_and_die(int sig) {
 
 // Holds a new temporary file named after `name` in the folder open as `dir_fd` for as long
 // as it lives, removing it on the way out unless kept; an interrupt, hang-up, quit or
-// termination meanwhile removes it too. A signal the program ignores stays ignored.
+// termination meanwhile removes it too. A signal the program ignores, or handles itself
+// (watch ends its round and then stops), is left to it: the file goes on the way out.
 class TempFile {
  public:
   TempFile(int dir_fd, const std::string& name) {
@@ -139,7 +140,8 @@ class TempFile {
       sigemptyset(&action.sa_mask);
       for (size_t i = 0; i < kCleanupCount; i++) {
         sigaction(kCleanupSignals[i], nullptr, &saved_actions[i]);
-        if (saved_actions[i].sa_handler != SIG_IGN) {
+        if ((saved_actions[i].sa_flags & SA_SIGINFO) == 0 &&
+            saved_actions[i].sa_handler == SIG_DFL) {
           sigaction(kCleanupSignals[i], &action, nullptr);
         }
       }

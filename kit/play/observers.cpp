@@ -27,8 +27,17 @@ void TraceObserver::question_asked(bool sequence) {
   out_ << here_ << ": question" << (sequence ? " (sequence)" : "") << "\n";
 }
 
-void TraceObserver::answer_judged(const char* typed, int entry) {
-  out_ << here_ << ": answer \"" << escaped_in_set(typed, *set_, "\"") << "\": ";
+void TraceObserver::answer_typed(const char* typed) {
+  typed_ = typed;
+}
+
+// An answer as judged and, where upper-casing changed it, as typed:
+// `answer "C" (typed "c"): wrong`.
+void TraceObserver::answer_judged(const char* judged, int entry) {
+  out_ << here_ << ": answer \"" << escaped_in_set(judged, *set_, "\"") << "\"";
+  if (!typed_.empty()) out_ << " (typed \"" << escaped_in_set(typed_.c_str(), *set_, "\"") << "\")";
+  typed_.clear();
+  out_ << ": ";
   if (entry == kAnswerWrong) {
     out_ << "wrong";
   } else if (entry == kAnswerExpected) {

@@ -45,6 +45,7 @@ class TraceObserver : public PlaceObserver {
   TraceObserver(std::ostream& out, const Charset* const* set) : out_(out), set_(set) {}
   void lesson_entered(const char* file) override;
   void question_asked(bool sequence) override;
+  void answer_typed(const char* typed) override;
   void answer_judged(const char* typed, int entry) override;
   void wrong_message_shown(int slot) override;
   void timeout_fired(const char* lesson) override;
@@ -52,6 +53,7 @@ class TraceObserver : public PlaceObserver {
  private:
   std::ostream& out_;
   const Charset* const* set_;
+  std::string typed_;  // the answer as typed, when it differs from the one judged
 };
 
 // What plays of one lesson reached, by its lines (from 1): how often each ran, how often

@@ -3,10 +3,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "base/shown_text.h"
+#include "kit/course/course_charset.h"
 #include "lessons/lesson_files.h"
 #include "player/bookmark.h"
 
@@ -55,15 +58,53 @@ bool make_folders(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Asks `question` on the terminal; true unless the answer begins with n or N (Enter alone
-// and a terminal that closes take the offer).
-bool ask_on_terminal(int tty, const std::string& question) {
-  if (write(tty, question.data(), question.size()) != static_cast<ssize_t>(question.size())) {
-    return true;
+// The kit's questions in each language it knows: "%s" stands for the lesson's name.
+struct QuestionWords {
+  const char* language;  // the primary tag
+  const char* resume;
+  const char* busy;
+  const char* no;  // the keys that answer no
+};
+const QuestionWords kQuestionWords[] = {
+    {"en", "A play of this course was left at the lesson %s. Resume it there? [Y/n] ",
+     "This course is playing elsewhere. Play it here too, without a bookmark? [Y/n] ", "nN"},
+    {"fr", "Ce cours a été quitté à la leçon %s. Le reprendre là ? [O/n] ",
+     "Ce cours est joué ailleurs. Le jouer ici aussi, sans signet ? [O/n] ", "nN"},
+    {"de", "Dieser Kurs wurde bei der Lektion %s verlassen. Dort fortsetzen? [J/n] ",
+     "Dieser Kurs läuft schon anderswo. Auch hier spielen, ohne Lesezeichen? [J/n] ", "nN"},
+    {"pl", "Kurs przerwano na lekcji %s. Wznowić go tam? [T/n] ",
+     "Ten kurs jest już odtwarzany gdzie indziej. Odtworzyć go tu, bez zakładki? [T/n] ", "nN"},
+    {"ru", "Курс был прерван на уроке %s. Продолжить с него? [Д/н] ",
+     "Этот курс уже проходят в другом месте. Пройти его и здесь, без закладки? [Д/н] ", "nNнН"},
+    {"el", "Το μάθημα σταμάτησε στην ενότητα %s. Να συνεχιστεί από εκεί; [Ν/ο] ",
+     "Αυτό το μάθημα παίζεται ήδη αλλού. Να παιχτεί και εδώ, χωρίς σελιδοδείκτη; [Ν/ο] ", "οΟόΌoO"},
+};
+
+// The words of `language`: its primary tag, in any case; English for one not known.
+const QuestionWords& words_of(const std::string& language) {
+  std::string primary = language.substr(0, language.find('-'));
+  for (char& c : primary) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const QuestionWords& words : kQuestionWords) {
+    if (primary == words.language) return words;
   }
-  char answer[256];
-  ssize_t got = read(tty, answer, sizeof answer);
-  return got <= 0 || (answer[0] != 'n' && answer[0] != 'N');
+  return kQuestionWords[0];
+}
+
+// Whether `key` takes the offer: anything but a key that says no (Enter takes it, and so
+// does a terminal that closes).
+bool takes_offer(const std::string& key, const std::string& no) {
+  for (size_t at = 0; !key.empty() && at < no.size();) {
+    size_t end = at + 1;  // the next character of `no`, all of its UTF-8 bytes
+    while (end < no.size() && (static_cast<unsigned char>(no[end]) & 0xC0) == 0x80) end++;
+    if (no.compare(at, end - at, key) == 0) return false;
+    at = end;
+  }
+  return true;
+}
+
+// The course's language, as its charset.lsn in the current folder names it; "" when none.
+std::string course_language() {
+  return read_course_charset(std::string(kCharsetFileName)).language;
 }
 
 }  // namespace
@@ -74,6 +115,11 @@ std::string bookmark_folder() {
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/lectern";
   return "";
+}
+
+std::string state_file_path(const std::string& name) {
+  const std::string folder = bookmark_folder();
+  return folder.empty() || !make_folders(folder) ? "" : folder + "/" + name;
 }
 
 std::string course_identity(const std::string& dir) {
@@ -107,15 +153,45 @@ std::string course_identity(const std::string& dir) {
   return hex;
 }
 
-void prepare_bookmark(std::ostream& err) {
+std::string resume_question(const std::string& language, const std::string& lesson,
+                            std::string& no) {
+  const QuestionWords& words = words_of(language);
+  no = words.no;
+  std::string question = words.resume;
+  question.replace(question.find("%s"), 2, lesson);
+  return question;
+}
+
+std::string busy_question(const std::string& language, std::string& no) {
+  const QuestionWords& words = words_of(language);
+  no = words.no;
+  return words.busy;
+}
+
+bool prepare_bookmark(std::ostream& err, AskKey ask) {
   const std::string folder = bookmark_folder();
   const std::string identity = course_identity(".");
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (folder.empty() || identity.empty() || tty < 0 || !make_folders(folder)) {
     if (tty >= 0) close(tty);
-    return;
+    return true;
   }
   const std::string path = folder + "/" + identity + ".bookmark";
+  const std::string language = course_language();
+  std::string no;
+  // Left open without close-on-exec: the player holds the lock until it ends. A lock that
+  // cannot be had for want of the file leaves the play as it was before locks.
+  int lock = open((folder + "/" + identity + ".lock").c_str(),
+                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY, 0600);
+  if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    close(lock);
+    unsetenv("LECTERN_BOOKMARK");
+    err << "lectern-kit play: a play of this course is running already; its bookmark is "
+           "that play's\n";
+    bool play = takes_offer(ask(tty, busy_question(language, no)), no);
+    close(tty);
+    return play;
+  }
   std::string bytes;
   if (read_whole(AT_FDCWD, path.c_str(), bytes) && !bytes.empty()) {
     DirectoryFiles files(AT_FDCWD);
@@ -133,13 +209,13 @@ void prepare_bookmark(std::ostream& err) {
       ps->lesson_name[std::strlen(ps->lesson_name) - 2] = '\0';
       char lesson[kShownTextSize];
       shown_text(lesson, sizeof lesson, ps->lesson_name);
-      std::string question = "A play of this course was left at the lesson " + std::string(lesson) +
-                             ". Resume it there? [Y/n] ";
-      if (!ask_on_terminal(tty, question)) unlink(path.c_str());
+      const std::string question = resume_question(language, lesson, no);
+      if (!takes_offer(ask(tty, question), no)) unlink(path.c_str());
     }
   }
   close(tty);
   setenv("LECTERN_BOOKMARK", path.c_str(), 1);
+  return true;
 }
 
 }  // namespace lectern

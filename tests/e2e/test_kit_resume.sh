@@ -1,15 +1,19 @@
 # test_kit_resume.sh: lectern-kit play offers to resume a play left after a lesson switch,
 # at that lesson on the screen it was left on; the resumed play ends as the straight one,
-# and leaves no bookmark. A "no", or a course changed since, starts the course again.
+# and leaves no bookmark. A "no", or a course changed since, starts the course again. The
+# offer takes one key, and an Enter typed after it by habit does not reach the lesson; it
+# is asked in the course's language; Ctrl-C at it gives the terminal back as it was and
+# keeps the bookmark.
 . "$(dirname "$0")/lib.sh"
 
 cp -R "$BUILD/courses/demo" "$WORK/demo"
 mkdir "$WORK/elsewhere"
 STATE=$WORK/state/lectern
 
+# kit_play [COURSE]: plays ../COURSE (by default the demo) from $WORK/elsewhere.
 kit_play() {
   rm -f "$WORK/out" "$WORK/status"
-  type_line "cd '$WORK/elsewhere' && XDG_STATE_HOME='$WORK/state' '$KIT' play ../demo >'$WORK/out'; echo \$? >'$WORK/status'"
+  type_line "cd '$WORK/elsewhere' && XDG_STATE_HOME='$WORK/state' '$KIT' play ../${1:-demo} >'$WORK/out'; echo \$? >'$WORK/status'"
 }
 status_is() {
   wait_until test -s "$WORK/status" || fail "lectern-kit play did not end"
@@ -40,8 +44,12 @@ CASE="the offer to resume"
 type_line clear
 kit_play
 wait_screen "A play of this course was left at the lesson capitals. Resume it there? [Y/n]"
-answer y "What is the capital of France?"
-wait_rows "$WORK/left" 0 24
+keys y
+sleep 0.15
+keys Enter
+wait_screen "What is the capital of France?"
+sleep 0.6
+rows_are "$WORK/left" 0 24 || fail "the Enter after y reached the lesson: $(diff "$WORK/left" "$WORK/got")"
 
 CASE="the resumed play, to its end"
 answer london "Hint: it stands on the river Seine."
@@ -68,8 +76,33 @@ leave_at_capitals
 type_line clear
 kit_play
 wait_screen "Resume it there? [Y/n]"
-answer n "Press Y to begin"
+keys n
+wait_screen "Press Y to begin"
 [ "$(bookmarks)" = 0 ] || fail "a bookmark declined is kept"
+keys C-c
+status_is 130
+
+CASE="Ctrl-C at the offer"
+type_line clear
+kit_play
+leave_at_capitals
+type_line clear
+type_line "stty -g >'$WORK/before'"
+kit_play
+wait_screen "Resume it there? [Y/n]"
+keys C-c
+status_is 130
+type_line "stty -g >'$WORK/after'"
+wait_until test -s "$WORK/after" || fail "no settings after"
+cmp -s "$WORK/before" "$WORK/after" ||
+  fail "terminal settings changed: $(cat "$WORK/before") -> $(cat "$WORK/after")"
+[ "$(cat "$WORK/out")" = "$(printf '\ninterrupted')" ] || fail "standard output: $(cat "$WORK/out")"
+[ "$(bookmarks)" = 1 ] || fail "the bookmark is gone"
+type_line clear
+kit_play
+wait_screen "Resume it there? [Y/n]"
+keys n
+wait_screen "Press Y to begin"
 keys C-c
 status_is 130
 
@@ -82,6 +115,24 @@ type_line clear
 kit_play
 wait_screen "Press Y to begin"
 screen_lacks "Resume it there?" || fail "a changed course offered to resume"
+keys C-c
+status_is 130
+
+CASE="the offer in the course's language"
+cp -R "$BUILD/courses/demo-fr" "$WORK/demo-fr"
+type_line clear
+kit_play demo-fr
+wait_screen "« Bogotá » s'écrit avec son « á »."
+keys O
+wait_screen "Quelle est la capitale de la Colombie ?"
+keys C-c
+status_is 130
+type_line clear
+kit_play demo-fr
+wait_screen "Ce cours a été quitté à la leçon capitales. Le reprendre là ? [O/n]"
+keys o
+wait_screen "Quelle est la capitale de la Colombie ?"
+screen_lacks "s'écrit avec son" || fail "the French offer's yes started the course again"
 keys C-c
 status_is 130
 exit 0

@@ -1,5 +1,7 @@
 # test_watch.sh: lectern-kit watch answers each save of a course, written in place or as a
-# new file renamed over the old, with a round of pack, check and test within a second.
+# new file renamed over the old, with a round of pack, check and test within a second; it
+# watches its folder again when it is replaced or moved away and back, and an interrupt
+# while it stores a lesson ends it with status 0 as any other.
 # Run as `sh test_watch.sh BUILD_DIR`: exit 0 pass, 1 fail.
 set -u
 BUILD=$1
@@ -34,7 +36,7 @@ wait_round() {
 }
 
 : >"$WORK/out"
-"$BUILD/lectern-kit" watch "$C" >"$WORK/out" 2>&1 &
+(cd "$C" && exec "$BUILD/lectern-kit" watch) >"$WORK/out" 2>&1 &
 WATCH=$!
 # The first round comes at the start (the sanitizers' start-up takes its time).
 wait_round 1 10
@@ -64,10 +66,51 @@ tail -n 1 "$WORK/out" | grep -q 'tests: 1 passed, 0 failed' || fail "the mended 
 sleep 0.3
 [ "$(rounds)" = 4 ] || fail "a round without a change"
 
-# Ctrl-C ends it, with status 0.
+# The folder replaced by a copy (rm -rf && cp, a checkout): said, and watched again, here
+# where the watch started in the folder replaced.
+said() { grep -c "lectern-kit watch: \. $1" "$WORK/out"; }
+# wait_said TEXT N: until the watch has said TEXT N times.
+wait_said() {
+  tries=40
+  while [ "$(said "$1")" -lt "$2" ]; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "not said $2 times: $1"
+    sleep 0.05
+  done
+}
+cp -R "$C" "$WORK/copy"
+rm -rf "$C" && cp -R "$WORK/copy" "$C"
+wait_said "is there again; watching it" 1
+[ "$(said "was removed or moved; waiting for it to come back")" = 1 ] || fail "the loss untold"
+wait_round 5 2
+printf 'Capital of France?\n,i "PARIS" e\n,map ga\n' >"$C/first.lesson"
+wait_round 6 1
+
+# Moved away, and back: waited for in between.
+mv "$C" "$WORK/away"
+wait_said "was removed or moved; waiting for it to come back" 2
+sleep 0.3
+[ "$(said "is there again")" = 1 ] || fail "back before it is"
+mv "$WORK/away" "$C"
+wait_said "is there again; watching it" 2
+wait_round 7 2
+printf 'Capital?\n,i "PARIS" e\n,map ga\n' >"$C/first.lesson"
+wait_round 8 1
+
+# Ctrl-C while a round writes a stored lesson: the lesson is stored whole, status 0.
+awk 'BEGIN { for (i = 0; i < 600000; i++) print "Line " i ", long to store." }' >"$WORK/big"
+mv "$WORK/big" "$C/first.lesson"
+tries=4000
+until ls -a "$C" | grep -q '^\.first\.x\.'; do
+  tries=$((tries - 1))
+  [ "$tries" -gt 0 ] || fail "the stored lesson was never being written"
+done
 kill -INT "$WATCH"
 wait "$WATCH"
 status=$?
 WATCH=
-[ "$status" = 0 ] || fail "status $status after Ctrl-C"
+[ "$status" = 0 ] || fail "status $status after Ctrl-C while storing a lesson"
+[ "$(tail -n 1 "$WORK/out")" = interrupted ] || fail "not said: interrupted"
+ls -a "$C" | grep -q '^\.first\.x\.' && fail "a temporary file is left"
+"$BUILD/lectern-kit" check "$C" >/dev/null 2>&1 || fail "the stored lesson is not whole"
 exit 0

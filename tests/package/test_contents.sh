@@ -47,8 +47,8 @@ done
 has usr/share/vim/vimfiles/syntax/lesson.vim
 has usr/share/vim/vimfiles/ftdetect/lesson.vim
 has usr/share/lectern/editors/lesson.tmLanguage.json
-# What lectern-kit web copies into a site beside the course.
-for file in index.html lectern.js scorm.js record.js lectern.css lectern-core.js xterm.js xterm.css; do
+# What lectern-kit web copies into a site beside the course, and the list it reads them from.
+for file in site_files.txt $(awk '!/^#/ && $2 != "course" { print $1 }' "$SOURCE/web/site_files.txt"); do
   has "usr/share/lectern/web/$file"
 done
 

@@ -100,8 +100,11 @@ TEST(KitCheck, ReportsEachFaultWithThePlayersWords) {
        "answers are upper-cased (map): it is never typed right\n"
        "first.lesson:9:2: warning: ga asks nothing: no branch (i) and no expected answer (sa) "
        "stands before it, so it reads no key\n"},
-      // Branches may come from a stored text that is not known here.
-      {",ex [7] ga\n,ret ga\n,e\n", ""},
+      // At start-up every slot holds a blank and no sequence entry is stored.
+      {",ex [7] ga\n,ret ga\n,e\n",
+       "first.lesson:1:9: warning: ga asks nothing: no branch (i) and no expected answer (sa) "
+       "stands before it, so it reads no key\n"
+       "first.lesson:2:2: error: too many returns: no sequence entry is left to run\n"},
       // A branch runs the slot that stands when its question is asked.
       {",i \"A\" ex [1]\n,smn [1] foo\n,ga\n,smn [1] Hi\n,i \"A\" pm [1]\n,smn [1] pm "
        "ok\n,ga\n,e\n",
@@ -446,6 +449,105 @@ TEST(KitCheck, FindsFaultsAcrossLessons) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lessons.begin()->second);
     EXPECT_EQ(check_output(c.lessons), c.expected);
+  }
+}
+
+// What one lesson leaves to the next (slots, the answer mode, the sequence, the timeout)
+// is followed along the switches that lead there, and found where a way leads to a fault;
+// a way the flow cannot take finds nothing.
+TEST(KitCheck, FollowsWhatALessonLeavesToTheNext) {
+  struct Case {
+    std::map<std::string, std::string> lessons;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // Upper-casing turned on in one lesson, a lower-case answer in the next.
+      {{{"first.lesson", ",map g two\n"}, {"two.lesson", ",sa \"c\" ga\n,e\n"}},
+       "two.lesson:1:5: warning: the expected answer \"c\" holds lower-case letters, but "
+       "answers are upper-cased (map, set in first line 1): it is never typed right\n"},
+      {{{"first.lesson", ",map\n,mo g two\n"}, {"two.lesson", ",sa \"c\" ga\n,e\n"}}, ""},
+      // The rest of the line runs after a switch, and what it changes goes along.
+      {{{"first.lesson", ",g two map\n"}, {"two.lesson", ",sa \"c\" ga\n,e\n"}},
+       "two.lesson:1:5: warning: the expected answer \"c\" holds lower-case letters, but "
+       "answers are upper-cased (map, set in first line 1): it is never typed right\n"},
+      // Only the branch that turns it on leads to the lesson that warns.
+      {{{"first.lesson", ",i \"A\" map g two\n,i \"B\" g three\n,ga\n"},
+        {"two.lesson", ",i \"yes\" e\n,ga\n"},
+        {"three.lesson", ",i \"yes\" e\n,ga\n"}},
+       "two.lesson:1:4: warning: the answer string \"yes\" holds lower-case letters, but "
+       "answers are upper-cased (map, set in first line 1): it never matches\n"},
+      // A slot stored in one lesson and run in the next, by ex or as a wrong answer's.
+      {{{"first.lesson", ",smn [8] bogus\n,g two\n"}, {"two.lesson", ",ex [8]\n,e\n"}},
+       "first.lesson:1:10: error: invalid command: bogus (in message slot 8, run as commands "
+       "from two line 1)\n"},
+      {{{"first.lesson", ",smn [2] g nowhere\n,g two\n"}, {"two.lesson", ",ex [2]\n,e\n"}},
+       "first.lesson:1:12: error: can't open file nowhere.x (in message slot 2, run as "
+       "commands from two line 1)\n"},
+      {{{"first.lesson", ",smn [3] bogus\n,g two\n"}, {"two.lesson", ",i \"A\" e\n,ga [3]\n"}},
+       "first.lesson:1:10: error: invalid command: bogus (in message slot 3, run as commands "
+       "from two line 2)\n"},
+      // The demo's way: a slot stored once, run by the lessons after; overwritten before
+      // the switch, the faulty text never reaches them.
+      {{{"first.lesson", ",smn [8] ers (20,0) [79]\n,g two\n"}, {"two.lesson", ",ex [8]\n,e\n"}},
+       ""},
+      {{{"first.lesson", ",smn [8] bogus\n,smn [8] n\n,g two\n"}, {"two.lesson", ",ex [8]\n,e\n"}},
+       ""},
+      // Sequence entries run in a later lesson, and the returns past them.
+      {{{"first.lesson", ",seq n\n,g two\n"}, {"two.lesson", ",ret\n,e\n"}}, ""},
+      {{{"first.lesson", ",seq n\n,ret g two\n"}, {"two.lesson", ",ret\n,e\n"}},
+       "two.lesson:1:2: error: too many returns: no sequence entry is left to run when the "
+       "lesson is entered from first\n"},
+      // A timeout switch forgets the sequence; once disarmed it leads nowhere.
+      {{{"first.lesson", ",seq n\n,ton [5] two\n,i \"A\" ret e\n,ga\n"},
+        {"two.lesson", ",ret\n,e\n"}},
+       "two.lesson:1:2: error: too many returns: no sequence entry is left to run when the "
+       "lesson is entered from first\n"},
+      {{{"first.lesson", ",seq n\n,ton [5] two\n,tof\n,i \"A\" g two\n,ga\n"},
+        {"two.lesson", ",ret\n,e\n"}},
+       ""},
+      // The player holds 16 entries.
+      {{{"first.lesson",
+         ",seq n\n,seq n\n,seq n\n,seq n\n,seq n\n,seq n\n,seq n\n,seq n\n"
+         ",seq n\n,g two\n"},
+        {"two.lesson", ",seq n\n,seq n\n,seq n\n,seq n\n,seq n\n,seq n\n,seq n\n,seq n\n,e\n"}},
+       "two.lesson:8:2: error: too many sequences: 16 entries are stored already, by first, "
+       "two\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lessons.begin()->second);
+    EXPECT_EQ(check_output(c.lessons), c.expected);
+  }
+}
+
+// Capitals under map that a learner's accented letters never match: a Greek word without
+// its tonos, German SS for ß; written with them, or in a word without a tonos, quiet.
+TEST(KitCheck, NotesCapitalsThatDropWhatTheSetHolds) {
+  struct Case {
+    const char* charset;
+    const char* first;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"charset iso-8859-7\n", ",i \"ΑΘΗΝΑ\" e\n,map ga\n",
+       "first.lesson:1:4: warning: the answer string \"ΑΘΗΝΑ\" is written in capitals without "
+       "a tonos, but upper-casing keeps the tonos that is typed (ή becomes Ή): the word typed "
+       "with its tonos never matches; write the tonos on its capital (Ά Έ Ή Ί Ό Ύ Ώ)\n"},
+      {"charset iso-8859-7\n", ",map sa \"ΝΑΙ ΟΧΙ\" ga\n,e\n",
+       "first.lesson:1:9: warning: the expected answer \"ΝΑΙ ΟΧΙ\" is written in capitals "
+       "without a tonos, but upper-casing keeps the tonos that is typed (ή becomes Ή): the word "
+       "typed with its tonos never matches; write the tonos on its capital (Ά Έ Ή Ί Ό Ύ Ώ)\n"},
+      {"charset iso-8859-7\n", ",i \"ΑΘΉΝΑ\" e\n,i \"ΚΑΙ\" e\n,i \"ΠΑΡΙΣ\" e\n,ga\n", ""},
+      {"charset iso-8859-7\n", ",i \"ΑΘΉΝΑ\" e\n,i \"ΚΑΙ\" e\n,map ga\n", ""},
+      {"charset windows-1252\nlanguage de\n", ",i \"GRÖSSE\" e\n,map ga\n",
+       "first.lesson:1:4: warning: the answer string \"GRÖSSE\" matches only a typed ss: ß has "
+       "no capital and stays as typed under map (größe becomes GRÖßE); where the word is spelt "
+       "with ß, write it with ß (\"GRÖßE\")\n"},
+      {"charset windows-1252\nlanguage de\n", ",i \"GRÖßE\" e\n,map ga\n", ""},
+      {"charset windows-1252\nlanguage fr\n", ",i \"MISSISSIPPI\" e\n,map ga\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(check_output({{"charset.lsn", c.charset}, {"first.lesson", c.first}}), c.expected);
   }
 }
 

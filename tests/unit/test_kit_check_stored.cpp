@@ -92,7 +92,10 @@ TEST(KitCheckStored, ASequenceStoredManyTimesOverKeepsTheWalkSmall) {
   // 6561 entries where the player stops at the 17th. Each entry kept made every state
   // distinct, and the walk took gigabytes.
   Checked c = check_first(fan_out_chain(8, "seq n"));
-  EXPECT_EQ(c.out, "checked 1 lesson: 0 errors, 0 warnings\n");
+  EXPECT_EQ(c.out,
+            "first.lesson:9:10: error: too many sequences: 16 entries are stored already, by "
+            "first (in message slot 8, run as commands from line 8)\n"
+            "checked 1 lesson: 1 error, 0 warnings\n");
 }
 
 }  // namespace

@@ -112,9 +112,7 @@ TEST_F(HostileCourse, ImpliedFilesThatAreLinksFifosOrDevicesAreRefused) {
 
 TEST_F(HostileCourse, WebPublishesNothingFromOutside) {
   ScratchDir from, site;
-  for (const char* file : {"lectern.js", "scorm.js", "record.js", "lectern.css", "lectern-core.js",
-                           "xterm.js", "xterm.css"})
-    from.write(file, "/* site */\n");
+  fake_site_files(from);
   from.write("index.html", "<title>@TITLE@</title>\n");
   const std::string env = "LECTERN_WEB_DIR=" + from.path() + " timeout 20 ";
   course_.write("first.x", "stored first");

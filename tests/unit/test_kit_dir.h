@@ -131,4 +131,21 @@ inline Ran run_kit(const std::string& args) {
   return run_kit_with_env("", args);
 }
 
+// The site files of `make web` in `from`, stood in for by small ones ("/* NAME */"), with
+// the list of them (web/site_files.txt) that lectern-kit web reads.
+inline void fake_site_files(const ScratchDir& from) {
+  std::string list, error;
+  EXPECT_TRUE(
+      read_whole_file(std::string(LECTERN_SOURCE_DIR) + "/web/site_files.txt", list, error));
+  from.write("site_files.txt", list);
+  std::istringstream lines(list);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string name, kind;
+    if (line[0] != '#' && fields >> name >> kind && kind != "course") {
+      from.write(name, "/* " + name + " */\n");
+    }
+  }
+}
+
 }  // namespace lectern::kit_test

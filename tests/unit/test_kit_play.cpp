@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "kit/play/play_bookmark.h"
 #include "test_kit_dir.h"
 
 namespace lectern::kit_test {
@@ -49,6 +50,33 @@ TEST(KitPlay, DotAndDotDotAreFolders) {
                           "/lectern-kit play " + folder + " </dev/null 2>&1");
     EXPECT_EQ(ran.out.find("no installed course"), std::string::npos) << ran.out;
     EXPECT_NE(ran.out.find("can't open terminal"), std::string::npos) << ran.out;
+  }
+}
+
+// The offer to resume speaks the course's language by its primary tag, in any case, and
+// English for a tag the kit has no words for; a "no" is that language's own key.
+TEST(KitPlay, ResumeQuestionFollowsTheCoursesLanguage) {
+  struct Case {
+    const char* language;
+    const char* starts;
+    const char* no;
+  } cases[] = {
+      {"", "A play of this course was left at the lesson capitales.", "nN"},
+      {"pt-BR", "A play of this course was left at the lesson capitales.", "nN"},
+      {"fr", "Ce cours a été quitté à la leçon capitales.", "nN"},
+      {"FR-ca", "Ce cours a été quitté à la leçon capitales.", "nN"},
+      {"de", "Dieser Kurs wurde bei der Lektion capitales verlassen.", "nN"},
+      {"pl", "Kurs przerwano na lekcji capitales.", "nN"},
+      {"ru", "Курс был прерван на уроке capitales.", "nNнН"},
+      {"el", "Το μάθημα σταμάτησε στην ενότητα capitales.", "οΟόΌoO"},
+  };
+  for (const Case& c : cases) {
+    std::string no;
+    EXPECT_EQ(resume_question(c.language, "capitales", no).rfind(c.starts, 0), 0u) << c.language;
+    EXPECT_EQ(no, c.no) << c.language;
+    std::string busy_no;
+    EXPECT_FALSE(busy_question(c.language, busy_no).empty()) << c.language;
+    EXPECT_EQ(busy_no, c.no) << c.language;
   }
 }
 

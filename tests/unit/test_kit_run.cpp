@@ -324,9 +324,9 @@ TEST_F(RunCourse, TracesLessonsQuestionsAnswersAndTimeouts) {
       {"lyon\\nparis\\n",
        "enter first.x\n"
        "first.x:4: question\n"
-       "first.x:4: answer \"LYON\": wrong\n"
+       "first.x:4: answer \"LYON\" (typed \"lyon\"): wrong\n"
        "first.x:4: wrong-answer message 0\n"
-       "first.x:4: answer \"PARIS\": entry of first.x:2\n"},
+       "first.x:4: answer \"PARIS\" (typed \"paris\"): entry of first.x:2\n"},
       {"pa\\x01",
        "enter first.x\nfirst.x:4: question\nfirst.x:4: timeout, on to slow\nenter slow.x\n"},
   };
@@ -350,6 +350,15 @@ TEST_F(RunCourse, TracesLessonsQuestionsAnswersAndTimeouts) {
             "first.x:5: answer \"c\": wrong\n"
             "first.x:5: wrong-answer message 0\n"
             "first.x:5: answer \"b\": entry of first.x:4\n");
+  // Under map a letter is judged upper-cased: both forms are shown.
+  write_lesson("first", ",map sa \"CA\"\n,ga\n,e\n");
+  dir_.write("keys", "cx\\ba");
+  EXPECT_EQ(run_kit("run " + dir_.path() + " --trace --keys " + (dir_ / "keys")).err,
+            "enter first.x\n"
+            "first.x:2: question\n"
+            "first.x:2: answer \"CX\" (typed \"cx\"): wrong\n"
+            "first.x:2: wrong-answer message 0\n"
+            "first.x:2: answer \"CA\" (typed \"ca\"): right\n");
 }
 
 TEST_F(RunCourse, AnEndlessCourseSpendsItsLineBudget) {

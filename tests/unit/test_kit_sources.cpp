@@ -56,10 +56,7 @@ TEST(KitSources, RunPlaysTheStoredLessonsAndTellsOfNewerSources) {
 // web publishes the stored lessons, and tells of a source edited since it was packed.
 TEST(KitSources, WebTellsOfSourcesNewerThanTheStoredLessonsItPublishes) {
   ScratchDir dir, from;
-  for (const char* file : {"index.html", "lectern.js", "scorm.js", "record.js", "lectern.css",
-                           "lectern-core.js", "xterm.js", "xterm.css"}) {
-    from.write(file, "/* site file */\n");
-  }
+  fake_site_files(from);
   dir.write("config.lsn", config_25_rows());
   dir.write("first.x", pack_lesson("Old text.\n,e\n").output);
   dir.write("first.lesson", "New text.\n,e\n");
@@ -124,10 +121,7 @@ TEST(KitSources, TestSaysWhenThereAreNoTests) {
 // stays the folder.
 TEST(KitSources, WebTakesAnInstalledCourseByName) {
   ScratchDir from, here;
-  for (const char* file : {"index.html", "lectern.js", "scorm.js", "record.js", "lectern.css",
-                           "lectern-core.js", "xterm.js", "xterm.css"}) {
-    from.write(file, "/* site */\n");
-  }
+  fake_site_files(from);
   const std::string kit = std::string(LECTERN_BINARY_DIR) + "/lectern-kit";
   Ran ran = run_command("cd '" + here.path() + "' && LECTERN_WEB_DIR='" + from.path() + "' '" +
                         kit + "' web demo --out site 2>&1");

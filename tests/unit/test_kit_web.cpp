@@ -10,12 +10,10 @@
 namespace lectern::kit_test {
 namespace {
 
-// The site files of `make web`, stood in for by small ones.
-void fake_site_files(const ScratchDir& from) {
-  for (const char* file : {"lectern.js", "scorm.js", "record.js", "lectern.css", "lectern-core.js",
-                           "xterm.js", "xterm.css"}) {
-    from.write(file, std::string("/* ") + file + " */\n");
-  }
+// The site files of `make web`, stood in for by small ones, with a page that loads the
+// platform's script.
+void fake_site(const ScratchDir& from) {
+  fake_site_files(from);
   from.write("index.html", "<title>@TITLE@</title>\n<script defer src=\"scorm.js\"></script>\n");
 }
 
@@ -34,7 +32,7 @@ std::string unbase64(const std::string& in) {
 
 TEST(KitWeb, WritesThePlayersFilesAndTheCoursesStoredFiles) {
   ScratchDir from, course, site;
-  fake_site_files(from);
+  fake_site(from);
   course.write("CONFIG.LSN", config_25_rows());
   course.write("first.x", "stored first");
   course.write("Second.X", "stored second");
@@ -79,7 +77,7 @@ TEST(KitWeb, TitleKeepsItsCharacters) {
       {"\xc0\xaf\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\""},
   };
   ScratchDir from, course, site;
-  fake_site_files(from);
+  fake_site(from);
   course.write("CONFIG.LSN", config_25_rows());
   course.write("first.x", "stored first");
   for (const auto& c : cases) {
@@ -99,7 +97,7 @@ TEST(KitWeb, TitleKeepsItsCharacters) {
 // page holds is refused here rather than shown as damaged there.
 TEST(KitWeb, PacksOnlyWhatThePageCanHold) {
   ScratchDir from, course, site;
-  fake_site_files(from);
+  fake_site(from);
   course.write("config.lsn", config_25_rows());
   course.write("first.x", "stored first");
   course.write(std::string(140, 'n') + ".x", "never opened");
@@ -122,7 +120,7 @@ TEST(KitWeb, PacksOnlyWhatThePageCanHold) {
 // the console at another height would cost the widget a second layout before the first screen.
 TEST(KitWeb, TellsThePageTheCoursesRows) {
   ScratchDir from, course, site;
-  fake_site_files(from);
+  fake_site(from);
   for (const auto& [config, rows] :
        {std::pair{config_24_rows(), ", rows: 24,"}, std::pair{config_25_rows(), ", rows: 25,"}}) {
     course.write("config.lsn", config);
@@ -148,7 +146,7 @@ TEST(KitWeb, SaysHowToBuildTheModuleWhenItIsMissing) {
 TEST(KitWeb, RefusesAFolderThePlayerCannotStartIn) {
   // Such as the folder of the sources, before they are packed.
   ScratchDir from, course;
-  fake_site_files(from);
+  fake_site(from);
   course.write("first.lesson", "Hello\n,e\n");
   const std::pair<const char*, std::string> cases[] = {
       {nullptr, "no config.lsn, with which the player starts\n"},
@@ -173,7 +171,7 @@ TEST(KitWeb, ScormPackageHoldsTheSiteAndItsManifest) {
   LECTERN_NEEDS_TOOLS("command -v unzip >/dev/null && command -v xmllint >/dev/null",
                       "unzip or xmllint");
   ScratchDir from, course, out;
-  fake_site_files(from);
+  fake_site(from);
   course.write("config.lsn", config_25_rows());
   course.write("first.x", "stored first");
   const std::string env = "LECTERN_WEB_DIR=" + from.path() + " ";
@@ -194,10 +192,11 @@ TEST(KitWeb, ScormPackageHoldsTheSiteAndItsManifest) {
     Ran ran = run_kit_with_env(
         env, web + "/p" + c.version + ".zip' --scorm " + c.version + " --mastery 80");
     ASSERT_EQ(ran.status, 0) << ran.all();
+    EXPECT_EQ(ran.err, "");  // titled: nothing to say
     EXPECT_EQ(run_command("unzip -tq '" + zip + "' >/dev/null").status, 0);
     EXPECT_EQ(run_command("unzip -Z1 '" + zip + "' | sort").out,
-              "course.js\nimsmanifest.xml\nindex.html\nlectern-core.js\nlectern.css\n"
-              "lectern.js\nrecord.js\nscorm.js\nxterm.css\nxterm.js\n");
+              "course.js\nfit.js\nimsmanifest.xml\nindex.html\nlectern-core.js\nlectern.css\n"
+              "lectern.js\nrecord.js\nscorm.js\nwords.js\nxterm.css\nxterm.js\n");
     const std::string unpacked = out / c.version;
     ASSERT_EQ(run_command("unzip -q '" + zip + "' -d '" + unpacked + "'").status, 0);
     // The package is the plain site with its platform's script and manifest: the page
@@ -232,6 +231,15 @@ TEST(KitWeb, ScormPackageHoldsTheSiteAndItsManifest) {
     EXPECT_EQ(xpath("string(//*[local-name()='resource']/@href)"), "index.html");
     EXPECT_EQ(xpath("string(" + std::string(c.mastery_path) + ")"), c.mastery);
   }
+  // Untitled, the platform lists the package under the folder's name: the kit says so.
+  Ran untitled = run_kit_with_env(
+      env, "web '" + course.path() + "' --scorm 1.2 --out '" + out.path() + "/untitled.zip'");
+  EXPECT_EQ(untitled.status, 0) << untitled.all();
+  const std::string folder = course.path().substr(course.path().rfind('/') + 1);
+  EXPECT_NE(untitled.err.find("the platform will show the course as \"" + folder +
+                              "\", the folder's name; --title TITLE names it otherwise"),
+            std::string::npos)
+      << untitled.all();
   // Options that make no package, or no sound one.
   for (const char* wrong : {" --scorm 3", " --scorm 1.2 --mastery 101", " --mastery 80",
                             " --scorm 2004 --mastery -1"}) {

@@ -10,15 +10,16 @@ import * as t from './lib.mjs';
 export const course = join(t.build, 'courses/demo');
 const again = join(t.source, 'web/node_modules/scorm-again/dist');
 
-// The platform's page: startLms(version, data, pkg) makes the run-time with the learner's
-// stored data (scorm-again's JSON form), logs each call (name, arguments, result) in the
-// page's local storage, which outlives an unload, and opens the package's index.html.
+// The platform's page: startLms(version, data, pkg, frame) makes the run-time with the
+// learner's stored data (scorm-again's JSON form), logs each call (name, arguments, result)
+// in the page's local storage, which outlives an unload, and opens the package's index.html
+// in a frame ({width, height, allow} when given).
 const platformPage = `<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>Platform</title>
 <script src="/again/scorm12.js"></script><script src="/again/scorm2004.js"></script>
 <style>iframe { width: 900px; height: 600px; border: 0; }</style></head>
 <body><div id="frame"></div><script>
-window.startLms = (version, data, pkg) => {
+window.startLms = (version, data, pkg, size) => {
   localStorage.setItem('calls', '[]');
   const settings = { autocommit: false, lmsCommitUrl: false, logLevel: 5 };
   const api = version === '1.2' ? new Scorm12API(settings) : new Scorm2004API(settings);
@@ -38,6 +39,11 @@ window.startLms = (version, data, pkg) => {
   }
   window[version === '1.2' ? 'API' : 'API_1484_11'] = api;
   const frame = document.createElement('iframe');
+  if (size) {
+    frame.style.width = size.width + 'px';
+    frame.style.height = size.height + 'px';
+    if (size.allow !== undefined) frame.allow = size.allow;
+  }
   frame.src = pkg + '/index.html';
   document.getElementById('frame').appendChild(frame);
 };
@@ -88,15 +94,15 @@ export function inFrame(page, frame) {
   };
 }
 
-// Opens the platform with `data` and the package of `version`; returns {page, frame}, the
-// frame once its player waits or has ended.
-export async function launch(browser, address, version, data) {
+// Opens the platform with `data` and the package of `version` (in a frame of `size`, as
+// startLms takes it); returns {page, frame}, the frame once its player waits or has ended.
+export async function launch(browser, address, version, data, size = null) {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   await page.goto(address);
-  await page.evaluate((v, d, p) => window.startLms(v, d, p), version, data,
-                      version === '1.2' ? 'pkg12' : 'pkg2004');
+  await page.evaluate((v, d, p, s) => window.startLms(v, d, p, s), version, data,
+                      version === '1.2' ? 'pkg12' : 'pkg2004', size);
   const handle = await page.waitForSelector('iframe');
   const frame = await handle.contentFrame();
   await frame.waitForFunction(() => window.lectern !== undefined, { timeout: 30000 });

@@ -10,7 +10,10 @@ missing=""
 command -v chromium >/dev/null 2>&1 || missing="$missing chromium"
 command -v node >/dev/null 2>&1 || missing="$missing node"
 [ -d "$root/web/node_modules/puppeteer-core" ] || missing="$missing web/node_modules (npm ci)"
-[ -f "$root/build-web/site/lectern-core.js" ] || missing="$missing build-web/site (make web)"
+# The class report's page is the kit's own: it needs no browser build.
+if [ "$name" != test_report ]; then
+  [ -f "$root/build-web/site/lectern-core.js" ] || missing="$missing build-web/site (make web)"
+fi
 if [ -n "$missing" ]; then
   echo "browser test $name: missing:$missing"
   if [ "$(id -u)" = 0 ]; then echo "as root these must be there (make test installs them)"; exit 1; fi

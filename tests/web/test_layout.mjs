@@ -1,7 +1,7 @@
 // test_layout.mjs: the page in a desktop window, at 200% zoom, on a phone held upright and
 // sideways (touch, 4x slower processor) and inside a platform's frame: every one of the 80
-// columns lies in view or within reach of scrolling, the font is readable or the phone is
-// asked to turn, a tap gives the soft keyboard's input the focus, typing as phone keyboards
+// columns lies in view or within reach of scrolling, the font is readable or all 80 columns
+// show (and a phone is asked to turn), a tap gives the soft keyboard's input the focus, typing as phone keyboards
 // send it (compositions that grow and shrink, Enter inside one) and the on-screen keys play
 // as a keyboard does, selected text is copied by Ctrl-C and the play goes on, no console
 // error. Screenshots in web-tests/layout-NAME.png.
@@ -28,16 +28,17 @@ const geometry = () => {
   const scrolls = getComputedStyle(view).overflowX === 'auto';
   const left = box.left - v.left + view.scrollLeft;
   const cw = box.width / 80;
-  const lost = [];
+  const lost = [], hidden = [];
   for (let c = 0; c < 80; c++) {
     const x0 = left + c * cw, x1 = x0 + cw;
     const inside = x0 >= -0.5 && x1 <= (scrolls ? view.scrollWidth : view.clientWidth) + 0.5;
     if (!inside) lost.push(c);
+    if (x0 - view.scrollLeft < -0.5 || x1 - view.scrollLeft > view.clientWidth + 0.5) hidden.push(c);
   }
   const col = window.lectern.cursor()[1];
   const cx = left + col * cw - view.scrollLeft;
   return {
-    lost, viewInside: v.left >= -0.5 && v.right <= document.documentElement.clientWidth + 0.5,
+    lost, hidden, phone: matchMedia('(pointer: coarse)').matches, viewInside: v.left >= -0.5 && v.right <= document.documentElement.clientWidth + 0.5,
     font: parseFloat(getComputedStyle(document.querySelector('.xterm-rows')).fontSize),
     turn: !document.getElementById('turn').hidden, cursorShown: cx >= -0.5 && cx + cw <= view.clientWidth + 0.5,
   };
@@ -45,7 +46,10 @@ const geometry = () => {
 
 function checkFit(g, where) {
   t.check(g.lost.length === 0 && g.viewInside, `${where}: every column can be reached`, JSON.stringify(g));
-  t.check(g.font >= 12 || g.turn, `${where}: a readable font, or the notice to turn the phone`, JSON.stringify(g));
+  // Below 12 px, every column in view (a smaller font rather than a hidden column), and
+  // on a phone the notice to turn it.
+  t.check(g.font >= 12 || (g.hidden.length === 0 && (g.turn || !g.phone)),
+          `${where}: a readable font, or all 80 columns in view and on a phone the notice to turn it`, JSON.stringify(g));
   t.check(g.cursorShown, `${where}: the cursor's column is in view`, JSON.stringify(g));
 }
 

@@ -5,8 +5,7 @@
   const course = window.lecternCourse;
   const kEventEnd = 256;
   const kKeyInterrupt = 3;
-  const kMinFont = 12;  // CSS px: below this the screen pans instead of shrinking
-  const kMaxFont = 40;
+  const sizes = window.lecternFit;  // the fitting rule (fit.js)
   const kLogLines = 500;  // the screen reader's log keeps this many lines
   const $ = (id) => document.getElementById(id);
   // Sets an element's property only when that changes it: each change lays the page out
@@ -15,42 +14,9 @@
     if (element[property] !== value) element[property] = value;
   };
 
-  // The page's own words, one table per language; a translation adds its table under its
-  // language tag, and <html lang> picks one (English for any other).
-  const words = {
-    en: {
-      lesson: 'Lesson: {0}',
-      leftAt: 'You left this course at the lesson {0}.',
-      leftSomewhere: 'You left this course at a lesson.',
-      resume: 'Resume', startAgain: 'Start again', playAgain: 'Play again', leave: 'Leave',
-      reader: 'Screen reader', enter: 'Enter', backspace: 'Backspace', esc: 'Esc',
-      screen: 'Lesson screen', typing: 'Your answer',
-      turn: 'Turn the phone sideways to see the whole screen.',
-      hintKeys: 'Type on the keyboard. Ctrl-C leaves the course; your place is kept.',
-      hintTouch: 'Tap the screen to type. Leave ends the course; your place is kept.',
-      typed: 'You typed: {0}',
-      stopped: '\nthe player stopped: {0}\n',
-      refused: 'The bookmark could not be used, so the course starts again.',
-    },
-    fr: {
-      lesson: 'Leçon : {0}',
-      leftAt: 'Vous avez quitté ce cours à la leçon {0}.',
-      leftSomewhere: 'Vous avez quitté ce cours à une leçon.',
-      resume: 'Reprendre', startAgain: 'Recommencer', playAgain: 'Rejouer', leave: 'Quitter',
-      reader: "Lecteur d'écran", enter: 'Entrée', backspace: 'Effacer', esc: 'Échap',
-      screen: 'Écran de la leçon', typing: 'Votre réponse',
-      turn: "Tournez le téléphone pour voir tout l'écran.",
-      hintKeys: 'Tapez au clavier. Ctrl-C quitte le cours ; votre place est gardée.',
-      hintTouch: "Touchez l'écran pour taper. Quitter termine le cours ; votre place est gardée.",
-      typed: 'Vous avez tapé : {0}',
-      stopped: '\nle lecteur s\'est arrêté : {0}\n',
-      refused: "Le signet n'a pas pu servir : le cours recommence.",
-    },
-  };
-  const lang = (document.documentElement.lang || 'en').toLowerCase();
-  const table = words[lang] || words[lang.split('-')[0]] || words.en;
-  const say = (key, ...args) =>
-    (table[key] !== undefined ? table[key] : words.en[key]).replace(/\{(\d)\}/g, (m, i) => args[i]);
+  // The page's words, in the course's language (words.js).
+  const words = window.lecternWords;
+  const say = words.say;
 
   // One bookmark for a course's folder, whether its address names index.html or not.
   const bookmarkKey = 'lectern:' + location.pathname.replace(/\/index\.html$/, '/');
@@ -153,10 +119,10 @@
                          Math.floor((window.innerHeight - 150) / (rows * 1.15)));
   const term = new Terminal({
     cols: 80, rows, scrollback: 0, cursorBlink: false, fontFamily: 'monospace',
-    fontSize: Math.min(kMaxFont, Math.max(kMinFont, guess)), allowProposedApi: false, theme: theme(),
+    fontSize: Math.min(sizes.maxFont, Math.max(sizes.minFont, guess)), allowProposedApi: false, theme: theme(),
   });
   term.open($('screen'));
-  term.textarea.setAttribute('aria-label', say('screen'));
+  words.label(term.textarea, 'aria-label', 'screen');
   // The drawn rows are no reading matter (a screen reader gets the page's log instead).
   term.element.querySelector('.xterm-screen').setAttribute('aria-hidden', 'true');
   dark.addEventListener('change', () => { term.options.theme = theme(); });
@@ -237,26 +203,47 @@
     const size = term.options.fontSize;
     return { w: box.offsetWidth / 80 / size, h: box.offsetHeight / term.rows / size, box };
   }
-  // The largest font that shows all 80 columns and every row; never under kMinFont, where
-  // the screen pans with the cursor instead (and a phone held upright is asked to turn).
+  // The screen at the largest font that shows its 80 columns and every row beside the
+  // page's controls, which stay in view (fit.js has the rule): the room is measured with
+  // the controls below the screen and, in a window wider than high, beside it.
+  const main = document.querySelector('main');
+  const coarse = window.matchMedia('(pointer: coarse)');
+  function room(arrangement) {
+    change(main.dataset, 'fit', arrangement);
+    const width = view.clientWidth || document.documentElement.clientWidth;
+    if (arrangement === 'stacked') {
+      const other = main.offsetHeight - view.offsetHeight;
+      return { width, height: window.innerHeight - other - 8 };
+    }
+    // Beside: the whole height, when the column of controls fits in it.
+    const top = main.getBoundingClientRect().top;
+    for (const part of main.children) {
+      if (part === view || part.offsetParent === null || part.id === 'said') continue;
+      if (part.getBoundingClientRect().bottom - top > window.innerHeight) return null;
+    }
+    return { width, height: window.innerHeight - 8 };
+  }
   function fit() {
     const m = measure();
     if (!m) return;
     cell = m;
-    const width = view.clientWidth || document.documentElement.clientWidth;
-    const other = document.querySelector('main').offsetHeight - view.offsetHeight;
-    const height = window.innerHeight - other - 8;
-    const byWidth = Math.floor(width / (80 * m.w));
-    const byHeight = Math.floor(height / (term.rows * m.h));
-    let size = Math.min(kMaxFont, Math.max(kMinFont, Math.min(byWidth, byHeight)));
-    // A size that fits and is near the best stays: each change is a new layout of the widget.
-    const now = term.options.fontSize;
-    if (now <= size && now >= size - 1) size = now;
-    if (size !== now) term.options.fontSize = size;
+    const upright = window.screen.orientation
+      ? window.screen.orientation.type.startsWith('portrait') : window.innerHeight > window.innerWidth;
+    const wide = window.innerWidth > window.innerHeight;
+    const stacked = room('stacked');
+    const beside = wide ? room('beside') : null;
+    const rule = sizes.arrange({
+      cols: 80, rows: term.rows, cell: m, stacked, beside, phone: coarse.matches, upright,
+      now: term.options.fontSize,
+    });
+    change(main.dataset, 'fit', rule.arrangement);
+    let size = rule.size;
+    if (size !== term.options.fontSize) term.options.fontSize = size;
     // Rounding to device pixels can leave the screen a little wider than the estimate.
-    while (size > kMinFont && m.box.offsetWidth > width) term.options.fontSize = --size;
+    const width = view.clientWidth || document.documentElement.clientWidth;
+    while (size > sizes.minFont && m.box.offsetWidth > width) term.options.fontSize = --size;
     cell = measure() || cell;
-    change($('turn'), 'hidden', !(byWidth < kMinFont && window.innerHeight > window.innerWidth));
+    change($('turn'), 'hidden', !rule.turn);
     follow();
   }
   // Keeps the cursor's cell in view: panned into the screen's view, and above whatever
@@ -377,11 +364,14 @@
         }
       }
     },
+    // Each line is a string or {text, english}: the page's words where English stands in.
     tell(lines) {
       for (const line of lines) {
-        if (line === '') continue;
+        const text = typeof line === 'string' ? line : line.text;
+        if (text === '') continue;
         const p = document.createElement('p');
-        p.textContent = line;
+        p.textContent = text;
+        if (line.english) p.setAttribute('lang', 'en');
         said.appendChild(p);
       }
       while (said.childElementCount > kLogLines) said.firstElementChild.remove();
@@ -401,7 +391,7 @@
       const before = rows.map((_, r) => (r + shift < told.length ? told[r + shift] : ''));
       const changed = rows.map((row, r) => row !== before[r]);
       const lines = [];
-      if (this.entered !== null) lines.push(say('typed', this.entered));
+      if (this.entered !== null) lines.push({ text: say('typed', this.entered), english: words.english('typed') });
       const echo = (r) => this.keys && r === this.row && changed.filter(Boolean).length <= 1 &&
         (rows[r].startsWith(before[r]) || before[r].startsWith(rows[r]));
       // Keys that drew more than their echo were no answer in the making (a key that
@@ -485,7 +475,7 @@
     lesson(name) {
       // The name of the lesson's file, less the ".x" every stored lesson has.
       lessonName = new TextDecoder('latin1').decode(name).replace(/\.x$/i, '');
-      change($('where'), 'textContent', say('lesson', lessonName));
+      showLesson();
       tell('lesson', lessonName);
     },
     bookmark(bytes) {
@@ -529,6 +519,7 @@
           return;
         }
         $('message').textContent = message;
+        phase('ended');
         $('closing').hidden = false;
         $('closing').scrollIntoView({ block: 'nearest' });
         $('again').focus();
@@ -557,12 +548,20 @@
   function controls() {
     change($('leave'), 'disabled', !playing);
   }
+  // What the page is at: 'offer' (the resume offer, which alone of the play's controls
+  // shows), 'play', 'ended' (the closing message) or 'away' (gone on in its own window).
+  const phase = (name) => change(main.dataset, 'phase', name);
+  function showLesson() {
+    if (lessonName === null) change($('where'), 'textContent', '');
+    else words.put($('where'), 'lesson', lessonName);
+  }
 
   // Starts the player, from the bookmark's state when one is given.
   function play(saved, coreStarted = false) {
     change($('closing'), 'hidden', true);
     change($('bookmark'), 'hidden', true);
     change($('note'), 'hidden', true);
+    phase('play');
     head = count = 0;
     interrupted = false;
     outcome = null;
@@ -572,7 +571,7 @@
     controls();
     host.saved = saved ? saved.state : new Uint8Array(0);
     lessonName = saved ? saved.lesson : null;
-    change($('where'), 'textContent', lessonName ? say('lesson', lessonName) : '');
+    showLesson();
     // A new widget is as a reset leaves it; resetting it would only lay it out again.
     if (played) term.reset();
     played = true;
@@ -622,6 +621,49 @@
     focusScreen();
   });
 
+  // ---- the whole window for the screen ----
+  // Full screen where the browser allows it; in a frame that may not go full screen (a
+  // learning platform's), the page opened in a window of its own, which goes on from the
+  // place kept (its platform's run-time found through the window that opened it).
+  const enlarge = $('enlarge');
+  const framed = (() => { try { return window.parent !== window; } catch (e) { return true; } })();
+  function showEnlarge() {
+    if (document.fullscreenEnabled) words.put(enlarge, document.fullscreenElement ? 'leaveFullScreen' : 'fullScreen');
+    else if (framed) words.put(enlarge, 'ownWindow');
+    change(enlarge, 'hidden', !document.fullscreenEnabled && !framed);
+  }
+  function ownWindow() {
+    const own = window.open(location.href.replace(/#.*$/, '') + '#resume', '_blank');
+    if (!own) {
+      words.put($('away'), 'blocked');
+      $('away').hidden = false;
+      return;
+    }
+    // The play here ends as Leave ends it (its place kept), before the other one starts.
+    let ended = null;
+    const gone = new Promise((resolve) => { ended = resolve; });
+    if (platform && platform.handOver) platform.handOver(gone);
+    endThen(() => {
+      phase('away');
+      change($('closing'), 'hidden', true);
+      change($('bookmark'), 'hidden', true);
+      words.put($('away'), 'movedAway');
+      $('away').hidden = false;
+      ended();
+    });
+  }
+  enlarge.addEventListener('click', () => {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => { /* already left */ });
+    } else if (document.fullscreenEnabled) {
+      document.documentElement.requestFullscreen().then(focusScreen, () => { if (framed) ownWindow(); });
+    } else {
+      ownWindow();
+    }
+  });
+  document.addEventListener('fullscreenchange', showEnlarge);
+  showEnlarge();
+
   // For automation, authors' tests and a platform's script: the screen as the terminal
   // console shows it, and the play's events.
   window.lectern = {
@@ -651,11 +693,11 @@
     },
   };
 
-  for (const el of document.querySelectorAll('[data-word]')) el.textContent = say(el.dataset.word);
-  $('hint').textContent = say(touchOnly.matches ? 'hintTouch' : 'hintKeys');
-  touchOnly.addEventListener('change', () => {
-    $('hint').textContent = say(touchOnly.matches ? 'hintTouch' : 'hintKeys');
-  });
+  for (const el of document.querySelectorAll('[data-word]')) words.put(el, el.dataset.word);
+  words.label(typing, 'aria-label', 'typing');
+  const hint = () => words.put($('hint'), touchOnly.matches ? 'hintTouch' : 'hintKeys');
+  hint();
+  touchOnly.addEventListener('change', hint);
   document.title = course.title;
   $('title').textContent = course.title;
   fit();
@@ -665,12 +707,14 @@
       return;
     }
     const saved = savedBookmark();
-    // A tab the browser discarded to save memory comes back where it was.
-    if (saved && document.wasDiscarded) {
+    // A tab the browser discarded to save memory comes back where it was, as does the
+    // page that the enlarge control opened in a window of its own.
+    if (saved && (document.wasDiscarded || location.hash === '#resume')) {
       play(saved);
     } else if (saved) {
       $('left-at').textContent = saved.lesson ? say('leftAt', saved.lesson) : say('leftSomewhere');
       controls();
+      phase('offer');
       $('bookmark').hidden = false;
       $('bookmark').scrollIntoView({ block: 'nearest' });
       $('resume').focus();

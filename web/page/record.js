@@ -37,17 +37,19 @@
   const box = document.createElement('p');
   box.id = 'record';
   box.hidden = true;
+  const words = window.lecternWords;  // the page's words (words.js)
   const label = document.createElement('label');
-  label.textContent = 'Your name ';
+  const named = document.createElement('span');
+  words.put(named, 'yourName');
   const learner = document.createElement('input');
   learner.id = 'learner';
   learner.type = 'text';
   learner.autocomplete = 'name';
-  label.appendChild(learner);
+  label.append(named, ' ', learner);
   const save = document.createElement('button');
   save.id = 'save-record';
   save.type = 'button';
-  save.textContent = 'Save my record';
+  words.put(save, 'saveRecord');
   box.append(label, ' ', save);
 
   function recordText() {

@@ -48,11 +48,18 @@
   const set = (name, value) => { try { api[call.set](name, String(value)); } catch (e) { /* refused */ } };
   const commit = () => { try { api[call.commit](''); } catch (e) { /* the platform's own fault */ } };
 
-  let live = false;
-  try { live = String(api[call.init]('')) === 'true'; } catch (e) { live = false; }
+  // A page that the course's page in the platform's frame opened in a window of its own
+  // (its enlarge control) goes on with that page's session: the run-time is initialized once.
+  let handed = null;
+  try {
+    const opener = window.opener && window.opener.lecternPlatform;
+    if (opener && opener.handing) handed = opener.handing;
+  } catch (e) { handed = null; }
+  let live = handed !== null;
+  try { if (!live) live = String(api[call.init]('')) === 'true'; } catch (e) { live = false; }
   if (!live) return;
 
-  const started = Date.now();
+  let started = Date.now();
   // The score: questions whose first answer matched one the lesson expects (a branch's
   // answer or the expected answer), out of the questions asked; with the time played
   // before this visit, kept in suspend_data across a resume.
@@ -115,11 +122,12 @@
     return { asked: numbers[0], right: numbers[1], played: numbers[2], bytes };
   }
 
-  function note(text) {
+  // A note atop the page, in the page's words (words.js) of `key`.
+  function note(key) {
     const p = document.createElement('p');
     p.id = 'platform-note';
     p.setAttribute('role', 'status');
-    p.textContent = text;
+    window.lecternWords.put(p, key);
     const main = document.querySelector('main') || document.body;
     main.insertBefore(p, main.firstChild);
   }
@@ -145,7 +153,10 @@
   // resumes and its suspend_data is whole and of this course, else null (a note says once
   // why a saved place was not used).
   const ready = (async () => {
-    if (get(field.entry) !== 'resume') return null;
+    // Handed over: the session's own suspend_data, its start and its time before it.
+    const from = handed ? await handed : null;
+    if (from) started = from.started;
+    if (!from && get(field.entry) !== 'resume') return null;
     const kept = get('cmi.suspend_data');
     if (kept === '') return null;
     let back = null;
@@ -153,10 +164,11 @@
     if (back && back.bytes.length > 0) {
       counts.asked = back.asked;
       counts.right = back.right;
-      counts.played = back.played;
+      counts.played = from ? from.played : back.played;
       return back.bytes;
     }
-    note('The saved place in this course could not be read, so it starts again.');
+    if (from) return null;
+    note('savedUnread');
     set('cmi.suspend_data', '');
     commit();
     return null;
@@ -175,6 +187,9 @@
     judged(matched) {
       if (firstAnswer && matched) counts.right++;
       firstAnswer = false;
+      // A window closed mid-lesson loses at most this answer. The counts kept with the
+      // bookmark stay those of its lesson switch, which a resume plays on from.
+      queue = queue.then(() => { if (!finished) commit(); });
     },
     // At each lesson switch: the bookmark into suspend_data (only when it fits whole: else
     // the one kept before stays), and a commit.
@@ -189,6 +204,16 @@
         commit();
       }).catch(() => { /* a bookmark not kept leaves the one before */ });
     },
+    // The page goes on in a window of its own once `gone` (the play here ended) resolves:
+    // that page takes this session (see handed above), and this one ends nothing.
+    handOver(gone) {
+      const base = { started, played: counts.played };
+      this.handing = gone.then(() => queue).then(() => {
+        finished = true;
+        return base;
+      });
+    },
+    handing: null,
     // The play ended with `status`: 0 after the end command, 130 when left with Ctrl-C.
     outcome(status) {
       if (finished) return;
