@@ -10,7 +10,8 @@ import * as t from './lib.mjs';
 import * as p from './platform.mjs';
 
 const { address, server } = await p.startPlatform('frame');
-const keysFile = join(t.source, 'courses/tests/tour.keys');
+// The tour with an Enter after every answer: each switch comes on a key typed.
+const keysFile = join(t.source, 'courses/tests/tour-enter.keys');
 const keys = t.readKeys(keysFile);
 const want = p.traced(keysFile);
 const straightRaw = String(Math.round(100 * want.right / want.asked));
