@@ -135,16 +135,18 @@ inside git -c advice.detachedHead=false clone -q /root/lectern.bundle /root/lect
 inside dpkg-query -W -f '${Package}\n' | sort >"$out/packages-before.txt"
 
 # The README's `make test`, every line shown.
+rm -f "$out/make-test.status"
 {
-  inside sh -c 'cd /root/lectern && make test ${JOBS:+JOBS=$JOBS}' 2>&1
-  echo $? >"$out/make-test.status"
+  tested=0
+  inside sh -c 'cd /root/lectern && make test ${JOBS:+JOBS=$JOBS}' 2>&1 || tested=$?
+  echo $tested >"$out/make-test.status"
 } | tee "$out/make-test.log"
 tested=$(tail -1 "$out/make-test.log")
 step_done "make test"
 inside dpkg-query -W -f '${Package}\n' | sort >"$out/packages-after.txt"
 installed=$(comm -13 "$out/packages-before.txt" "$out/packages-after.txt")
 say "make test installed $(echo "$installed" | grep -c .) packages: $(echo "$installed" | tr '\n' ' ')"
-[ "$(cat "$out/make-test.status")" = 0 ] || fail "make test failed: $tested"
+[ "$(cat "$out/make-test.status" 2>/dev/null)" = 0 ] || fail "make test failed: $tested"
 case "$tested" in
   "tests: "*" passed, 0 failed, 0 skipped") ;;
   *) fail "make test skipped tests or did not end with its summary: $tested" ;;
