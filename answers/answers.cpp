@@ -64,17 +64,17 @@ void rubout(PlayerState& ps, Entry& e) {
 
 // Tells the observer, if any, of an answer judged as `judged` (with `typed`, when the
 // learner typed it otherwise) and the entry it came out as.
-void tell_judged(PlayerState& ps, const char* judged, const char* typed, int entry) {
-  if (ps.observer == nullptr) return;
-  if (std::strcmp(judged, typed) != 0) ps.observer->answer_typed(typed);
-  ps.observer->answer_judged(judged, entry);
+void tell_judged(const HostPart& host, const char* judged, const char* typed, int entry) {
+  if (host.observer == nullptr) return;
+  if (std::strcmp(judged, typed) != 0) host.observer->answer_typed(typed);
+  host.observer->answer_judged(judged, entry);
 }
 
 // Tells the observer, if any, of a wrong answer and the message it brings.
-void wrong_answer(PlayerState& ps, const char* judged, const char* typed, int16_t slot) {
-  if (ps.observer == nullptr) return;
-  tell_judged(ps, judged, typed, kAnswerWrong);
-  ps.observer->wrong_message_shown(slot);
+void wrong_answer(const HostPart& host, const char* judged, const char* typed, int16_t slot) {
+  if (host.observer == nullptr) return;
+  tell_judged(host, judged, typed, kAnswerWrong);
+  host.observer->wrong_message_shown(slot);
 }
 
 // Reads one answer into typed_answer; false on a timeout.

@@ -7,14 +7,14 @@
 
 namespace lectern {
 
-void reset_question(PlayerState& ps) {
-  ps.answer_pos_set = 0;
-  ps.branch_count = 0;
-  ps.expected_answer[0] = '\0';
-  ps.answer_unmatched = 0;
-  ps.sequence_mark = 0;
-  ps.in_sequence = 0;
-  ps.single_key_mode = 0;
+void reset_question(KeptState& kept) {
+  kept.answer_pos_set = 0;
+  kept.branch_count = 0;
+  kept.expected_answer[0] = '\0';
+  kept.answer_unmatched = 0;
+  kept.sequence_mark = 0;
+  kept.in_sequence = 0;
+  kept.single_key_mode = 0;
 }
 
 void store_text(char* dest, const char* text) {
@@ -24,8 +24,8 @@ void store_text(char* dest, const char* text) {
   std::memset(dest + n, 0, kTextSize - n);
 }
 
-void count_line_run(PlayerState& ps) {
-  if (ps.line_budget > 0 && ++ps.lines_run > ps.line_budget) {
+void count_line_run(HostPart& host) {
+  if (host.line_budget > 0 && ++host.lines_run > host.line_budget) {
     fatal_error(kStatusBudget, "\nline budget spent\n");
   }
 }

@@ -14,7 +14,8 @@ class LessonFiles;
 class PlayerObserver;
 
 // The player state comes in named parts. Each part is a record of its own and the player
-// state derives from all of them, so every field keeps its one name (`ps.cursor_col`).
+// state derives from all of them, so every field keeps its one name (`ps.cursor_col`). A
+// function that uses one part alone takes that part; the whole state is handed to it as is.
 
 // What config.lsn gives, read at start-up and read again on a resume.
 struct ConfigPart {
@@ -99,7 +100,7 @@ struct PlayerState : ConfigPart, OpenLesson, KeptState, ScannedArgs, HostPart, F
 
 // Clears the state of one question: the saved answer position, the branches, the expected
 // answer, the judging flags, the sequence mark and sequence mode.
-void reset_question(PlayerState& ps);
+void reset_question(KeptState& kept);
 
 // Copies `text` into a stored-line buffer of kTextSize bytes, NUL-filling the rest so that
 // a line being run while it is overwritten only ever meets its end.
@@ -108,7 +109,7 @@ void store_text(char* dest, const char* text);
 // Counts one line against a headless run's budget: every lesson line read, and every
 // stored line run at any depth, so that no course runs past it. Ends the run with "line
 // budget spent" once the budget is spent; does nothing without a budget.
-void count_line_run(PlayerState& ps);
+void count_line_run(HostPart& host);
 
 // Wraps an int to the player's signed 16-bit arithmetic.
 constexpr int16_t i16(int value) {

@@ -21,14 +21,14 @@ namespace {
 // Counts one level of run_command_line for as long as it runs. A stored line run below the
 // lesson line counts against the line budget, as the lesson loop counts lesson lines.
 struct NestingLevel {
-  PlayerState& ps;
-  explicit NestingLevel(PlayerState& state) : ps(state) {
+  HostPart& host;
+  explicit NestingLevel(HostPart& part) : host(part) {
     // Counted only once it is sure to be undone: a constructor that throws has no destructor.
-    if (ps.nesting >= kMaxNesting) fault(kMsgNestedTooDeeply);
-    if (ps.nesting > 0) count_line_run(ps);
-    ps.nesting++;
+    if (host.nesting >= kMaxNesting) fault(kMsgNestedTooDeeply);
+    if (host.nesting > 0) count_line_run(host);
+    host.nesting++;
   }
-  ~NestingLevel() { ps.nesting--; }
+  ~NestingLevel() { host.nesting--; }
   NestingLevel(const NestingLevel&) = delete;
   NestingLevel& operator=(const NestingLevel&) = delete;
 };
@@ -52,12 +52,12 @@ int16_t answer_placement(PlayerState& ps, const char* line, int16_t index,
 }
 
 // The optional message number of "ga" and "gs": 0 when none follows.
-int16_t optional_slot(PlayerState& ps, const char* line, int16_t* index) {
-  int16_t next = parse_number(ps, line, *index);
+int16_t optional_slot(ScannedArgs& args, const char* line, int16_t* index) {
+  int16_t next = parse_number(args, line, *index);
   if (next < 0) return 0;
-  check_message_number(ps.arg_number);
+  check_message_number(args.arg_number);
   *index = next;
-  return ps.arg_number;
+  return args.arg_number;
 }
 
 // "ex" [n]: runs message slot n as a command line.
@@ -139,13 +139,13 @@ int16_t cmd_ga(PlayerState& ps, const char* line, int16_t index) {
   return index;
 }
 
-int16_t cmd_sa(PlayerState& ps, const char* line, int16_t index) {
+int16_t cmd_sa(KeptState& kept, const char* line, int16_t index) {
   bool closed;
-  return i16(index + parse_answer_string(ps.expected_answer, line + index, &closed));
+  return i16(index + parse_answer_string(kept.expected_answer, line + index, &closed));
 }
 
-int16_t cmd_sc(PlayerState& ps, const char*, int16_t index) {
-  ps.single_key_mode = 1;
+int16_t cmd_sc(KeptState& kept, const char*, int16_t index) {
+  kept.single_key_mode = 1;
   return index;
 }
 
@@ -218,20 +218,20 @@ int16_t cmd_ps(PlayerState& ps, const char* line, int16_t index) {
   return next;
 }
 
-int16_t cmd_r(PlayerState& ps, const char*, int16_t) {
-  reset_question(ps);
+int16_t cmd_r(KeptState& kept, const char*, int16_t) {
+  reset_question(kept);
   return -1;
 }
 
-int16_t cmd_bsp(PlayerState& ps, const char*, int16_t index) {
-  ps.erase_backspace = 1;
-  ps.erase_backslash = 0;
+int16_t cmd_bsp(KeptState& kept, const char*, int16_t index) {
+  kept.erase_backspace = 1;
+  kept.erase_backslash = 0;
   return index;
 }
 
-int16_t cmd_bsl(PlayerState& ps, const char*, int16_t index) {
-  ps.erase_backslash = 1;
-  ps.erase_backspace = 0;
+int16_t cmd_bsl(KeptState& kept, const char*, int16_t index) {
+  kept.erase_backslash = 1;
+  kept.erase_backspace = 0;
   return index;
 }
 
@@ -242,13 +242,13 @@ int16_t cmd_sd(PlayerState& ps, const char* line, int16_t index) {
   return next;
 }
 
-int16_t cmd_map(PlayerState& ps, const char*, int16_t index) {
-  ps.upcase_answers = 1;
+int16_t cmd_map(KeptState& kept, const char*, int16_t index) {
+  kept.upcase_answers = 1;
   return index;
 }
 
-int16_t cmd_mo(PlayerState& ps, const char*, int16_t index) {
-  ps.upcase_answers = 0;
+int16_t cmd_mo(KeptState& kept, const char*, int16_t index) {
+  kept.upcase_answers = 0;
   return index;
 }
 
@@ -262,13 +262,20 @@ int16_t cmd_ton(PlayerState& ps, const char* line, int16_t index) {
   return next;
 }
 
-int16_t cmd_tof(PlayerState& ps, const char*, int16_t index) {
-  ps.timeout_enabled = 0;
+int16_t cmd_tof(KeptState& kept, const char*, int16_t index) {
+  kept.timeout_enabled = 0;
   return index;
 }
 
 int16_t cmd_e(PlayerState&, const char*, int16_t) {
   fatal_error(kStatusEnd, "\n%s\n", kMsgEndOfDisplay);
+}
+
+// A command that reads and writes the kept state alone takes that part; as a row of the
+// table, whose commands between them use every part, it is handed the whole state.
+template <int16_t (*kept_command)(KeptState&, const char*, int16_t)>
+int16_t on_kept(PlayerState& ps, const char* line, int16_t index) {
+  return kept_command(ps, line, index);
 }
 
 }  // namespace
@@ -283,26 +290,26 @@ const CommandEntry kCommandTable[30] = {
     {"smn", store_message, check_smn},
     {"pm", cmd_pm, check_pm},
     {"ga", cmd_ga, check_ga},
-    {"sa", cmd_sa, check_sa},
-    {"sc", cmd_sc, check_plain},
+    {"sa", on_kept<cmd_sa>, check_sa},
+    {"sc", on_kept<cmd_sc>, check_plain},
     {"ret", cmd_ret, check_ret},
-    {"seq", store_sequence, check_seq},
+    {"seq", on_kept<store_sequence>, check_seq},
     {"gs", cmd_gs, check_gs},
-    {"end", end_sequence, check_plain},
+    {"end", on_kept<end_sequence>, check_plain},
     {"sn", set_sequence_mark, check_sn},
     {"ms", cmd_ms, check_ms},
     {"d", cmd_d, check_d},
     {"ers", cmd_ers, check_ers},
     {"ete", cmd_ete, check_ete},
     {"ps", cmd_ps, check_ps},
-    {"r", cmd_r, check_r},
-    {"bsp", cmd_bsp, check_plain},
-    {"bsl", cmd_bsl, check_plain},
+    {"r", on_kept<cmd_r>, check_r},
+    {"bsp", on_kept<cmd_bsp>, check_plain},
+    {"bsl", on_kept<cmd_bsl>, check_plain},
     {"sd", cmd_sd, check_sd},
-    {"map", cmd_map, check_map},
-    {"mo", cmd_mo, check_mo},
+    {"map", on_kept<cmd_map>, check_map},
+    {"mo", on_kept<cmd_mo>, check_mo},
     {"ton", cmd_ton, check_ton},
-    {"tof", cmd_tof, check_tof},
+    {"tof", on_kept<cmd_tof>, check_tof},
     {"e", cmd_e, check_e},
 };
 

@@ -15,7 +15,8 @@ using CommandFn = int16_t (*)(PlayerState& ps, const char* line, int16_t index);
 // A row of the command table: the whole description of a command. `run` carries it out;
 // `check` follows it without running it, for lectern-kit check. A new command is one row,
 // its run function in dispatch.cpp (or stored_lines.cpp) and its check in command_check.cpp;
-// the faults that both report are worded once, in base/messages.h.
+// the faults that both report are worded once, in base/messages.h. A run function that
+// uses the kept state alone takes that part and stands in its row as on_kept<function>.
 struct CommandEntry {
   const char* keyword;
   CommandFn run;

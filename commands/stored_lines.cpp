@@ -13,12 +13,12 @@ void check_message_number(int16_t n) {
   if (n < 0) fault(kMsgMessageNumberNegative);
 }
 
-int16_t required_slot(PlayerState& ps, const char* line, int16_t* index) {
-  int16_t next = parse_number(ps, line, *index);
+int16_t required_slot(ScannedArgs& args, const char* line, int16_t* index) {
+  int16_t next = parse_number(args, line, *index);
   if (next < 0) fault(kMsgNoMessageNumber);
-  check_message_number(ps.arg_number);
+  check_message_number(args.arg_number);
   *index = next;
-  return ps.arg_number;
+  return args.arg_number;
 }
 
 int16_t store_message(PlayerState& ps, const char* line, int16_t index) {
@@ -35,11 +35,11 @@ int16_t store_branch(PlayerState& ps, const char* line, int16_t index) {
   return -1;
 }
 
-int16_t store_sequence(PlayerState& ps, const char* line, int16_t index) {
-  if (ps.sequence_count >= kSequences) fault(kMsgTooManySequences);
-  store_text(ps.sequence_table[ps.sequence_count], line + index);
-  ps.sequence_count++;
-  if (ps.sequence_mark == ps.sequence_count) ps.in_sequence = 0;
+int16_t store_sequence(KeptState& kept, const char* line, int16_t index) {
+  if (kept.sequence_count >= kSequences) fault(kMsgTooManySequences);
+  store_text(kept.sequence_table[kept.sequence_count], line + index);
+  kept.sequence_count++;
+  if (kept.sequence_mark == kept.sequence_count) kept.in_sequence = 0;
   return -1;
 }
 
@@ -50,8 +50,8 @@ int16_t set_sequence_mark(PlayerState& ps, const char* line, int16_t index) {
   return next;
 }
 
-int16_t end_sequence(PlayerState& ps, const char*, int16_t index) {
-  ps.in_sequence = 0;
+int16_t end_sequence(KeptState& kept, const char*, int16_t index) {
+  kept.in_sequence = 0;
   return index;
 }
 

@@ -13,20 +13,20 @@ namespace {
 
 // One byte of the configuration, or -1 when it is missing; counted, so that a file too
 // short for its fields can be told apart from one whose bytes say -1.
-int config_byte(PlayerState& ps, TextStream& stream) {
+int config_byte(ConfigPart& config, TextStream& stream) {
   int b = stream_get(stream);
   if (b < 0) {
-    ps.config_incomplete = 1;
+    config.config_incomplete = 1;
   } else {
-    ps.config_bytes_read++;
+    config.config_bytes_read++;
   }
   return b;
 }
 
 // Two bytes, low first, as a signed 16-bit value; -1 when either is missing.
-int16_t read_word(PlayerState& ps, TextStream& stream) {
-  int low = config_byte(ps, stream);
-  int high = config_byte(ps, stream);
+int16_t read_word(ConfigPart& config, TextStream& stream) {
+  int low = config_byte(config, stream);
+  int high = config_byte(config, stream);
   if (low < 0 || high < 0) return -1;
   return i16(low + 256 * high);
 }

@@ -135,15 +135,15 @@ int write_outcome(const FatalError& outcome, const char* program) {
   return kStatusFault;
 }
 
-void write_configuration_note(const PlayerState& ps, const char* program) {
-  if (!ps.config_incomplete) return;
-  if (ps.config_bytes_read == 0) {
+void write_configuration_note(const ConfigPart& config, const char* program) {
+  if (!config.config_incomplete) return;
+  if (config.config_bytes_read == 0) {
     std::fprintf(stderr, "%s: config.lsn is empty: each of its fields counts as -1\n", program);
   } else {
     std::fprintf(stderr,
                  "%s: config.lsn is too short: it ends after %d bytes, before all of its "
                  "fields (those missing count as -1)\n",
-                 program, ps.config_bytes_read);
+                 program, config.config_bytes_read);
   }
 }
 
@@ -159,11 +159,12 @@ void write_pack_note(const FatalError& outcome, int dir_fd, const char* program)
                program);
 }
 
-bool format_fault_place(const PlayerState& ps, const FatalError& outcome, char* out, size_t size) {
+bool format_fault_place(const FaultPlace& place, const FatalError& outcome, char* out,
+                        size_t size) {
   if (size > 0) out[0] = '\0';
   // Signals and a lost terminal end the play wherever it stands: no place of a fault.
   bool lesson_fault = outcome.status >= kStatusFault && outcome.status <= kStatusBudget;
-  if (!lesson_fault || outcome.message[0] == '\0' || ps.line_number <= 0) return false;
+  if (!lesson_fault || outcome.message[0] == '\0' || place.line_number <= 0) return false;
   // The message loses its own line breaks; lesson text in it is in its shown form already.
   const char* text = outcome.message;
   size_t length = std::strlen(text);
@@ -172,15 +173,15 @@ bool format_fault_place(const PlayerState& ps, const FatalError& outcome, char* 
   char shown[kShownTextSize + sizeof outcome.message];
   shown_text(shown, sizeof shown, text, length);
   char file[kShownTextSize];
-  shown_text(file, sizeof file, ps.line_file);
-  std::snprintf(out, size, "%s:%ld: %s\n", file, static_cast<long>(ps.line_number), shown);
+  shown_text(file, sizeof file, place.line_file);
+  std::snprintf(out, size, "%s:%ld: %s\n", file, static_cast<long>(place.line_number), shown);
   return true;
 }
 
-void write_fault_place(const PlayerState& ps, const FatalError& outcome) {
-  char place[kFaultPlaceSize];
+void write_fault_place(const FaultPlace& place, const FatalError& outcome) {
+  char line[kFaultPlaceSize];
   // A failed write to standard error has nowhere left to be told.
-  if (format_fault_place(ps, outcome, place, sizeof place)) (void)std::fputs(place, stderr);
+  if (format_fault_place(place, outcome, line, sizeof line)) (void)std::fputs(line, stderr);
 }
 
 }  // namespace lectern

@@ -38,7 +38,7 @@ int write_outcome(const FatalError& outcome, const char* program = "lectern");
 
 // When config.lsn ended before all of its fields (its missing bytes count as -1, so an
 // empty file gives "line number too large: 0"), says so on standard error as PROGRAM.
-void write_configuration_note(const PlayerState& ps, const char* program = "lectern");
+void write_configuration_note(const ConfigPart& config, const char* program = "lectern");
 
 // When the play could not open first.x and the folder `dir_fd` holds first.lesson, its
 // source, says on standard error as PROGRAM that lectern-kit pack makes it.
@@ -49,10 +49,10 @@ void write_pack_note(const FatalError& outcome, int dir_fd, const char* program 
 // the author there. Only for a fault, a spent budget or keys that ran out, met at a lesson
 // line; not after the end command, a signal or a lost terminal.
 // Standard output is left alone.
-void write_fault_place(const PlayerState& ps, const FatalError& outcome);
+void write_fault_place(const FaultPlace& place, const FatalError& outcome);
 // Room for that line: a lesson file name and the message, both in shown form.
 constexpr size_t kFaultPlaceSize = 2 * size_t{kShownTextSize} + kFaultMessageSize + 16;
 // The same line into `out` (capacity `size`); false, with `out` empty, when there is none.
-bool format_fault_place(const PlayerState& ps, const FatalError& outcome, char* out, size_t size);
+bool format_fault_place(const FaultPlace& place, const FatalError& outcome, char* out, size_t size);
 
 }  // namespace lectern

@@ -22,10 +22,10 @@ void move_cursor(PlayerState& ps, int16_t row, int16_t col) {
   ps.console->console_set_cursor(row, col);
 }
 
-void shown_place(const PlayerState& ps, int16_t& row, int16_t& col) {
+void shown_place(const ConfigPart& config, int16_t& row, int16_t& col) {
   if (col <= kScreenCols - 1) return;
   int below = row + col / kScreenCols;
-  row = i16(below < ps.screen_last_row ? below : ps.screen_last_row);
+  row = i16(below < config.screen_last_row ? below : config.screen_last_row);
   col = i16(col % kScreenCols);
 }
 
@@ -43,8 +43,8 @@ constexpr PlainTable kPlain;
 
 }  // namespace
 
-void put_text(PlayerState& ps, const char* text) {
-  Console& console = *ps.console;
+void put_text(const HostPart& host, const char* text) {
+  Console& console = *host.console;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; p++) {
     if (*p == '\n') {
       console.console_put_char('\r');
@@ -72,12 +72,12 @@ void put_text(PlayerState& ps, const char* text) {
   }
 }
 
-void put_spaces(PlayerState& ps, int16_t count) {
+void put_spaces(const HostPart& host, int16_t count) {
   // Blanks go to the console as runs of plain characters, a screen row at a time.
   static constexpr char kBlanks[kScreenCols + 1] =
       "                                                                                ";
   for (int left = count; left > 0; left -= kScreenCols) {
-    ps.console->console_put_run(kBlanks, left < kScreenCols ? left : kScreenCols);
+    host.console->console_put_run(kBlanks, left < kScreenCols ? left : kScreenCols);
   }
 }
 

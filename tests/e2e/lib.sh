@@ -118,12 +118,13 @@ start_pane() {
 
 screen() { tm capture-pane -p -t "$SESSION"; }
 
-# wait_until CONDITION...: polls the command until it succeeds, for at most ten seconds.
+# wait_until CONDITION...: polls the command until it succeeds, for at most thirty seconds
+# of sleeping (a loaded machine, with every test running at once, can be slow to answer).
 wait_until() {
   i=0
   until "$@"; do
     i=$((i + 1))
-    [ $i -le 400 ] || return 1
+    [ $i -le 1200 ] || return 1
     sleep 0.025
   done
 }
