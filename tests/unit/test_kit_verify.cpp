@@ -357,7 +357,7 @@ TEST(KitVerify, ARecordChangedOnlyInTransitIsTheSameRecord) {
 // keep a quoted field whole: no cell it can make of the table begins a formula, read with
 // each separator.
 TEST(KitVerify, NoCellOfTheTableBeginsAFormulaWhateverTheSeparator) {
-  if (run_command("command -v python3").status != 0) GTEST_SKIP() << "python3 missing";
+  LECTERN_NEEDS_TOOLS("command -v python3 >/dev/null", "python3");
   ScratchDir dir;
   const char* const names[] = {
       "Dupont;=1+2;", "Ada,+1",   "x;-2,@SUM(1)",
