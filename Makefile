@@ -5,7 +5,8 @@ UB_BUILD   ?= build-ubsan
 DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure run test web bench fuzz tidy clean format format-check deb test-package vsix
+.PHONY: all deps configure run test test-fresh web bench fuzz fuzz-seeds tidy clean format \
+	format-check deb test-package vsix
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -18,23 +19,33 @@ deps:
 configure: deps
 	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-# Only what it plays: the player, the kit and the packed course (no tests, no GoogleTest).
+# Only what it plays: the player, the kit and the packed demos (no tests, no GoogleTest). The
+# demo is played by its installed name, as `lectern-kit play demo` plays it again (and
+# offers to resume a play left before its end); `lectern-kit play demo-fr` plays the other.
 run: configure
-	cmake --build $(BUILD) -j $(JOBS) --target lectern lectern-kit course
-	cd $(BUILD)/courses/demo && ../../lectern
+	cmake --build $(BUILD) -j $(JOBS) --target lectern lectern-kit course course-fr
+	$(BUILD)/lectern-kit play demo
 
 # The unit and kit tests run a second time built by clang with its UndefinedBehaviorSanitizer,
 # in build-ubsan/, which sees what GCC's does not (a double converted out of an int's range).
 # The browser tests need the browser build; without its tools (not root) they are skipped.
+# The last line counts the tests of both builds.
 test: deps
 	@sh scripts/ensure-deps.sh clang
-	@if sh scripts/ensure-deps.sh web; then $(MAKE) --no-print-directory web; else echo "make test: the browser tests will be skipped"; fi
+	@if sh scripts/ensure-deps.sh web; then $(MAKE) --no-print-directory web; \
+	elif [ "$$(id -u)" = 0 ]; then exit 1; else echo "make test: the browser tests will be skipped"; fi
 	@[ -f $(TEST_BUILD)/CMakeCache.txt ] || cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLECTERN_SANITIZE=ON
 	@[ -f $(UB_BUILD)/CMakeCache.txt ] || CXX=clang++ cmake -S . -B $(UB_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLECTERN_UBSAN=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cmake --build $(UB_BUILD) -j $(JOBS)
-	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(UB_BUILD) && ctest --output-on-failure -j $(JOBS) -E '^(e2e|web)[.]'
+	@sh scripts/run-tests.sh $(JOBS) $(TEST_BUILD) $(UB_BUILD)
+
+# The README's first commands on a fresh machine, as CI runs them: in a fresh copy of a clean
+# Debian 12 root (as root), a clone of HEAD runs `make test`, then `make run` with no
+# terminal (scripts/test-fresh.sh).
+test-fresh:
+	@sh scripts/ensure-deps.sh fresh
+	JOBS=$(JOBS) sh scripts/test-fresh.sh
 
 # The Debian package, lectern_VERSION_ARCH.deb in $(DEB_BUILD)/: a build of its own with
 # Debian's hardening flags, packed by CPack (packaging/deb.cmake), with the browser build's
@@ -76,6 +87,14 @@ bench:
 FUZZ_SECONDS ?= 60
 fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) sh fuzz/run.sh build-fuzz
+
+# The bookmark fuzz target's seeds, fuzz/seeds/bookmark/, written anew from the demos as they
+# stand (after a change to a demo), with the test build.
+fuzz-seeds: deps
+	@[ -f $(TEST_BUILD)/CMakeCache.txt ] || cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLECTERN_SANITIZE=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target write_bookmark_seeds
+	@[ -n "$$LECTERN_SEEDS" ] || rm -f fuzz/seeds/bookmark/*
+	$(TEST_BUILD)/tests/write_bookmark_seeds
 
 # clang-tidy and cppcheck over the sources, with the test build's compile commands. It
 # installs nothing: a missing tool is named, for make deps DEPS=tidy.

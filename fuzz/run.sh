@@ -8,8 +8,7 @@
 # jobs short after a few seconds, so an input slower than that may pass unseen there;
 # FUZZ_JOBS gives every process the whole time.)
 # The bookmark target's seeds are bookmarks of the demos: after a change to a demo, remake
-# them with build/tests/lectern_tests --gtest_also_run_disabled_tests \
-#   --gtest_filter=Bookmark.DISABLED_WritesTheFuzzSeeds   (LECTERN_SEEDS=DIR writes elsewhere)
+# them with make fuzz-seeds (LECTERN_SEEDS=DIR writes elsewhere).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-fuzz}

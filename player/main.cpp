@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/messages.h"
 #include "base/standard_streams.h"
 #include "lessons/lesson_files.h"
 #include "player/bookmark.h"
@@ -99,6 +100,20 @@ lectern::FatalError play(lectern::PlayerState& ps, lectern::TerminalConsole& con
   return outcome;
 }
 
+// In a folder with no course, one line on standard error names the commands that help
+// (the closing message on standard output stays the player's own).
+void write_no_course_note(const lectern::FatalError& outcome) {
+  if (outcome.status != lectern::kStatusFault ||
+      std::strstr(outcome.message, lectern::kMsgCantOpenConfig) == nullptr) {
+    return;
+  }
+  // A note that cannot be written changes nothing: the closing message is out already.
+  static_cast<void>(std::fputs(
+      "lectern: no course in this folder (no config.lsn): lectern-kit config new starts one, "
+      "and lectern-kit play demo plays the demo from anywhere\n",
+      stderr));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,5 +129,6 @@ int main(int argc, char** argv) {
   int status = lectern::write_outcome(outcome);
   lectern::write_fault_place(ps, outcome);
   lectern::write_pack_note(outcome, AT_FDCWD);
+  write_no_course_note(outcome);
   return status;
 }

@@ -12,6 +12,7 @@ command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 [ -f /usr/include/gmock/gmock.h ] || need="$need libgmock-dev"
 command -v tmux >/dev/null 2>&1 || need="$need tmux"
+command -v pgrep >/dev/null 2>&1 || need="$need procps"
 # lectern-kit lsp's JSON library: header-only, needed to build, not by the package.
 [ -f /usr/include/nlohmann/json.hpp ] || need="$need nlohmann-json3-dev"
 # Tools that only some tests use: installed when root, else those tests skip.
@@ -20,6 +21,8 @@ command -v genhtml >/dev/null 2>&1 || want="$want lcov"
 command -v vim >/dev/null 2>&1 || want="$want vim"
 command -v nvim >/dev/null 2>&1 || want="$want neovim"
 command -v npm >/dev/null 2>&1 || want="$want npm"
+command -v unzip >/dev/null 2>&1 || want="$want unzip"
+command -v xmllint >/dev/null 2>&1 || want="$want libxml2-utils"
 command -v python3 >/dev/null 2>&1 || want="$want python3"  # reads verify's CSV, web's manifest
 for extra in "$@"; do
   case "$extra" in
@@ -33,6 +36,8 @@ for extra in "$@"; do
     # The clean Debian root of the install test is made only by root.
     package) command -v lintian >/dev/null 2>&1 || need="$need lintian" ;
              [ "$(id -u)" != 0 ] || command -v debootstrap >/dev/null 2>&1 || need="$need debootstrap" ;;
+    # make test-fresh makes its clean root with debootstrap.
+    fresh) command -v debootstrap >/dev/null 2>&1 || need="$need debootstrap" ;;
     bench) [ -f /usr/include/benchmark/benchmark.h ] || need="$need libbenchmark-dev" ;
            command -v strace >/dev/null 2>&1 || need="$need strace" ;;
     web) command -v emcc >/dev/null 2>&1 || need="$need emscripten" ;

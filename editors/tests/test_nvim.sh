@@ -4,7 +4,12 @@
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD=$(cd "$1" && pwd)
-command -v nvim >/dev/null 2>&1 || { echo "SKIP: nvim is not installed (Debian package neovim)"; exit 77; }
+if ! command -v nvim >/dev/null 2>&1; then
+  # As root make test installs it: missing there, it is a failure.
+  [ "$(id -u)" = 0 ] && { echo "FAIL: nvim is not installed (Debian package neovim)"; exit 1; }
+  echo "SKIP: nvim is not installed (Debian package neovim)"
+  exit 77
+fi
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/lectern-nvim.XXXXXX") || exit 1
 trap 'rm -rf "$WORK"' EXIT
 mkdir "$WORK/course"

@@ -3,7 +3,12 @@
 # Run as `sh test_vim.sh`: exit 0 pass, 1 fail, 77 skipped.
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
-command -v vim >/dev/null 2>&1 || { echo "SKIP: vim is not installed (Debian package vim)"; exit 77; }
+if ! command -v vim >/dev/null 2>&1; then
+  # As root make test installs it: missing there, it is a failure.
+  [ "$(id -u)" = 0 ] && { echo "FAIL: vim is not installed (Debian package vim)"; exit 1; }
+  echo "SKIP: vim is not installed (Debian package vim)"
+  exit 77
+fi
 OUT=$(mktemp "${TMPDIR:-/tmp}/lectern-vim.XXXXXX") || exit 1
 trap 'rm -f "$OUT"' EXIT
 timeout 60 vim -Nu NONE -i NONE -es --not-a-term \

@@ -833,7 +833,8 @@ CheckResult check_course(const Course& course, bool whole_course) {
     result.diagnostics.push_back(
         {course.config_path,
          {0, 0, whole_course,
-          std::string(kMsgCantOpenConfig) + "; positions are checked against " +
+          std::string(kMsgCantOpenConfig) +
+              " (lectern-kit config new makes one); positions are checked against " +
               std::to_string(kDefaultScreenRows) + " rows"}});
   } else if (course.screen_rows <= 0) {
     result.diagnostics.push_back(

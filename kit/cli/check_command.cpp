@@ -6,6 +6,7 @@
 
 #include "kit/check/checker.h"
 #include "kit/check/graph.h"
+#include "kit/cli/course_names.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/child_process.h"
 #include "kit/course/course.h"
@@ -38,12 +39,18 @@ static int check_work(const KitArgs& parsed, std::ostream& out, std::ostream& er
   std::vector<std::string> paths = parsed.operands;
   if (paths.empty()) paths.push_back(".");
   std::vector<Course> courses;
+  if (paths.size() == 1) paths[0] = folder_or_installed(paths[0]);
   bool whole = paths.size() == 1 && is_directory(paths[0]);
   if (whole) {
     Course course;
     std::string error;
     if (!load_course_dir(paths[0], course, error)) {
       err << paths[0] << ": error: cannot read: " << error << "\n";
+      return kKitStatusFailed;
+    }
+    if (!course.has_config && course.lessons.empty()) {
+      out << shown(paths[0]) << ": error: " << kNoCourseHere << "\n"
+          << "checked 0 lessons: 1 error, 0 warnings\n";
       return kKitStatusFailed;
     }
     courses.push_back(std::move(course));
@@ -121,12 +128,16 @@ static bool render_svg(const std::string& dot_text, const std::string& file, std
 
 // lectern-kit graph, on its arguments read.
 static int graph_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
-  const std::string& dir = parsed.course_dir;
+  const std::string dir = folder_or_installed(parsed.course_dir);
   const std::string svg = parsed.value("--svg");
   Course course;
   std::string error;
   if (!load_course_dir(dir, course, error)) {
     err << dir << ": error: cannot read: " << error << "\n";
+    return kKitStatusFailed;
+  }
+  if (!course.has_config && course.lessons.empty()) {
+    err << shown(dir) << ": error: " << kNoCourseHere << "\n";
     return kKitStatusFailed;
   }
   CheckResult checked = check_course(course, true);

@@ -58,6 +58,13 @@ std::string installed_course_names() {
   return joined.empty() ? "none" : joined;
 }
 
+std::string folder_or_installed(const std::string& course) {
+  if (course.empty() || course.find('/') != std::string::npos || is_folder(course)) return course;
+  const std::string installed = installed_courses(own_folder());
+  if (installed.empty() || !is_folder(installed + "/" + course)) return course;
+  return installed + "/" + course;
+}
+
 int find_course(const std::string& course, const char* command, std::string& dir,
                 std::ostream& err) {
   dir = course;

@@ -16,6 +16,11 @@ std::string own_folder();
 int find_course(const std::string& course, const char* command, std::string& dir,
                 std::ostream& err);
 
+// The folder that `course` names where a command takes a course folder: `course` itself when
+// it is a folder here or holds a slash, else the installed course of that name (so that
+// `record demo` takes the demo as `play demo` does), else `course` as it is.
+std::string folder_or_installed(const std::string& course);
+
 // The installed courses' names, sorted and joined by ", " ("none" when there are none),
 // for the messages that ask for a course.
 std::string installed_course_names();

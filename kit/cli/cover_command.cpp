@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "kit/cli/course_names.h"
 #include "kit/cli/options.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/file_io.h"
@@ -133,7 +134,7 @@ std::string lcov_record(const LessonCover& c, const std::string& path) {
 
 // lectern-kit cover, on its arguments read.
 static int cover_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
-  const std::string& dir = parsed.course_dir;
+  const std::string dir = folder_or_installed(parsed.course_dir);
   const std::string lcov_file = parsed.value("--lcov");
   CourseFolder folder;
   CourseFiles files;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "kit/cli/course_names.h"
 #include "kit/cli/options.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/course_block.h"
@@ -60,7 +61,7 @@ static std::string stem_of(const std::string& keys_file) {
 
 // lectern-kit record, on its arguments read.
 static int record_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
-  const std::string& dir = parsed.course_dir;
+  const std::string dir = folder_or_installed(parsed.course_dir);
   const std::string keys_file = parsed.value("--keys");
   const bool expect = parsed.has("--expect");
   if (keys_file.empty()) return usage_error(err, "record", "--keys FILE is needed");

@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "base/limits.h"
+#include "base/messages.h"
+#include "kit/cli/course_names.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/course.h"
 #include "kit/course/course_folder.h"
@@ -88,13 +90,22 @@ static int write_screen(const std::string& screen_file, const MemoryConsole& con
 // Tells how the play ended, as the player does (its message on standard output exactly
 // as it writes it), and of each source newer than the stored lesson played: the status.
 static int tell_outcome(const PlayerState& ps, FatalError outcome, const CourseFolder& folder,
-                        const std::string& dir, std::ostream& out, std::ostream& err) {
+                        const std::string& dir, bool keys_given, std::ostream& out,
+                        std::ostream& err) {
   out.flush();
   std::cout.flush();
   write_configuration_note(ps, "lectern-kit");
   int played = write_outcome(outcome, "lectern-kit");
   write_fault_place(ps, outcome);
   write_pack_note(outcome, folder.fd(), "lectern-kit");
+  // The player's message stays as it is; standard error says what helps.
+  if (outcome.status == kStatusFault && std::strstr(outcome.message, kMsgCantOpenConfig)) {
+    err << dir << ": error: " << kNoCourseHere << "\n";
+  } else if (outcome.status == kStatusKeysOut && !keys_given) {
+    err << "lectern-kit run: the play waited for a key, and no --keys FILE gives any (lectern-kit "
+           "record writes one as you play)\n";
+  }
+  // The stored lessons were played, as the player plays them: a newer source is told of.
   for (const std::string& source : sources_newer_than_stored(dir)) {
     std::string stored = source.substr(0, source.rfind('.')) + ".x";
     err << "lectern-kit run: " << shown(stored) << " is older than its source " << shown(source)
@@ -117,9 +128,10 @@ static int run_work(const KitArgs& parsed, std::ostream& out, std::ostream& err)
     err << error << "\n";
     return kKitStatusFailed;
   }
+  const std::string dir = folder_or_installed(parsed.course_dir);
   CourseFolder folder;
-  if (!folder.open(parsed.course_dir, error)) {
-    err << parsed.course_dir << ": error: cannot open the course directory\n";
+  if (!folder.open(dir, error)) {
+    err << dir << ": error: cannot open the course directory\n";
     return kKitStatusFailed;
   }
   auto ps = std::make_unique<PlayerState>();
@@ -134,7 +146,7 @@ static int run_work(const KitArgs& parsed, std::ostream& out, std::ostream& err)
   if (parsed.has("--trace")) ps->observer = &tracer;
   FatalError outcome = run_player(*ps);
   int status = write_screen(parsed.value("--screen"), *console, err);
-  int played = tell_outcome(*ps, outcome, folder, parsed.course_dir, out, err);
+  int played = tell_outcome(*ps, outcome, folder, dir, keys.is_open(), out, err);
   return status != kKitStatusOk ? status : played;
 }
 

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <tuple>
 
+#include "kit/cli/course_names.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
@@ -39,7 +40,7 @@ static bool update_file(const CourseFolder& folder, const std::string& path,
 
 // lectern-kit test, on its arguments read.
 static int test_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
-  const std::string& dir = parsed.course_dir;
+  const std::string dir = folder_or_installed(parsed.course_dir);
   const bool update = parsed.has("--update");
   CourseFolder folder;
   CourseFiles files;

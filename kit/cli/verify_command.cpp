@@ -12,6 +12,7 @@
 
 #include "base/limits.h"
 #include "base/observer.h"
+#include "kit/cli/course_names.h"
 #include "kit/cli/subcommands.h"
 #include "kit/course/course.h"
 #include "kit/course/course_block.h"
@@ -64,12 +65,12 @@ bool key_script_ends_at(std::string_view script, int64_t& last_at) {
 // lectern-kit verify, on its arguments read.
 static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
   if (parsed.operands.empty()) return usage_error(err, "verify", "no play record");
-  const std::string dir = parsed.value("--course", ".");
+  const std::string dir = folder_or_installed(parsed.value("--course", "."));
   const bool csv = parsed.has("--csv");
   Course course;
   std::string error, block;
   if (!load_course_dir(dir, course, error) || !course.has_config) {
-    err << dir << ": error: " << (error.empty() ? "no readable config.lsn" : error) << "\n";
+    err << dir << ": error: " << (error.empty() ? kNoCourseHere : error) << "\n";
     return kKitStatusFailed;
   }
   if (!pack_course_block(course, dir, block, err)) return kKitStatusFailed;

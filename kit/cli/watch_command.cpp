@@ -334,7 +334,7 @@ static bool wait_for_return(FolderWatch& watch, const std::string& dir, const Re
 
 // lectern-kit watch, on its arguments read.
 static int watch_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
-  const std::string& dir = parsed.course_dir;
+  const std::string dir = folder_or_installed(parsed.course_dir);
   const bool play = parsed.has("--play");
   FolderWatch watch(dir, tests_folder(dir), matters);
   std::string error;

@@ -24,6 +24,10 @@ struct Lesson {
 };
 
 // The lessons of one directory, with the names of all its files for look-ups.
+// What a command that needs a course says of a folder without config.lsn.
+inline constexpr char kNoCourseHere[] =
+    "no config.lsn, so no course here: lectern-kit config new makes one";
+
 struct Course {
   std::string dir;       // "" or a path ending in "/"
   std::string real_dir;  // the folder's absolute path as it was opened, without a final "/"

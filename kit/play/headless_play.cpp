@@ -26,7 +26,7 @@ bool CourseFiles::load(const CourseFolder& folder, std::string& error) {
   stored_.clear();
   if (!load_course(folder, course_, error)) return false;
   if (!course_.has_config) {
-    error = "no readable config.lsn";
+    error = kNoCourseHere;
     return false;
   }
   if (!folder.read_file(base_name(course_.config_path), config_, error)) {

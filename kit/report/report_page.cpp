@@ -388,7 +388,8 @@ std::string report_page(const ClassNumbers& c) {
   bars.clear();
   for (const LessonNumbers* l : lessons) {
     bars.push_back({l->name,
-                    {{"c2", static_cast<long>(lesson_median(*l) / 100000)}},
+                    // Tenths rounded as the table's seconds_text rounds them.
+                    {{"c2", static_cast<long>((lesson_median(*l) + 50000) / 100000)}},
                     seconds_text(lesson_median(*l)) + " s"});
   }
   body += "<figure><figcaption>Median time per lesson</figcaption>\n" +

@@ -72,7 +72,11 @@ trap 'exit 1' INT TERM HUP
 ) &
 WATCHDOG=$!
 
-command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
+# As root make test installs tmux: missing there, it is a failure.
+if ! command -v tmux >/dev/null 2>&1; then
+  [ "$(id -u)" = 0 ] && fail "tmux is not installed, though make test installs it as root"
+  skip "tmux is not installed"
+fi
 [ -x "$LECTERN" ] || fail "no player at $LECTERN"
 [ -x "$KIT" ] || fail "no kit at $KIT"
 

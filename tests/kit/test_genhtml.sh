@@ -3,7 +3,12 @@
 # Run as `sh test_genhtml.sh BUILD_DIR`: exit 0 pass, 1 fail, 77 skipped.
 set -u
 BUILD=$1
-command -v genhtml >/dev/null 2>&1 || { echo "SKIP: genhtml is not installed (Debian package lcov)"; exit 77; }
+if ! command -v genhtml >/dev/null 2>&1; then
+  # As root make test installs it: missing there, it is a failure.
+  [ "$(id -u)" = 0 ] && { echo "FAIL: genhtml is not installed (Debian package lcov)"; exit 1; }
+  echo "SKIP: genhtml is not installed (Debian package lcov)"
+  exit 77
+fi
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/lectern-genhtml.XXXXXX") || exit 1
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }

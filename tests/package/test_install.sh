@@ -1,15 +1,15 @@
 # test_install.sh: in a clean Debian 12 root, the package installs, its programs run (the
 # demo course checked, and played on a terminal by name), and a purge leaves the root as it
-# was. The root is made once by debootstrap and kept in the build folder; each run plays in
-# a fresh copy of it.
+# was. The root is made once by debootstrap (scripts/debian-root.sh); each run plays in a
+# fresh copy of it in the build folder.
 . "$(dirname "$0")/lib.sh"
 
 [ "$(id -u)" = 0 ] || skip "installing in a clean Debian root needs root (debootstrap, chroot, mount)"
 command -v debootstrap >/dev/null 2>&1 || fail "debootstrap is not installed"
 command -v tmux >/dev/null 2>&1 || fail "tmux is not installed"
 
+. "$SOURCE/scripts/debian-root.sh"
 CACHE=$BUILD/debian-root
-BASE=$CACHE/base
 ROOT=$CACHE/work
 SOCKET=lectern-package-$$
 tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
@@ -22,22 +22,9 @@ release() {
 trap 'release' EXIT
 trap 'exit 1' INT TERM HUP
 
-if [ ! -f "$CACHE/base.done" ]; then
-  # The mirror is the one apt already uses here, else debootstrap's own.
-  mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null |
-    grep -v security | head -1)
-  echo "making a clean Debian 12 root in $BASE${mirror:+ from $mirror}"
-  rm -rf --one-file-system "$BASE"
-  mkdir -p "$CACHE"
-  debootstrap --variant=minbase bookworm "$BASE" $mirror >"$CACHE/debootstrap.log" 2>&1 || {
-    tail -20 "$CACHE/debootstrap.log"
-    fail "debootstrap could not make the root"
-  }
-  : >"$CACHE/base.done"
-fi
+mkdir -p "$CACHE"
 release || fail "cannot unmount $ROOT/proc"
-rm -rf --one-file-system "$ROOT"
-cp -a "$BASE" "$ROOT" || fail "cannot copy the root"
+debian_work_root "$ROOT" || fail "cannot make a copy of the clean root"
 mount -t proc proc "$ROOT/proc" || fail "cannot mount /proc in the root"
 
 inside() { chroot "$ROOT" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }

@@ -69,12 +69,13 @@ struct DemoPlay {
 TEST(DemoCourse, AHintStaysUntilTheNextAnswer) {
   struct Case {
     const char* name;
-    std::string keys;  // typed at the start; then a wrong answer 10 s in
-  } cases[] = {{"the first question", "y"}, {"after the remedy page", "ylyon\n"}};
+    std::string keys;  // typed 5 s in, when the first question shows; then a wrong answer 10 s in
+  } cases[] = {{"the first question", ""}, {"after the remedy page", "lyon\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DemoPlay play;
-    play.keys(c.keys);
+    play.keys("y");
+    play.keys(c.keys, 5'000'000);
     play.keys("london\n", 10'000'000);
     play.watch.after_wrong = 60'000'000;  // a minute later the hint still shows
     play.run();
@@ -85,7 +86,8 @@ TEST(DemoCourse, AHintStaysUntilTheNextAnswer) {
     EXPECT_EQ(play.console.now(), play.watch.wrong_at) << "nothing waits after the hint";
   }
   DemoPlay next;  // the next answer takes the hint away
-  next.keys("ylondon\nparis\n");
+  next.keys("y");
+  next.keys("london\nparis\n", 5'000'000);
   next.run();
   EXPECT_EQ(next.row(4), "  > paris");
   EXPECT_EQ(next.row(20), "");
@@ -93,7 +95,9 @@ TEST(DemoCourse, AHintStaysUntilTheNextAnswer) {
 
 TEST(DemoCourse, EachContinentCountsOnce) {
   DemoPlay play;
-  play.keys("yparis\ntokyo\nnileasia\nasia\n");
+  play.keys("y");
+  play.keys("paris\ntokyo\nnile", 5'000'000);
+  play.keys("asia\nasia\n", 20'000'000);
   play.run();
   EXPECT_STREQ(play.outcome.message, "\nkeys ran out\n");
   EXPECT_EQ(play.row(0), "Lesson 3 of 4: continents");
@@ -104,7 +108,8 @@ TEST(DemoCourse, EachContinentCountsOnce) {
 
 TEST(DemoCourse, TheRiversQuestionTimesOutAfterHalfAMinute) {
   DemoPlay play;
-  play.keys("yparis\ntokyo\n");
+  play.keys("y");
+  play.keys("paris\ntokyo\n", 5'000'000);
   play.run();
   EXPECT_GE(play.watch.timeout_after, 29'000'000);
   EXPECT_LE(play.watch.timeout_after, 31'000'000);

@@ -172,8 +172,8 @@ TEST(KitCheck, CourseFaults) {
   std::ostringstream out, err;
   EXPECT_EQ(run_subcommand(kCheckCommand, {dir.path()}, out, err), 1);
   EXPECT_EQ(dir.relative(out.str()),
-            "config.lsn: error: can't open configuration file; positions are checked against 25 "
-            "rows\n" +
+            "config.lsn: error: can't open configuration file (lectern-kit config new makes "
+            "one); positions are checked against 25 rows\n" +
                 dir.path() + ": error: can't open file first.x\n" +
                 "checked 1 lesson: 2 errors, 0 warnings\n");
 }

@@ -117,6 +117,13 @@ inline Ran run_command(const std::string& command) {
   ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return ran;
 }
+// Skips the test when the shell `check` fails (a tool it needs is not installed), but fails
+// it as root, where make test installs every tool a test uses.
+#define LECTERN_NEEDS_TOOLS(check, what)                                                    \
+  if (run_command(check).status != 0) {                                                     \
+    if (geteuid() == 0) FAIL() << what << " missing, though make test installs it as root"; \
+    GTEST_SKIP() << what << " missing";                                                     \
+  }
 // `env` is a list of NAME=VALUE words for the environment, or "".
 inline Ran run_kit_with_env(const std::string& env, const std::string& args) {
   return run_kit_at("env", env + std::string(LECTERN_BINARY_DIR) + "/lectern-kit " + args);

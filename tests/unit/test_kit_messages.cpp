@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/cli/subcommands.h"
+#include "kit/course/course.h"
 #include "kit/formats/pack_unpack.h"
 #include "test_kit_dir.h"
 
@@ -80,6 +81,61 @@ TEST(KitMessages, AConfigurationTooShortIsNamedBesideThePlayersMessage) {
     EXPECT_EQ(ran.err, note);
     EXPECT_EQ(ran.out, config.empty() ? "\nline number too large: 0\n" : "\nend of display\n");
   }
+}
+
+// A folder with no course: run, check and graph fail with one wording that names the
+// command that makes one; run keeps the player's own message on standard output, and so
+// does the player, which adds one line on standard error naming what helps.
+TEST(KitMessages, AFolderWithoutACourseNamesConfigNew) {
+  ScratchDir dir;
+  const std::string said = dir.path() + ": error: " + kNoCourseHere + "\n";
+  const struct {
+    const char* args;
+    const char* out;  // standard output; standard error is `said`
+  } cases[] = {
+      {"run", "\ncan't open configuration file\n"},
+      {"check", "checked 0 lessons: 1 error, 0 warnings\n"},
+      {"graph", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    Ran ran = run_kit(std::string(c.args) + " " + dir.path());
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.out + ran.err, std::string(c.args) == "check" ? said + c.out : c.out + said);
+  }
+  Ran player = run_command("cd '" + dir.path() + "' && " + LECTERN_BINARY_DIR +
+                           "/lectern 2>err </dev/null; echo \"status $?\"; cat err");
+  EXPECT_EQ(player.out,
+            "\ncan't open configuration file\nstatus 1\nlectern: no course in this folder (no "
+            "config.lsn): lectern-kit config new starts one, and lectern-kit play demo plays the "
+            "demo from anywhere\n");
+}
+
+// run without --keys says why the keys ran out; a course folder is taken by its installed
+// name, as play takes it, unless a folder here has that name.
+TEST(KitMessages, RunWithoutKeysAndInstalledNamesForCourseFolders) {
+  ScratchDir dir;
+  Ran ran = run_kit("run demo");
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_EQ(ran.out, "\nkeys ran out\n");
+  EXPECT_NE(ran.err.find("lectern-kit run: the play waited for a key, and no --keys FILE gives "
+                         "any (lectern-kit record writes one as you play)\n"),
+            std::string::npos)
+      << ran.err;
+  dir.write("n.keys", "n");
+  ran = run_kit("run demo --keys " + (dir / "n.keys"));
+  EXPECT_EQ(ran.out, "\nend of display\n");
+  EXPECT_EQ(run_kit("check demo-fr").out, "checked 3 lessons: 0 errors, 0 warnings\n");
+  // verify takes the course and goes on to the record, which it names.
+  dir.write("bad.record", "not a record\n");
+  ran = run_kit("verify " + (dir / "bad.record") + " --course demo");
+  EXPECT_EQ(ran.err.find("demo: error"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("bad.record"), std::string::npos) << ran.err;
+  // A folder here of that name is the folder.
+  ran = run_command("cd '" + dir.path() + "' && mkdir demo && " + LECTERN_BINARY_DIR +
+                    "/lectern-kit check demo");
+  EXPECT_EQ(ran.out, "demo: error: " + std::string(kNoCourseHere) +
+                         "\nchecked 0 lessons: 1 error, 0 warnings\n");
 }
 
 TEST(KitMessages, LessonTextIsShownNeverObeyed) {

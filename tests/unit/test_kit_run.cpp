@@ -409,6 +409,7 @@ TEST(DemoCourse, PlaysToItsEnd) {
   const Case cases[] = {
       {"tour.keys", "\nend of display\n", "\n> atlantic ocean\n> indian\n> done\n"},
       {"tour-timeout.keys", "\nend of display\n", "\n> done\n"},
+      {"tour-enter.keys", "\nend of display\n", "\n> atlantic ocean\n> indian\n> done\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -424,10 +425,41 @@ TEST(DemoCourse, PlaysToItsEnd) {
     EXPECT_EQ(out.read("t"), screen);
   }
   // Left alone in the rivers lesson, the learner is moved on by the timeout.
-  out.write("k", "yparis\\ntokyo\\n");
+  out.write("k", "y{wait 5}paris\\ntokyo\\n");
   Ran ran = run_kit("run " + course + " --keys " + (out / "k") + " --screen " + (out / "s"));
   EXPECT_EQ(ran.out, "\nkeys ran out\n");
   EXPECT_EQ(out.read("s").rfind("Lesson 3 of 4: continents\n", 0), 0u) << out.read("s");
+}
+
+// A learner who presses Enter after every answer by habit, after the one-key Y and the
+// letter-by-letter answers too, ends on the screen of the tour without, and no answer is
+// judged empty on the way: each of those Enters is taken by a one-key question that waits
+// for it, and the French one at the end is left unread.
+TEST(DemoCourse, AHabitualEnterAfterEveryAnswerCostsNothing) {
+  ScratchDir out;
+  const struct {
+    const char* course;
+    const char* tests;
+    size_t enters_taken;
+  } cases[] = {{"demo", "/courses/tests/", 2}, {"demo-fr", "/courses/demo-fr/tests/", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.course);
+    const std::string dir = std::string(LECTERN_BINARY_DIR) + "/courses/" + c.course;
+    const std::string tests = std::string(LECTERN_SOURCE_DIR) + c.tests;
+    Ran plain = run_kit("run " + dir + " --keys " + tests + "tour.keys --screen " + (out / "a"));
+    Ran habit = run_kit("run " + dir + " --keys " + tests + "tour-enter.keys --trace --screen " +
+                        (out / "b"));
+    EXPECT_EQ(habit.status, 0) << habit.all();
+    EXPECT_EQ(habit.out, plain.out);
+    EXPECT_EQ(out.read("b"), out.read("a"));
+    EXPECT_EQ(habit.err.find("answer \"\":"), std::string::npos) << habit.err;
+    size_t taken = 0;
+    for (size_t at = 0; (at = habit.err.find("answer \"\\n\": entry", at)) != std::string::npos;
+         at++) {
+      taken++;
+    }
+    EXPECT_EQ(taken, c.enters_taken) << habit.err;
+  }
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(KitSources, WebTellsOfSourcesNewerThanTheStoredLessonsItPublishes) {
 }
 
 TEST(KitSources, ThePlayerNamesPackWhenOnlyTheSourceIsThere) {
-  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script";
+  LECTERN_NEEDS_TOOLS("command -v script >/dev/null 2>&1", "script");
   ScratchDir dir;
   dir.write("config.lsn", config_25_rows());
   dir.write("first.lesson", "Hello.\n,e\n");

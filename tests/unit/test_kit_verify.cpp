@@ -162,13 +162,14 @@ TEST(KitVerify, BatchAndSummary) {
 // with no score; one that claims more keys' worth of play than it holds does not.
 TEST(KitVerify, AnUnfinishedRecordVerifiesLeftAtItsLesson) {
   ScratchDir dir;
-  dir.write("left", demo_record("", "Ada", "y\nparis\\ntok"));
+  dir.write("left", demo_record("", "Ada", "y{wait 5}paris\\ntok"));
   Ran ran = run_kit("verify '" + (dir / "left") + "' --course '" + kDemo + "'");
   EXPECT_EQ(ran.status, 0) << ran.all();
   EXPECT_NE(ran.out.find("left: Ada: reaches its outcome: unfinished, left at lesson capitals, "),
             std::string::npos)
       << ran.all();
-  dir.write("claims", replaced(demo_record("", "Ada", "y\nparis\\ntok"), "score 1 2", "score 2 2"));
+  dir.write("claims",
+            replaced(demo_record("", "Ada", "y{wait 5}paris\\ntok"), "score 1 2", "score 2 2"));
   EXPECT_EQ(run_kit("verify '" + (dir / "claims") + "' --course '" + kDemo + "'").status, 1);
 }
 
@@ -206,8 +207,8 @@ TEST(KitVerify, JudgesAVersionOneRecordByItsOwnRule) {
     const char* keys;
     const char* score;  // by the rule before marks: every question, any listed answer
   } cases[] = {
-      {"tour", "score 64 (7 of 11)"},   {"tour-timeout", "score 90 (9 of 10)"},
-      {"lyon", "score 100 (13 of 13)"}, {"edo", "score 100 (8 of 8)"},
+      {"tour", "score 54 (7 of 13)"},  {"tour-timeout", "score 67 (6 of 9)"},
+      {"lyon", "score 87 (13 of 15)"}, {"edo", "score 80 (8 of 10)"},
       {"leave", "score 100 (1 of 1)"},
   };
   for (const auto& c : cases) {
@@ -256,9 +257,9 @@ TEST(KitVerify, TableReadsBackAsCsv) {
   EXPECT_EQ(read.out,
             "file|name|verified|problem|completed|left at|score|passed|same keys as|"
             "play time (s)\n"
-            "edo|Lovelace, Ada|yes||yes||100|yes|copy|0.0\n"
-            "copy|Someone \"else\"|yes||yes||100|yes|edo|0.0\n"
-            "lyon|'=1+1|yes||yes||91|yes||0.0\n"
+            "edo|Lovelace, Ada|yes||yes||100|yes|copy|15.0\n"
+            "copy|Someone \"else\"|yes||yes||100|yes|edo|15.0\n"
+            "lyon|'=1+1|yes||yes||91|yes||15.0\n"
             "cut||no|damaged: cut short||||||\n")
       << read.all() << ran.all();
   EXPECT_NE(ran.err.find("3 verified, 1 failed, 3 passed at 75%, 1 pair with the same keys\n"),
@@ -357,7 +358,7 @@ TEST(KitVerify, ARecordChangedOnlyInTransitIsTheSameRecord) {
 // keep a quoted field whole: no cell it can make of the table begins a formula, read with
 // each separator.
 TEST(KitVerify, NoCellOfTheTableBeginsAFormulaWhateverTheSeparator) {
-  if (run_command("command -v python3").status != 0) GTEST_SKIP() << "python3 missing";
+  LECTERN_NEEDS_TOOLS("command -v python3 >/dev/null", "python3");
   ScratchDir dir;
   const char* const names[] = {
       "Dupont;=1+2;", "Ada,+1",   "x;-2,@SUM(1)",

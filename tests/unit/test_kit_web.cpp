@@ -168,9 +168,8 @@ TEST(KitWeb, RefusesAFolderThePlayerCannotStartIn) {
 // one item titled by the course title and one sco launched at index.html, in a zip that
 // holds nothing else and whose checksums unzip accepts.
 TEST(KitWeb, ScormPackageHoldsTheSiteAndItsManifest) {
-  if (run_command("command -v unzip && command -v xmllint").status != 0) {
-    GTEST_SKIP() << "unzip or xmllint missing";
-  }
+  LECTERN_NEEDS_TOOLS("command -v unzip >/dev/null && command -v xmllint >/dev/null",
+                      "unzip or xmllint");
   ScratchDir from, course, out;
   fake_site(from);
   course.write("config.lsn", config_25_rows());
@@ -197,7 +196,8 @@ TEST(KitWeb, ScormPackageHoldsTheSiteAndItsManifest) {
     EXPECT_EQ(run_command("unzip -tq '" + zip + "' >/dev/null").status, 0);
     EXPECT_EQ(run_command("unzip -Z1 '" + zip + "' | sort").out,
               "course.js\nfit.js\nimsmanifest.xml\nindex.html\nlectern-core.js\nlectern.css\n"
-              "lectern.js\nrecord.js\nscorm.js\nwords.js\nxterm.css\nxterm.js\n");
+              "lectern.js\npage.js\nreader.js\nrecord.js\nresume.js\nscorm.js\nscreen.js\n"
+              "touch.js\nwords.js\nxterm.css\nxterm.js\n");
     const std::string unpacked = out / c.version;
     ASSERT_EQ(run_command("unzip -q '" + zip + "' -d '" + unpacked + "'").status, 0);
     // The package is the plain site with its platform's script and manifest: the page
@@ -254,7 +254,7 @@ TEST(KitWeb, ScormPackageHoldsTheSiteAndItsManifest) {
 // parses, with the characters XML cannot hold left out; a title that is not UTF-8 (a Latin-1
 // folder name) has no form there and is refused, naming the option that gives another.
 TEST(KitWeb, ScormManifestParsesWhateverTheTitle) {
-  if (run_command("command -v python3").status != 0) GTEST_SKIP() << "python3 missing";
+  LECTERN_NEEDS_TOOLS("command -v python3 >/dev/null", "python3");
   ScratchDir from, parent, out;
   fake_site_files(from);
   const std::string env = "LECTERN_WEB_DIR=" + from.path() + " ";

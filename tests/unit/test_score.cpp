@@ -339,8 +339,9 @@ TEST(Score, CheckReadsTheMarksOfTheSources) {
   }
 }
 
-// The demos carry their marks in their sources, on the lines they mark: the remedies'
-// answers wrong, the title page's question unscored and its N a way out (the build's pack
+// The demos carry their marks in their sources, on the lines they mark: the remedy's
+// answer wrong, the title page's question and the one-key waits for a habitual Enter
+// unscored, and the title's N a way out (the build's pack
 // writes marks.lsn from them, and its check --strict refuses a marks.lsn that differs).
 TEST(Score, TheDemosMarkTheirRemediesTheirTitleAndItsWayOut) {
   const struct {
@@ -348,10 +349,11 @@ TEST(Score, TheDemosMarkTheirRemediesTheirTitleAndItsWayOut) {
     std::vector<std::string> want;  // "KIND LESSON", then what the marked line holds
   } demos[] = {
       {"courses",
-       {"way-out first ,i \"N\"", "unscored first ,ga", "wrong capitals ,i \"LYON\"",
-        "wrong capitals ,i \"KYOTO\""}},
+       {"way-out first ,i \"N\"", "unscored first ,ga", "unscored first ,ga", "unscored rivers ,ga",
+        "wrong capitals ,i \"LYON\""}},
       {"courses/demo-fr",
-       {"way-out first ,i \"N\"", "unscored first ,ga", "wrong capitales ,i \"RIO\""}},
+       {"way-out first ,i \"N\"", "unscored first ,ga", "unscored first ,ga",
+        "wrong capitales ,i \"RIO\""}},
   };
   for (const auto& demo : demos) {
     SCOPED_TRACE(demo.dir);

@@ -20,7 +20,7 @@ await t.withBrowser(async (browser) => {
   const page = await t.open(browser, address);
   await t.settle(page);
   await t.typeKey(page, keys[0]);  // "y": on to the capitals, a switch and its bookmark
-  await t.settle(page);
+  await t.settle(page, false);  // past the wait for a habitual Enter
   const kept = JSON.parse(await stored(page));
   const bytes = Buffer.from(kept.state, 'base64');
   // The fields open with the lesson's name: its length, then its letters, stored as they

@@ -58,7 +58,7 @@ await t.withBrowser(async (browser) => {
 
     // The first switch keeps a bookmark; the page loaded again offers to resume it.
     await t.press(page, 'y'.charCodeAt(0));
-    await t.settle(page);
+    await t.settle(page, false);  // past the wait for a habitual Enter
     inView(await page.evaluate(layout), `${name}, at a question`);
     await page.reload();
     await page.waitForFunction(() => !document.getElementById('bookmark').hidden, { timeout: 30000 });

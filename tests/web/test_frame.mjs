@@ -10,7 +10,8 @@ import * as t from './lib.mjs';
 import * as p from './platform.mjs';
 
 const { address, server } = await p.startPlatform('frame');
-const keysFile = join(t.source, 'courses/tests/tour.keys');
+// The tour with an Enter after every answer: each switch comes on a key typed.
+const keysFile = join(t.source, 'courses/tests/tour-enter.keys');
 const keys = t.readKeys(keysFile);
 // The tour's score by the demo's marks, as docs/classroom.md gives it and verify counts it.
 const straightRaw = '60';

@@ -31,7 +31,7 @@ await t.withBrowser(async (browser) => {
           'the title shows its É', s.screen.join('\n'));
   const session = await page.createCDPSession();
   await page.keyboard.type('O');
-  await t.settle(page);
+  await t.settle(page, false);  // past the wait for a habitual Enter
   await page.keyboard.type('bogot');
   await pressLetter(session, 'á');
   await page.keyboard.press('Enter');
@@ -62,7 +62,7 @@ await t.withBrowser(async (browser) => {
   await page.goto(address);
   await t.settle(page);
   await page.keyboard.type('O');
-  await t.settle(page);
+  await t.settle(page, false);  // past the wait for a habitual Enter
   for (const answer of ['bogot', 'bras']) {
     await page.keyboard.type(answer);
     await pressLetter(session, answer === 'bogot' ? 'á' : 'í');

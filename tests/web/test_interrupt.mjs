@@ -21,7 +21,7 @@ await t.withBrowser(async (browser) => {
     }
   });
   await t.typeKey(page, keys[0]);  // "y": on to the capitals, a switch and its bookmark
-  const before = await t.settle(page);
+  const before = await t.settle(page, false);  // past the wait for a habitual Enter
   await t.press(page, 3);
   await page.waitForFunction(() => window.lectern.outcome() !== null, { timeout: 10000 });
   const after = await t.state(page);

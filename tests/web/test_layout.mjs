@@ -89,12 +89,14 @@ async function touchPlay(page, session, name) {
   const keys = [];
   await session.send('Input.insertText', { text: 'y' });
   keys.push(...codes('y'));
-  compare(await t.settle(page), keys, `${name}: a letter inserted`);
+  // Past the wait for a habitual Enter, to the first question.
+  compare(await t.settle(page, false), keys, `${name}: a letter inserted`);
   for (const text of ['l', 'lo', 'lon', 'lonx', 'lon', 'lond', 'londo', 'london']) {
     await session.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
   }
   await session.send('Input.insertText', { text: 'london' });  // the composition committed
-  keys.push(...codes('lonx\x7fdon'));
+  // Typed once the first question shows: in the kit's run, after the wait for a habitual Enter.
+  keys.push(...codes('lonx\x7fdon').map((k, i) => (i === 0 ? { ...k, wait: 5 } : k)));
   await tapOn(page, '#keys [data-key="13"]');
   keys.push(...codes('\r'));
   compare(await t.settle(page), keys, `${name}: a composition and the on-screen Enter`);
@@ -123,7 +125,7 @@ async function touchPlay(page, session, name) {
 // goes on; without a selection Ctrl-C leaves.
 async function copyPlay(page, name) {
   await t.press(page, 'y'.charCodeAt(0));
-  const before = await t.settle(page);
+  const before = await t.settle(page, false);
   await page.evaluate(() => {
     window.copied = null;
     document.addEventListener('copy', (e) => { window.copied = e.clipboardData.getData('text/plain'); });

@@ -71,7 +71,7 @@ await t.withBrowser(async (browser) => {
   await page.goto(address);
   await t.settle(page);
   await t.typeKey(page, keys[0]);
-  await t.settle(page);
+  await t.settle(page, false);  // past the wait for a habitual Enter, at the switch
   await page.goto(address);
   await page.click('#resume');
   for (const key of keys.slice(1)) {

@@ -9,7 +9,9 @@ import * as t from './lib.mjs';
 
 const course = join(t.build, 'courses/demo');
 const address = t.makeSite(course, 'resume-site');
-const keys = t.readKeys(join(t.source, 'courses/tests/tour.keys'));
+// The tour with an Enter after every answer: each switch comes on a key typed, the waits
+// for a habitual Enter after Y and the Nile too.
+const keys = t.readKeys(join(t.source, 'courses/tests/tour-enter.keys'));
 const bookmark = (page) => page.evaluate(() =>
   localStorage.getItem('lectern:' + location.pathname.replace(/\/index\.html$/, '/')));
 
@@ -37,8 +39,8 @@ async function playUntilSwitches(page, k, switches) {
 await t.withBrowser(async (browser) => {
   const page = await t.open(browser, address);
   await t.settle(page);
-  // Three switches: "y" goes to the capitals, their last answer on to the rivers, the
-  // Nile on to the continents, whose question has no time limit.
+  // Three switches: "y" and Enter go to the capitals, their last answer on to the rivers,
+  // the Nile and Enter on to the continents, whose question has no time limit.
   let k = await playUntilSwitches(page, 0, 3);
   const left = await t.settle(page);
   t.check(k > 1 && left.outcome === null && left.waiting === 'key',
@@ -105,7 +107,7 @@ try {
     await page.goto(root + 'index.html');
     await t.settle(page);
     await t.typeKey(page, keys[0]);  // "y": on to the capitals, a switch and its bookmark
-    await t.settle(page);
+    await t.settle(page, false);  // past the wait for a habitual Enter
     const where = await page.$eval('#where', (e) => e.textContent);
     t.check(/capitals/.test(where), 'the page shows the lesson the learner is at', where);
     // Start again, in the middle of a play: the course starts anew, its bookmark gone.
@@ -114,7 +116,7 @@ try {
     compare(await t.settle(page), 0, 'Start again starts the course anew');
     t.check((await bookmark(page)) === null, 'Start again forgets the bookmark');
     await t.typeKey(page, keys[0]);
-    await t.settle(page);
+    await t.settle(page, false);
     await page.goto(root);
     const offer = await page.evaluate(() => ({
       shown: !document.getElementById('bookmark').hidden,

@@ -7,7 +7,8 @@ import * as t from './lib.mjs';
 import * as p from './platform.mjs';
 
 const { address, server } = await p.startPlatform('resume');
-const keysFile = join(t.source, 'courses/tests/tour.keys');
+// The tour with an Enter after every answer: each switch comes on a key typed.
+const keysFile = join(t.source, 'courses/tests/tour-enter.keys');
 const keys = t.readKeys(keysFile);
 // The straight tour's score, as the kit's replay of its keys counts it.
 let straightRaw = null;
@@ -107,7 +108,7 @@ await t.withBrowser(async (browser) => {
   compare(await t.state(plain), 0, 'without a platform the course plays');
   await plain.focus('.xterm-helper-textarea');
   await t.typeKey(plain, keys[0]);
-  await t.settle(plain);
+  await t.settle(plain, false);  // past the wait for a habitual Enter
   t.check(await plain.evaluate(() => localStorage.getItem('lectern:' + location.pathname.replace(/\/index\.html$/, '/')) !== null &&
                                window.lecternPlatform === undefined),
           'without a platform the bookmark goes to local storage');

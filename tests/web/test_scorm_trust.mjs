@@ -129,7 +129,7 @@ await t.withBrowser(async (browser) => {
       await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: l });
     };
     for (const [plain, accented, rest] of [['O', '', ''], ['bogot', 'á', ''], ['bras', 'í', 'lia']]) {
-      await t.settle(frame);
+      await t.settle(frame, plain === 'O');  // then past the wait for a habitual Enter
       await page.keyboard.type(plain);
       if (accented) await letter(accented);
       await page.keyboard.type(rest);

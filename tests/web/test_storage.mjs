@@ -24,7 +24,7 @@ await t.withBrowser(async (browser) => {
   t.check(t.sameScreen(first.screen, want.screen), 'the title page shows',
           `page:\n${first.screen.join('\n')}\nkit:\n${want.screen.join('\n')}`);
   await t.typeKey(page, keys[0]);  // "y": a switch, whose bookmark cannot be kept
-  const next = await t.settle(page);
+  const next = await t.settle(page, false);  // past the wait for a habitual Enter
   const wantNext = t.kitRun(course, keys, 1);
   t.check(t.sameScreen(next.screen, wantNext.screen), 'the switch plays on');
   await page.click('#reader');

@@ -64,7 +64,7 @@ async function walk(page) {
   const first = await names(page);
   await page.click('#reader');
   await t.press(page, 'y'.charCodeAt(0));
-  await t.settle(page);
+  await t.settle(page, false);  // past the wait for a habitual Enter
   for (const c of 'paris\r') await t.press(page, c.charCodeAt(0));
   await page.waitForFunction(() => document.getElementById('said').textContent.includes('paris'),
                              { timeout: 10000 });
