@@ -177,8 +177,4 @@ extern const Subcommand kRecordCommand = {
     .run = record_work,
 };
 
-int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kRecordCommand, args, out, err);
-}
-
 }  // namespace lectern

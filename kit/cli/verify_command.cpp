@@ -240,8 +240,4 @@ extern const Subcommand kVerifyCommand = {
     .run = verify_work,
 };
 
-int kit_verify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kVerifyCommand, args, out, err);
-}
-
 }  // namespace lectern
