@@ -2,6 +2,8 @@
 #include "kit/play/record_replay.h"
 
 #include "base/limits.h"
+#include "kit/course/course.h"
+#include "kit/course/course_block.h"
 #include "kit/formats/text_forms.h"
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"
@@ -67,6 +69,33 @@ RecordReplay replay_record(const PlayRecord& record, LessonFiles& files, const M
     r.problem = "changed outcome: it claims " + claim + "; its keys reach " + reached;
   }
   return r;
+}
+
+RecordMade record_of_play(const std::string& dir, const std::string& script, int status,
+                          const std::string& message, long right, long asked, PlayRecord& record,
+                          std::ostream& err) {
+  Course course;
+  std::string error, block;
+  if (!load_course_dir(dir, course, error)) {
+    err << dir << ": error: " << error << "\n";
+    return RecordMade::kCannotPack;
+  }
+  if (!pack_course_block(course, dir, block, err)) return RecordMade::kCannotPack;
+  BlockFiles stored;
+  const bool loaded = stored.load(block);
+  ScoreKeeper stored_score(loaded ? course_marks(stored) : Marks{});
+  PlayResult on_stored = loaded ? play_headless(stored, script, &stored_score) : PlayResult{};
+  if (!loaded || on_stored.status != status || on_stored.message != message ||
+      stored_score.right() != right || stored_score.asked() != asked) {
+    return RecordMade::kOtherwise;
+  }
+  record.fingerprint = block_fingerprint(block);
+  record.status = status;
+  record.message = message;
+  record.matched = right;
+  record.asked = asked;
+  record.keys = script;
+  return RecordMade::kMade;
 }
 
 }  // namespace lectern

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "lessons/lesson_files.h"
@@ -34,6 +35,21 @@ std::string record_problem(const PlayRecord& record, const std::string& fingerpr
 // page's "Save my unfinished record") was left where its keys end, and reaches its claim
 // when its replay runs out of keys there.
 RecordReplay replay_record(const PlayRecord& record, LessonFiles& files, const Marks& marks);
+
+// What record_of_play came to.
+enum class RecordMade {
+  kMade,
+  kCannotPack,  // the course cannot be read or packed (told on `err`)
+  kOtherwise,   // the stored lessons end otherwise than the play: sources stood in for them
+};
+
+// The play record of a play of the course in `dir` with the keys `script`, which ended
+// with `status` and `message` and was scored `right` of `asked`: into `record`, named by
+// the fingerprint of the stored lessons, which verify and the page play. A play on sources
+// that stood in for them may end otherwise there, and such a record would never verify.
+RecordMade record_of_play(const std::string& dir, const std::string& script, int status,
+                          const std::string& message, long right, long asked, PlayRecord& record,
+                          std::ostream& err);
 
 // `matched` of `asked` as a whole per cent, rounded half up; 100 when nothing was asked.
 std::string percent(long matched, long asked);
