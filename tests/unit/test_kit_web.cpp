@@ -196,7 +196,8 @@ TEST(KitWeb, ScormPackageHoldsTheSiteAndItsManifest) {
     EXPECT_EQ(run_command("unzip -tq '" + zip + "' >/dev/null").status, 0);
     EXPECT_EQ(run_command("unzip -Z1 '" + zip + "' | sort").out,
               "course.js\nfit.js\nimsmanifest.xml\nindex.html\nlectern-core.js\nlectern.css\n"
-              "lectern.js\nrecord.js\nscorm.js\nwords.js\nxterm.css\nxterm.js\n");
+              "lectern.js\npage.js\nreader.js\nrecord.js\nresume.js\nscorm.js\nscreen.js\n"
+              "touch.js\nwords.js\nxterm.css\nxterm.js\n");
     const std::string unpacked = out / c.version;
     ASSERT_EQ(run_command("unzip -q '" + zip + "' -d '" + unpacked + "'").status, 0);
     // The package is the plain site with its platform's script and manifest: the page

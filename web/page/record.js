@@ -2,8 +2,10 @@
 // lectern-kit verify replays. The player's module writes the record (the kit's own writer,
 // score and timeline); this script only asks for a name and saves the file.
 'use strict';
-(function () {
+window.lectern.load((function () {
   const course = window.lecternCourse;
+  let heard = [];
+  let platform = null;    // {learner}: a learning platform, which names the learner
   let fromStart = false;  // a resumed play's keys before the resume are not in the module
   let verdict = null;     // what the play came to, from the module, once it ended
   let status = null;
@@ -35,7 +37,6 @@
   box.append(label, ' ', save, ' ', what, asked);
 
   function name() {
-    const platform = window.lecternPlatform;
     return platform && platform.learner ? platform.learner : learner.value.trim();
   }
   const unfinished = () => status !== 0;
@@ -49,7 +50,7 @@
   function recordText() {
     return verdict && fromStart ? verdict.record() : null;
   }
-  save.addEventListener('click', () => {
+  function saved() {
     if (name() === '') {
       asked.hidden = false;
       learner.focus();
@@ -64,7 +65,7 @@
     document.body.appendChild(link);
     link.click();
     link.remove();
-  });
+  }
 
   window.lecternRecord = {
     start(resumed) {
@@ -84,7 +85,6 @@
       if (!fromStart || !verdict || (code !== 0 && code !== 130)) return;
       const closing = document.getElementById('closing');
       if (closing && !box.parentNode) closing.appendChild(box);
-      const platform = window.lecternPlatform;
       label.hidden = !!(platform && platform.learner);
       words.put(save, unfinished() ? 'saveUnfinished' : 'saveRecord');
       box.hidden = false;
@@ -94,4 +94,24 @@
     // The name the saved file is given.
     fileName() { return fileName(); },
   };
-})();
+
+  // The record hears the play, and gives the module the learner's name, through the
+  // page's channel.
+  const record = window.lecternRecord;
+  return {
+    activate(page) {
+      save.addEventListener('click', saved);
+      heard = [
+        page.on('platform', (found) => { platform = found; }),
+        page.on('start', (start) => record.start(start.resumed)),
+        page.on('data', (which, answer) => { if (which === 2) answer(record.data()); }),
+        page.on('outcome', (status, message, verdict) => record.outcome(status, message, verdict)),
+      ];
+    },
+    dispose() {
+      for (const h of heard) h.dispose();
+      save.removeEventListener('click', saved);
+      box.remove();
+    },
+  };
+})());

@@ -87,6 +87,7 @@
     else say();
     // A platform that keeps nothing: no bookmark goes to the browser's storage either.
     window.lecternPlatform = { ready: Promise.resolve(null), learner: '', bookmark() {} };
+    window.lectern.load(part(window.lecternPlatform, {}, null));
     return;
   }
 
@@ -345,6 +346,38 @@
     priorPassed = verdictBest === 'passed';
   }
 
-  window.addEventListener('pagehide', finish);
-  window.addEventListener('beforeunload', finish);
+  // The platform hears the play, and the page of the platform, through the page's channel;
+  // the session ends with the page, or with the part when the page lets it go.
+  function part(platform, hooks, end) {
+    let heard = [];
+    return {
+      activate(page) {
+        heard = Object.keys(hooks).map((event) => page.on(event, hooks[event]));
+        page.tell('platform', { ready: platform.ready, learner: platform.learner });
+        if (end) {
+          window.addEventListener('pagehide', end);
+          window.addEventListener('beforeunload', end);
+        }
+      },
+      dispose() {
+        for (const h of heard) h.dispose();
+        if (end) {
+          window.removeEventListener('pagehide', end);
+          window.removeEventListener('beforeunload', end);
+          end();
+        }
+      },
+    };
+  }
+  const platform = window.lecternPlatform;
+  window.lectern.load(part(platform, {
+    start: (start) => platform.start(start.resumed),
+    refused: () => platform.bookmarkRefused(),
+    score: (asked, right) => platform.score(asked, right),
+    question: (result) => platform.question(result),
+    bookmark: (bytes) => platform.bookmark(bytes),
+    handover: (gone) => platform.handOver(gone),
+    outcome: (status, message, verdict) => platform.outcome(status, message, verdict),
+    data: (which, answer) => { if (which === 3) answer(platform.data()); },
+  }, finish));
 })();

@@ -1,5 +1,6 @@
 // words.js: every word the page and its scripts show or announce, in each language the page
-// speaks; the course's language (<html lang>) picks the table, English stands in for the rest.
+// speaks; the course's language (<html lang>) picks the table, English stands in for the rest;
+// and the part that puts them in the page.
 'use strict';
 (function () {
   // A translation adds its table under its language tag, with the keys of the English one;
@@ -167,7 +168,7 @@
     return text.replace(/\{(\d)\}/g, (m, i) => args[i]);
   }
 
-  // The page's scripts reach the table here (scorm.js and record.js run before lectern.js).
+  // The page's parts reach the table here (this script runs before theirs).
   window.lecternWords = {
     say,
     // Sets the text of `element` to the words of `key`, marked as English where they
@@ -188,3 +189,35 @@
     languages: () => Object.keys(tables),
   };
 })();
+
+// The words part: the page's words put in at once (its controls, its hint for touch or
+// keys, the course's title), and the lesson under way in the header.
+window.lectern.load((function () {
+  const words = window.lecternWords;
+  const touchOnly = window.matchMedia('(hover: none) and (pointer: coarse)');
+  const off = new AbortController();
+  let page = null;
+  let heard = [];
+
+  const hint = () => words.put(page.$('hint'), touchOnly.matches ? 'hintTouch' : 'hintKeys');
+  function where(lesson) {
+    if (lesson === null) page.change(page.$('where'), 'textContent', '');
+    else words.put(page.$('where'), 'lesson', lesson);
+  }
+
+  return {
+    activate(p) {
+      page = p;
+      for (const el of document.querySelectorAll('[data-word]')) words.put(el, el.dataset.word);
+      hint();
+      touchOnly.addEventListener('change', hint, { signal: off.signal });
+      document.title = window.lecternCourse.title;
+      page.$('title').textContent = window.lecternCourse.title;
+      heard = [page.on('start', (start) => where(start.lesson)), page.on('lesson', where)];
+    },
+    dispose() {
+      for (const h of heard) h.dispose();
+      off.abort();
+    },
+  };
+})());
