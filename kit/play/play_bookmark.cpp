@@ -147,7 +147,7 @@ std::string former_course_identity(const std::string& dir) {
 std::string bookmark_stem(const std::string& folder, const std::string& dir) {
   const std::string identity = course_identity(dir);
   if (identity.empty()) return "";
-  const std::string stem = folder + "/" + identity;
+  std::string stem = folder + "/" + identity;
   const std::string former = former_course_identity(dir);
   struct stat st;
   if (!former.empty() && former != identity && lstat((stem + ".bookmark").c_str(), &st) != 0 &&
