@@ -19,6 +19,7 @@
 #include "kit/play/course_tests.h"
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"
+#include "kit/play/record_replay.h"
 #include "kit/play/recording_console.h"
 #include "player/player.h"
 #include "record/play_record.h"
@@ -59,111 +60,140 @@ static std::string stem_of(const std::string& keys_file) {
   return keys_file;
 }
 
-// lectern-kit record, on its arguments read.
-static int record_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
-  const std::string dir = folder_or_installed(parsed.course_dir);
-  const std::string keys_file = parsed.value("--keys");
-  const bool expect = parsed.has("--expect");
-  if (keys_file.empty()) return usage_error(err, "record", "--keys FILE is needed");
-  // A play can take long: one whose keys could not be written is refused before it starts.
+// A play can take long: one whose keys could not be written is refused before it starts.
+static bool keys_writable(const std::string& keys_file, std::ostream& err) {
   const std::string folder = dir_part(keys_file) + ".";  // "a/b/." or "."
   int unwritable = is_directory(keys_file)                    ? EISDIR
                    : access(folder.c_str(), W_OK | X_OK) != 0 ? errno
                                                               : 0;
   if (unwritable != 0) {
     err << keys_file << ": error: cannot write: " << std::strerror(unwritable) << "\n";
-    return kKitStatusFailed;
+    return false;
   }
-  CourseFiles files;
-  std::string error;
-  if (!files.load(dir, error)) {
-    err << dir << ": error: " << error << "\n";
-    return kKitStatusFailed;
-  }
+  return true;
+}
 
+// What the play on the terminal came to.
+struct TerminalPlay {
+  FatalError outcome;
+  int status = 0;       // the player's exit status
+  bool opened = false;  // a terminal was there: without one nothing was played
+  std::string script;   // the keys typed, as a key script
+  std::string screen;   // the terminal's last screen, as `run --screen` writes it
+  long key_count = 0;
+};
+
+// Plays `files` on this terminal as the player does, each key streamed to `keys_file` as
+// it comes (a play left with Ctrl-C keeps the keys typed); the closing message is written
+// as the player writes it.
+static TerminalPlay play_on_terminal(CourseFiles& files, const std::string& keys_file,
+                                     std::ostream& out) {
   auto ps = std::make_unique<PlayerState>();
   auto terminal = std::make_unique<TerminalConsole>();
   RecordingConsole recorder(*terminal, monotonic_micros);
   recorder.stream_to(keys_file);
   ps->console = &recorder;
   ps->files = &files;
-  FatalError outcome = run_player(*ps);
+  TerminalPlay play;
+  play.outcome = run_player(*ps);
   out.flush();
   write_configuration_note(*ps, "lectern-kit");
-  int played = write_outcome(outcome, "lectern-kit");
-  write_fault_place(*ps, outcome);
+  play.status = write_outcome(play.outcome, "lectern-kit");
+  write_fault_place(*ps, play.outcome);
+  play.opened = recorder.opened();
+  if (play.opened) {
+    play.script = recorder.script();
+    play.key_count = static_cast<long>(recorder.key_count());
+    play.screen = screen_text(terminal->screen());
+  }
+  return play;
+}
 
-  // Without a terminal nothing was played, and there is no script to write.
-  if (!recorder.opened()) return played;
-  std::string script = recorder.script();
-  if (!replace_file(keys_file, script, error)) {
+// --record: the play as a play record.
+static bool write_play_record(const KitArgs& parsed, const std::string& dir,
+                              const TerminalPlay& play, const ScoreKeeper& score,
+                              std::ostream& err) {
+  const std::string file = parsed.value("--record");
+  PlayRecord record;
+  switch (record_of_play(dir, play.script, play.outcome.status, play.outcome.message, score.right(),
+                         score.asked(), record, err)) {
+    case RecordMade::kCannotPack:
+      return false;
+    case RecordMade::kOtherwise:
+      err << file
+          << ": error: not written: the stored lessons, which a play record names, end "
+             "otherwise than the sources played; lectern-kit pack them first\n";
+      return false;
+    case RecordMade::kMade:
+      break;
+  }
+  record.name = parsed.value("--name");
+  std::string error;
+  if (!replace_file(file, play_record_text(record), error)) {
+    err << file << ": error: cannot write: " << error << "\n";
+    return false;
+  }
+  return true;
+}
+
+// --expect: the expectations are written beside the script, in its folder, where a link,
+// a FIFO or a device in their place is refused.
+static bool write_expectations(const std::string& keys_file, const PlayResult& replay,
+                               std::ostream& err) {
+  const std::string stem = stem_of(keys_file);
+  CourseFolder beside;
+  std::string error;
+  if (!beside.open(dir_part(stem), error)) {
+    err << shown(stem) << ": error: cannot write the expectation: " << error << "\n";
+    return false;
+  }
+  for (const auto& [suffix, data] : {std::pair<std::string, std::string>{".screen", replay.screen},
+                                     {".outcome", outcome_text(replay)}}) {
+    if (!beside.write_file(base_name(stem) + suffix, data, Overwrite::kReplace, error)) {
+      err << shown(stem + suffix) << ": error: cannot write the expectation: " << error << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// lectern-kit record, on its arguments read: the play on the terminal, its script
+// written and replayed headless, which must end as the play did (with its message and on
+// its screen), then the record and the expectations asked for.
+static int record_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
+  const std::string dir = folder_or_installed(parsed.course_dir);
+  const std::string keys_file = parsed.value("--keys");
+  if (keys_file.empty()) return usage_error(err, "record", "--keys FILE is needed");
+  if (!keys_writable(keys_file, err)) return kKitStatusFailed;
+  CourseFiles files;
+  std::string error;
+  if (!files.load(dir, error)) {
+    err << dir << ": error: " << error << "\n";
+    return kKitStatusFailed;
+  }
+  const TerminalPlay play = play_on_terminal(files, keys_file, out);
+  if (!play.opened) return play.status;
+  if (!replace_file(keys_file, play.script, error)) {
     err << keys_file << ": error: cannot write: " << error << "\n";
     return kKitStatusFailed;
   }
-  err << "lectern-kit record: " << recorder.key_count() << " keys written to " << keys_file << "\n";
+  err << "lectern-kit record: " << play.key_count << " keys written to " << keys_file << "\n";
 
-  // The replay must end as the play did: with its message and on its screen.
   ScoreKeeper score(course_marks(files));
-  PlayResult replay = play_headless(files, script, &score);
-  std::string real_screen = screen_text(terminal->screen());
-  int status = played;
-  if (replay.screen != real_screen || replay.message != outcome.message) {
+  PlayResult replay = play_headless(files, play.script, &score);
+  int status = play.status;
+  if (replay.screen != play.screen || replay.message != play.outcome.message) {
     err << keys_file << ": error: the replay ends otherwise than the play"
-        << (replay.message != outcome.message ? ", with: " + replay.message : std::string()) << "\n"
-        << unified_diff(real_screen, replay.screen, "the play", "the replay");
+        << (replay.message != play.outcome.message ? ", with: " + replay.message : std::string())
+        << "\n"
+        << unified_diff(play.screen, replay.screen, "the play", "the replay");
     status = kKitStatusFailed;
   }
-  if (parsed.has("--record")) {
-    Course course;
-    std::string block;
-    PlayRecord record;
-    if (!load_course_dir(dir, course, error)) {
-      err << dir << ": error: " << error << "\n";
-      return kKitStatusFailed;
-    }
-    if (!pack_course_block(course, dir, block, err)) return kKitStatusFailed;
-    // The record names the stored lessons, which verify and the page play; sources that
-    // stood in for them may end otherwise, and such a record would never verify.
-    BlockFiles stored;
-    const bool loaded = stored.load(block);
-    ScoreKeeper stored_score(loaded ? course_marks(stored) : Marks{});
-    PlayResult on_stored = loaded ? play_headless(stored, script, &stored_score) : PlayResult{};
-    if (!loaded || on_stored.status != outcome.status || on_stored.message != outcome.message ||
-        stored_score.right() != score.right() || stored_score.asked() != score.asked()) {
-      err << parsed.value("--record")
-          << ": error: not written: the stored lessons, which a play record names, end "
-             "otherwise than the sources played; lectern-kit pack them first\n";
-      return kKitStatusFailed;
-    }
-    record.fingerprint = block_fingerprint(block);
-    record.name = parsed.value("--name");
-    record.status = outcome.status;
-    record.message = outcome.message;
-    record.matched = score.right();
-    record.asked = score.asked();
-    record.keys = script;
-    if (!replace_file(parsed.value("--record"), play_record_text(record), error)) {
-      err << parsed.value("--record") << ": error: cannot write: " << error << "\n";
-      return kKitStatusFailed;
-    }
+  if (parsed.has("--record") && !write_play_record(parsed, dir, play, score, err)) {
+    return kKitStatusFailed;
   }
-  if (expect) {
-    // The expectations are written beside the script, in its folder, where a link, a FIFO
-    // or a device in their place is refused.
-    const std::string stem = stem_of(keys_file);
-    CourseFolder beside;
-    if (!beside.open(dir_part(stem), error)) {
-      err << shown(stem) << ": error: cannot write the expectation: " << error << "\n";
-      return kKitStatusFailed;
-    }
-    for (const auto& [suffix, data] :
-         {std::pair<std::string, std::string>{".screen", replay.screen},
-          {".outcome", outcome_text(replay)}}) {
-      if (!beside.write_file(base_name(stem) + suffix, data, Overwrite::kReplace, error)) {
-        err << shown(stem + suffix) << ": error: cannot write the expectation: " << error << "\n";
-        return kKitStatusFailed;
-      }
-    }
+  if (parsed.has("--expect") && !write_expectations(keys_file, replay, err)) {
+    return kKitStatusFailed;
   }
   return status;
 }
@@ -176,9 +206,5 @@ extern const Subcommand kRecordCommand = {
     .course_dir = ".",
     .run = record_work,
 };
-
-int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kRecordCommand, args, out, err);
-}
 
 }  // namespace lectern

@@ -32,9 +32,4 @@ extern const Subcommand kVerifyCommand;
 extern const Subcommand kLspCommand;
 extern const Subcommand kReportCommand;
 
-// Three rows still have a function of their own besides: run_subcommand with the row.
-int kit_record(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int kit_verify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-
 }  // namespace lectern

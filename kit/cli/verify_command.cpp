@@ -21,6 +21,7 @@
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"
 #include "kit/play/record_file.h"
+#include "kit/play/record_replay.h"
 #include "player/course_questions.h"
 #include "record/play_record.h"
 
@@ -47,158 +48,100 @@ static const char kVerifyHelp[] =
 
 namespace {
 
-std::string percent(long matched, long asked) {
-  return std::to_string(asked == 0 ? 100 : (matched * 200 + asked) / (2 * asked));
-}
+// One row a record, written once the batch is read: the same-keys column needs them all.
+struct Row {
+  std::string file, name, problem, completed, left_at, score, passed, played, keys;
+  bool verified = false;
+};
 
-// Whether `script` is a well-formed key script, with the time its last key arrives (0 for
-// none) as `last_at`: read key by key, so that no list of its keys is kept.
-bool key_script_ends_at(std::string_view script, int64_t& last_at) {
-  KeyScriptReader reader(script);
-  last_at = 0;
-  for (ScriptedKey k; reader.next(k);) last_at = k.at;
-  return !reader.failed();
-}
-
-}  // namespace
-
-// lectern-kit verify, on its arguments read.
-static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
-  if (parsed.operands.empty()) return usage_error(err, "verify", "no play record");
-  const std::string dir = folder_or_installed(parsed.value("--course", "."));
-  const bool csv = parsed.has("--csv");
+// The course the records were played on, as its stored lessons: the stored lessons the
+// fingerprint names are replayed, as the page played them, so that a source edited since
+// they were packed does not change the verdict. `block` holds what `files` read.
+bool load_stored_course(const std::string& dir, std::string& block, BlockFiles& files,
+                        std::ostream& err) {
   Course course;
-  std::string error, block;
+  std::string error;
   if (!load_course_dir(dir, course, error) || !course.has_config) {
     err << dir << ": error: " << (error.empty() ? kNoCourseHere : error) << "\n";
-    return kKitStatusFailed;
+    return false;
   }
-  if (!pack_course_block(course, dir, block, err)) return kKitStatusFailed;
-  // The stored lessons the fingerprint names are replayed, as the page played them: a
-  // source edited since they were packed must not change the verdict.
-  BlockFiles files;
+  if (!pack_course_block(course, dir, block, err)) return false;
   if (!files.load(block)) {
     err << dir << ": error: the course's stored files cannot be packed\n";
-    return kKitStatusFailed;
+    return false;
   }
-  const std::string fingerprint = block_fingerprint(block);
+  return true;
+}
 
-  long mastery = -1;
-  if (parsed.has("--mastery")) {
-    const std::string given = parsed.value("--mastery");
-    char* stop = nullptr;
-    mastery = std::strtol(given.c_str(), &stop, 10);
-    if (given.empty() || *stop != '\0' || mastery < 0 || mastery > 100) {
-      return usage_error(err, "verify", "--mastery takes a whole per cent from 0 to 100");
-    }
-  }
-  const Marks marks = course_marks(files);
-  const auto question_lines =
-      course_question_lines(reinterpret_cast<const unsigned char*>(block.data()), block.size());
+// --mastery as a whole per cent, -1 when not given; false when it is no such per cent.
+bool read_mastery(const KitArgs& parsed, long& mastery) {
+  mastery = -1;
+  if (!parsed.has("--mastery")) return true;
+  const std::string given = parsed.value("--mastery");
+  char* stop = nullptr;
+  mastery = std::strtol(given.c_str(), &stop, 10);
+  return !given.empty() && *stop == '\0' && mastery >= 0 && mastery <= 100;
+}
 
-  // One row a record, written once the batch is read: the same-keys column needs them all.
-  struct Row {
-    std::string file, name, problem, completed, left_at, score, passed, played, keys;
-    bool verified = false;
-  };
-  std::vector<Row> rows;
-  int status = kKitStatusOk;
-  // Records with the same keys, by a digest of their keys: a batch keeps no keys but those
-  // of the record it replays.
-  std::map<std::string, std::vector<size_t>> by_keys;
-  for (const std::string& file : parsed.operands) {
-    Row row;
-    row.file = shown(file);
-    const std::string& name = row.file;
-    PlayRecord record;
-    int64_t last_key_at = 0;
-    std::string problem;
-    if (!read_record_file(file, record, problem)) {
-      // told below
-    } else if (!key_script_ends_at(record.keys, last_key_at)) {
-      problem = "damaged: its keys are no key script";
-    } else if (record.fingerprint != fingerprint) {
-      problem = "a record of another version of the course (course " + record.fingerprint +
-                ", this one " + fingerprint + ")";
-    }
-    if (!problem.empty()) {
-      err << name << ": error: " << problem << "\n";
-      row.problem = problem;
-      rows.push_back(row);
-      status = kKitStatusFailed;
-      continue;
-    }
-    row.name = shown_utf8(record.name);
-    // A record is counted by the rule of its version: one saved before the author's marks
-    // keeps the score it was given.
-    ScoreKeeper watch(record.version == 1 ? Marks{} : marks, record_rule(record.version));
-    watch.set_course_questions(question_lines);
-    PlayResult replay = play_headless(files, record.keys, &watch);
-    const PlayScore reached_score = watch.outcome(replay.status);
-    const std::string score = percent(watch.right(), watch.asked());
-    const bool shows_score = record.version == 1 ? replay.status == 0 : reached_score.has_score;
-    std::ostringstream played;
-    played << std::fixed << std::setprecision(1) << static_cast<double>(last_key_at) / 1e6;
-    std::string claim = "status " + std::to_string(record.status) + ", score " +
-                        percent(record.matched, record.asked) + " (" +
-                        std::to_string(record.matched) + " of " + std::to_string(record.asked) +
-                        ")";
-    std::string reached = "status " + std::to_string(replay.status) + ", score " + score + " (" +
-                          std::to_string(watch.right()) + " of " + std::to_string(watch.asked()) +
-                          ")";
-    // An unfinished record (the page's "Save my unfinished record") was left where its keys
-    // end: its replay runs out of keys there.
-    const bool left_here = record.status == kStatusInterrupted &&
-                           record.message == "\ninterrupted\n" && replay.status == kStatusKeysOut;
-    bool same =
-        (left_here || (replay.status == record.status && replay.message == record.message)) &&
-        watch.right() == record.matched && watch.asked() == record.asked;
-    // Where a play left before its end stood (an unfinished record is the class's funnel).
-    std::string left_at;
-    if (replay.status != 0) left_at = watch.lesson();
-    if (left_here) replay.message = record.message;
-    if (!same) {
-      if (replay.message != record.message) {
-        claim += ", message " + escaped_text(record.message);
-        reached += ", message " + escaped_text(replay.message);
-      }
-      row.problem = "changed outcome: it claims " + claim;
-      row.problem += "; its keys reach ";
-      row.problem += reached;
-      err << name << ": error: " << row.problem << "\n";
-      status = kKitStatusFailed;
-    } else {
-      row.verified = true;
-      row.completed = reached_score.completed ? "yes" : "no";
-      row.left_at = left_at;
-      row.score = shows_score ? score : "";
-      if (mastery >= 0 && shows_score) {
-        row.passed = watch.right() * 100 >= mastery * watch.asked() ? "yes" : "no";
-      } else if (mastery >= 0) {
-        row.passed = "no";
-      }
-      row.played = played.str();
-      if (!csv) {
-        // A record without a name (record --record without --name) shows none, not an
-        // empty one.
-        out << name << ": " << (record.name.empty() ? "" : row.name + ": ")
-            << "reaches its outcome: "
-            << (reached_score.completed ? "completed"
-                : replay.status == 0    ? "ended by a way out, not completed"
-                : left_at.empty()       ? "unfinished"
-                                        : "unfinished, left at lesson " + left_at);
-        if (shows_score) {
-          out << ", score " << score << " (" << watch.right() << " of " << watch.asked() << ")";
-        }
-        if (!row.passed.empty()) out << (row.passed == "yes" ? ", passed" : ", not passed");
-        out << ", " << row.played << " s played";
-        if (record.version == 1) out << " (a version-1 record, scored by the rule before marks)";
-        out << "\n";
-      }
-    }
-    by_keys[block_fingerprint(record.keys)].push_back(rows.size());
-    rows.push_back(row);
+// The line that tells a verified record, unless the table is written instead.
+void tell_verified(const Row& row, const PlayRecord& record, const RecordReplay& r,
+                   std::ostream& out) {
+  // A record without a name (record --record without --name) shows none, not an empty one.
+  out << row.file << ": " << (record.name.empty() ? "" : row.name + ": ") << "reaches its outcome: "
+      << (r.completed         ? "completed"
+          : r.ended           ? "ended by a way out, not completed"
+          : r.left_at.empty() ? "unfinished"
+                              : "unfinished, left at lesson " + r.left_at);
+  if (r.shows_score) out << ", score " << r.score << " (" << r.right << " of " << r.asked << ")";
+  if (!row.passed.empty()) out << (row.passed == "yes" ? ", passed" : ", not passed");
+  out << ", " << row.played << " s played";
+  if (record.version == 1) out << " (a version-1 record, scored by the rule before marks)";
+  out << "\n";
+}
+
+// The row of one record `file`: read, checked against the course of `fingerprint`, and
+// replayed on `files`; a failure is told on `err`.
+Row verify_one(const std::string& file, const std::string& fingerprint, BlockFiles& files,
+               const Marks& marks, const std::vector<std::pair<std::string, int32_t>>& questions,
+               long mastery, std::string& keys, std::ostream* out, std::ostream& err) {
+  Row row;
+  row.file = shown(file);
+  PlayRecord record;
+  int64_t last_key_at = 0;
+  if (!read_record_file(file, record, row.problem)) {
+    // told below
+  } else {
+    row.problem = record_problem(record, fingerprint, last_key_at);
   }
+  if (!row.problem.empty()) {
+    err << row.file << ": error: " << row.problem << "\n";
+    return row;
+  }
+  keys = block_fingerprint(record.keys);
+  row.name = shown_utf8(record.name);
+  const RecordReplay r = replay_record(record, files, marks, questions);
+  if (!r.same) {
+    row.problem = r.problem;
+    err << row.file << ": error: " << row.problem << "\n";
+    return row;
+  }
+  row.verified = true;
+  row.completed = r.completed ? "yes" : "no";
+  row.left_at = r.left_at;
+  row.score = r.shows_score ? r.score : "";
+  if (mastery >= 0) row.passed = r.shows_score && r.right * 100 >= mastery * r.asked ? "yes" : "no";
+  std::ostringstream played;
+  played << std::fixed << std::setprecision(1) << static_cast<double>(last_key_at) / 1e6;
+  row.played = played.str();
+  if (out != nullptr) tell_verified(row, record, r, *out);
+  return row;
+}
+
+// Points out the records of the batch with the same keys (by a digest of their keys, so
+// that a batch keeps no keys but those of the record it replays), in their rows too;
+// returns the pairs.
+long tell_same_keys(const std::map<std::string, std::vector<size_t>>& by_keys,
+                    std::vector<Row>& rows, std::ostream& err) {
   long same_pairs = 0;
   for (const auto& [keys, at] : by_keys) {
     if (at.size() < 2) continue;
@@ -213,27 +156,66 @@ static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& e
       }
     }
   }
+  return same_pairs;
+}
+
+void write_table(const std::vector<Row>& rows, std::ostream& out) {
+  out << "file,name,verified,problem,completed,left at,score,passed,same keys as,"
+         "play time (s)\n";
+  for (const Row& r : rows) {
+    out << csv_field(r.file) << "," << csv_field(r.name) << "," << (r.verified ? "yes" : "no")
+        << "," << csv_field(r.problem) << "," << r.completed << "," << csv_field(r.left_at) << ","
+        << r.score << "," << r.passed << "," << csv_field(r.keys) << "," << r.played << "\n";
+  }
+}
+
+// The batch in one line.
+void write_summary(const std::vector<Row>& rows, long mastery, long same_pairs, std::ostream& sum) {
   long verified = 0, passed = 0;
   for (const Row& r : rows) {
     verified += r.verified ? 1 : 0;
     passed += r.passed == "yes" ? 1 : 0;
   }
-  if (csv) {
-    out << "file,name,verified,problem,completed,left at,score,passed,same keys as,"
-           "play time (s)\n";
-    for (const Row& r : rows) {
-      out << csv_field(r.file) << "," << csv_field(r.name) << "," << (r.verified ? "yes" : "no")
-          << "," << csv_field(r.problem) << "," << r.completed << "," << csv_field(r.left_at) << ","
-          << r.score << "," << r.passed << "," << csv_field(r.keys) << "," << r.played << "\n";
-    }
-  }
-  // The batch in one line, on standard error beside a table, so that the table stays one.
-  std::ostream& sum = csv ? err : out;
   const long failed = static_cast<long>(rows.size()) - verified;
   sum << verified << " verified, " << failed << " failed";
   if (mastery >= 0) sum << ", " << passed << " passed at " << mastery << "%";
   sum << ", " << same_pairs << (same_pairs == 1 ? " pair" : " pairs") << " with the same keys\n";
-  return status;
+}
+
+}  // namespace
+
+// lectern-kit verify, on its arguments read: the stored course loaded, each record
+// verified into its row, then the same keys, the table and the summary.
+static int verify_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
+  if (parsed.operands.empty()) return usage_error(err, "verify", "no play record");
+  const std::string dir = folder_or_installed(parsed.value("--course", "."));
+  const bool csv = parsed.has("--csv");
+  std::string block;
+  BlockFiles files;
+  if (!load_stored_course(dir, block, files, err)) return kKitStatusFailed;
+  const std::string fingerprint = block_fingerprint(block);
+  long mastery = -1;
+  if (!read_mastery(parsed, mastery)) {
+    return usage_error(err, "verify", "--mastery takes a whole per cent from 0 to 100");
+  }
+  const Marks marks = course_marks(files);
+  const auto questions =
+      course_question_lines(reinterpret_cast<const unsigned char*>(block.data()), block.size());
+  std::vector<Row> rows;
+  std::map<std::string, std::vector<size_t>> by_keys;
+  for (const std::string& file : parsed.operands) {
+    std::string keys;
+    rows.push_back(verify_one(file, fingerprint, files, marks, questions, mastery, keys,
+                              csv ? nullptr : &out, err));
+    if (!keys.empty()) by_keys[keys].push_back(rows.size() - 1);
+  }
+  const long same_pairs = tell_same_keys(by_keys, rows, err);
+  if (csv) write_table(rows, out);
+  // The summary goes on standard error beside a table, so that the table stays one.
+  write_summary(rows, mastery, same_pairs, csv ? err : out);
+  bool all = true;
+  for (const Row& r : rows) all = all && r.verified;
+  return all ? kKitStatusOk : kKitStatusFailed;
 }
 
 extern const Subcommand kVerifyCommand = {
@@ -243,9 +225,5 @@ extern const Subcommand kVerifyCommand = {
     .options = {{"--course", "a folder"}, {"--csv"}, {"--mastery", "a per cent"}},
     .run = verify_work,
 };
-
-int kit_verify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kVerifyCommand, args, out, err);
-}
 
 }  // namespace lectern

@@ -20,6 +20,7 @@
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
 #include "kit/course/source_notes.h"
+#include "kit/course/web_site.h"
 #include "kit/formats/path_names.h"
 #include "kit/formats/scorm_package.h"
 #include "kit/formats/text_forms.h"
@@ -51,28 +52,6 @@ static const char kWebHelp[] =
     "The player's module comes from `make web` (or an installed share/lectern/web);\n"
     "LECTERN_WEB_DIR names another folder holding it.\n";
 
-// The files of a site that come with the player, beside the course's own: those that
-// site_files.txt among them lists (web/site_files.txt), all but course.js, which is the
-// course's. A name is a plain file name.
-static bool read_site_list(const std::string& from, std::vector<std::string>& names,
-                           std::string& error) {
-  std::string text;
-  if (!read_whole_file(from + "/site_files.txt", text, error)) return false;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string name, kind;
-    if (line.empty() || line[0] == '#' || !(fields >> name >> kind) || kind == "course") continue;
-    if (name[0] == '.' || name.find('/') != std::string::npos) {
-      error = "site_files.txt names " + name + ", which is no file name";
-      return false;
-    }
-    names.push_back(name);
-  }
-  return true;
-}
-
 static bool has_site_files(const std::string& dir) {
   return access((dir + "/lectern-core.js").c_str(), R_OK) == 0;
 }
@@ -94,233 +73,111 @@ static std::string find_site_files() {
   return "";
 }
 
-static const char kHexDigits[] = "0123456789abcdef";
-
-// A string as a JavaScript literal that holds nothing but printable ASCII. The title is
-// UTF-8: each character becomes one \uXXXX escape (two, a surrogate pair, past U+FFFF),
-// so that the page shows it as written; a byte that is not UTF-8 becomes U+FFFD.
-static std::string js_string(const std::string& s) {
-  std::string out = "\"";
-  auto put_unit = [&out](uint32_t unit) {
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[unit >> shift & 15];
-  };
-  for (size_t i = 0; i < s.size(); i++) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 32 && c < 127 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&') {
-      out += static_cast<char>(c);
-      continue;
-    }
-    // The bytes that follow a lead byte, and the least character a sequence that long holds
-    // (a longer form of a smaller one is no UTF-8).
-    size_t more = c >= 0xC2 && c < 0xE0   ? 1u
-                  : c >= 0xE0 && c < 0xF0 ? 2u
-                  : c >= 0xF0 && c < 0xF5 ? 3u
-                                          : 0u;
-    static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    uint32_t code = c & (0x3F >> more);
-    size_t k = 1;
-    for (; k <= more && i + k < s.size() && (s[i + k] & 0xC0) == 0x80; k++) {
-      code = code << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    }
-    if (c < 0x80) {
-      code = c;
-    } else if (more > 0 && k > more && code >= kLeast[more] && code <= 0x10FFFF &&
-               (code < 0xD800 || code > 0xDFFF)) {
-      i += more;
-    } else {
-      code = 0xFFFD;
-    }
-    if (code > 0xFFFF) {
-      put_unit(0xD800 + ((code - 0x10000) >> 10));
-      put_unit(0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      put_unit(code);
-    }
-  }
-  return out + "\"";
-}
-
-// lectern-kit web, reading its arguments itself: every option takes "a value", and the
-// course folder has no default.
-static int web_work(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string course_dir, site_dir, title, scorm, mastery_text;
+// What web is asked to make: the arguments read.
+struct WebArgs {
+  std::string course_dir, site_dir, mastery_text;
+  SiteForm form;
   bool titled = false, mastery_given = false;
+};
+
+// Reads the arguments into `w`: every option takes "a value", and the course folder has no
+// default. kKitGoOn when they are sound, else the status to end with (help told, or a
+// usage error).
+static int read_web_args(const std::vector<std::string>& args, WebArgs& w, std::ostream& out,
+                         std::ostream& err) {
   for (size_t i = 0; i < args.size(); i++) {
     const std::string& a = args[i];
     if (answer_help_or_version(a, kWebHelp, out)) return kKitStatusOk;
     if (a == "--out" || a == "--title" || a == "--scorm" || a == "--mastery") {
       if (i + 1 >= args.size()) return usage_error(err, "web", a + " needs a value");
-      (a == "--out"     ? site_dir
-       : a == "--title" ? title
-       : a == "--scorm" ? scorm
-                        : mastery_text) = args[++i];
-      titled = titled || a == "--title";
-      mastery_given = mastery_given || a == "--mastery";
+      (a == "--out"     ? w.site_dir
+       : a == "--title" ? w.form.title
+       : a == "--scorm" ? w.form.scorm
+                        : w.mastery_text) = args[++i];
+      w.titled = w.titled || a == "--title";
+      w.mastery_given = w.mastery_given || a == "--mastery";
     } else if (a.size() > 1 && a[0] == '-') {
       return usage_error(err, "web", "unknown option " + a);
-    } else if (!course_dir.empty()) {
+    } else if (!w.course_dir.empty()) {
       return usage_error(err, "web", "one course directory only");
     } else {
-      course_dir = a;
+      w.course_dir = a;
     }
   }
-  if (course_dir.empty()) return usage_error(err, "web", "no course directory");
-  if (site_dir.empty()) {
+  const std::string& scorm = w.form.scorm;
+  if (w.course_dir.empty()) return usage_error(err, "web", "no course directory");
+  if (w.site_dir.empty()) {
     return usage_error(err, "web", scorm.empty() ? "no --out SITE_DIR" : "no --out FILE.zip");
   }
   if (!scorm.empty() && scorm != "1.2" && scorm != "2004") {
     return usage_error(err, "web", "--scorm takes 1.2 or 2004, not " + scorm);
   }
-  int mastery = -1;
-  if (mastery_given) {
+  if (w.mastery_given) {
+    const std::string& text = w.mastery_text;
     if (scorm.empty()) return usage_error(err, "web", "--mastery needs --scorm");
     // An empty score (a script's unset variable) is a wrong value, not a missing option.
-    if (mastery_text.empty() || mastery_text.size() > 3 ||
-        mastery_text.find_first_not_of("0123456789") != std::string::npos ||
-        std::stoi(mastery_text) > 100) {
-      return usage_error(err, "web", "--mastery takes a score from 0 to 100, not " + mastery_text);
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos || std::stoi(text) > 100) {
+      return usage_error(err, "web", "--mastery takes a score from 0 to 100, not " + text);
     }
-    mastery = std::stoi(mastery_text);
+    w.form.mastery = std::stoi(text);
   }
-  // A name that is no folder here is an installed course, as play names it.
-  if (!is_directory(course_dir)) {
-    std::string named = course_dir;
-    int found = find_course(named, "web", course_dir, err);
-    if (found != kKitGoOn) return found;
-  }
+  return kKitGoOn;
+}
 
-  std::string from = find_site_files();
-  if (from.empty()) {
-    err << "lectern-kit web: the player's browser module is missing; build it with `make web`"
-           " in the lectern source tree, or set LECTERN_WEB_DIR to a folder holding it\n";
-    return kKitStatusFailed;
-  }
-  CourseFolder folder;
-  Course course;
-  std::string error;
-  if (!folder.open(course_dir, error) || !load_course(folder, course, error)) {
-    err << course_dir << ": error: cannot list the course directory: " << error << "\n";
-    return kKitStatusFailed;
-  }
-  // The page would stop at once on a charset.lsn that the player cannot read.
-  if (!course.charset.error.empty()) {
-    err << course.charset.error << "\n";
-    return kKitStatusFailed;
-  }
-  // The player starts with config.lsn and the stored lesson first.x: a site without them
-  // would play nothing but a fault message.
-  const std::string first = course.find_file("first");
-  if (!course.has_config || !is_stored_name(first)) {
-    err << course_dir << ": error: no " << (course.has_config ? "first.x" : "config.lsn")
-        << ", with which the player starts";
-    if (course.has_config && !first.empty()) {
-      err << "; lectern-kit pack makes it from " << shown(first);
-    }
-    err << "\n";
-    return kKitStatusFailed;
-  }
-  // The folder's own name, also for "." or "..".
-  if (!titled) title = base_name(folder.real_path());
+// The page's title when none is given: the folder's own name, also for "." or "..". A
+// manifest is XML in UTF-8: a title in another encoding (a folder's Latin-1 name from an
+// old zip) has no sound form there, and the author is the one who can give one. False when
+// the title cannot be used.
+static bool settle_title(WebArgs& w, const std::string& real_path, std::ostream& err) {
+  std::string& title = w.form.title;
+  const bool package = !w.form.scorm.empty();
+  if (!w.titled) title = base_name(real_path);
   if (title.empty()) title = "/";
-  // A manifest is XML in UTF-8: a title in another encoding (a folder's Latin-1 name from an
-  // old zip) has no sound form there, and the author is the one who can give one.
-  if (!scorm.empty() && !is_utf8(title)) {
+  if (package && !is_utf8(title)) {
     err << "lectern-kit web: the title " << shown_utf8(title)
-        << (titled ? "" : " (the course folder's name)")
+        << (w.titled ? "" : " (the course folder's name)")
         << " is not UTF-8, which a package's manifest holds; give one with --title\n";
-    return kKitStatusFailed;
+    return false;
   }
   // A platform lists the package under its title, which a learner reads there.
-  if (!titled && !scorm.empty()) {
+  if (!w.titled && package) {
     err << "lectern-kit web: the platform will show the course as \"" << title
         << "\", the folder's name; --title TITLE names it otherwise\n";
   }
+  return true;
+}
 
-  // The packed block that the browser build's course files read.
-  std::string block;
-  if (!pack_course_block(course, course_dir, block, err)) return kKitStatusFailed;
-  const std::string hex = block_fingerprint(block);
-  // The page plays the stored lessons, so an edit not yet packed would go unpublished.
-  for (const std::string& source : sources_newer_than_stored(course)) {
-    std::string stored = source.substr(0, source.rfind('.')) + ".x";
-    err << "lectern-kit web: " << shown(stored) << " is older than its source " << shown(source)
-        << ", and the site holds the stored lesson; lectern-kit pack " << shown(source)
-        << " stores it\n";
-  }
-
-  std::vector<std::string> site_files;
-  if (!read_site_list(from, site_files, error)) {
-    err << from << "/site_files.txt: error: " << error << "\n";
+// The package is a file the author names: a link there is replaced, never written through.
+static int write_package(const std::string& file, const std::vector<ZipEntry>& site,
+                         const std::string& course_dir, std::ostream& err) {
+  if (!zip_fits(site)) {
+    err << course_dir << ": error: too large for a zip archive\n";
     return kKitStatusFailed;
   }
-  std::vector<ZipEntry> site;
-  for (const std::string& file : site_files) {
-    // The platform's script belongs to a package alone: a plain site is the page as it was.
-    if (file == "scorm.js" && scorm.empty()) continue;
-    std::string data;
-    if (!read_whole_file((from + "/").append(file), data, error)) {
-      err << from << "/" << file << ": error: cannot read: " << error << "\n";
-      return kKitStatusFailed;
-    }
-    if (file == "index.html") {
-      size_t at = data.find("@TITLE@");
-      if (at != std::string::npos) data.replace(at, 7, markup_text(title));
-      // The course's language, for screen readers and the page's own words.
-      at = data.find("<html lang=\"en\">");
-      if (at != std::string::npos && !course.charset.language.empty()) {
-        data.replace(at + 12, 2, course.charset.language);
-      }
-      const std::string tag = "<script defer src=\"scorm.js\"></script>\n";
-      at = data.find(tag);
-      if (at != std::string::npos && scorm.empty()) data.erase(at, tag.size());
-    }
-    site.push_back({file, std::move(data)});
+  std::string error;
+  if (!replace_file(file, zip_archive(site), error)) {
+    err << file << ": error: cannot write: " << error << "\n";
+    return kKitStatusFailed;
   }
-  // A package's page looks for its platform; the plain site's never does.
-  std::string platform;
-  if (!scorm.empty()) {
-    platform = ", scorm: \"" + scorm + "\"";
-    if (mastery >= 0) platform += ", mastery: " + std::to_string(mastery);
-  }
-  const std::string language = course.charset.language.empty() ? "en" : course.charset.language;
-  site.push_back({"course.js",
-                  "// course.js: the course's files, written by lectern-kit web.\n"
-                  "window.lecternCourse = {title: " +
-                      js_string(title) + ", language: " + js_string(language) +
-                      ", rows: " + std::to_string(course.screen_rows) + ", fingerprint: \"" + hex +
-                      "\"" + platform + ", files: \"" + base64(block) + "\"};\n"});
+  return kKitStatusOk;
+}
 
-  if (!scorm.empty()) {
-    std::vector<std::string> names;
-    names.reserve(site.size());
-    for (const ZipEntry& e : site) names.push_back(e.name);
-    site.push_back(
-        {"imsmanifest.xml", scorm_manifest(scorm == "1.2" ? ScormVersion::k12 : ScormVersion::k2004,
-                                           title, "lectern-" + hex, names, mastery)});
-    if (!zip_fits(site)) {
-      err << course_dir << ": error: too large for a zip archive\n";
-      return kKitStatusFailed;
-    }
-    // The package is a file the author names: a link there is replaced, never written through.
-    if (!replace_file(site_dir, zip_archive(site), error)) {
-      err << site_dir << ": error: cannot write: " << error << "\n";
-      return kKitStatusFailed;
-    }
-    return kKitStatusOk;
-  }
+// The site folder is the author's; the files in it are written beneath it, where a link,
+// a FIFO or a device is refused. Writing into the folder the site files come `from` would
+// spoil them for every later site.
+static int write_site_folder(const std::string& site_dir, const std::vector<ZipEntry>& site,
+                             const std::string& from, std::ostream& err) {
   if (mkdir(site_dir.c_str(), 0777) != 0 && errno != EEXIST) {
     err << site_dir << ": error: cannot make the directory: " << std::strerror(errno) << "\n";
     return kKitStatusFailed;
   }
-  // The site folder is the author's; the files in it are written beneath it, where a link,
-  // a FIFO or a device is refused.
   CourseFolder written;
+  std::string error;
   if (!written.open(site_dir, error)) {
     err << site_dir << ": error: cannot write the site there: " << error << "\n";
     return kKitStatusFailed;
   }
-  // Writing into the folder the site files come from would spoil them for every later site.
   struct stat site_st, from_st;
   if (fstat(written.fd(), &site_st) == 0 && stat(from.c_str(), &from_st) == 0 &&
       site_st.st_dev == from_st.st_dev && site_st.st_ino == from_st.st_ino) {
@@ -337,15 +194,45 @@ static int web_work(const std::vector<std::string>& args, std::ostream& out, std
   return kKitStatusOk;
 }
 
+// lectern-kit web: the arguments, the course and the player's files found, the site's
+// files assembled, then written as a folder or a package.
+static int web_work(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  WebArgs w;
+  int read = read_web_args(args, w, out, err);
+  if (read != kKitGoOn) return read;
+  // A name that is no folder here is an installed course, as play names it.
+  if (!is_directory(w.course_dir)) {
+    std::string named = w.course_dir;
+    int found = find_course(named, "web", w.course_dir, err);
+    if (found != kKitGoOn) return found;
+  }
+  std::string from = find_site_files();
+  if (from.empty()) {
+    err << "lectern-kit web: the player's browser module is missing; build it with `make web`"
+           " in the lectern source tree, or set LECTERN_WEB_DIR to a folder holding it\n";
+    return kKitStatusFailed;
+  }
+  CourseFolder folder;
+  Course course;
+  std::string error;
+  if (!folder.open(w.course_dir, error) || !load_course(folder, course, error)) {
+    err << w.course_dir << ": error: cannot list the course directory: " << error << "\n";
+    return kKitStatusFailed;
+  }
+  std::vector<ZipEntry> site;
+  if (!playable_in_page(course, w.course_dir, err) || !settle_title(w, folder.real_path(), err) ||
+      !site_entries(course, w.course_dir, from, w.form, site, err)) {
+    return kKitStatusFailed;
+  }
+  return w.form.scorm.empty() ? write_site_folder(w.site_dir, site, from, err)
+                              : write_package(w.site_dir, site, w.course_dir, err);
+}
+
 extern const Subcommand kWebCommand = {
     .name = "web",
     .summary = "write a course as a static site that plays in a browser",
     .help = kWebHelp,
     .read_own = web_work,
 };
-
-int kit_web(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  return run_subcommand(kWebCommand, args, out, err);
-}
 
 }  // namespace lectern

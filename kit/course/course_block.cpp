@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <sstream>
 
 #include "base/charset.h"
 #include "base/limits.h"
@@ -72,6 +73,16 @@ bool pack_course_block(const Course& course, const std::string& course_dir, std:
 
 std::string block_fingerprint(const std::string& block) {
   return course_fingerprint(block);
+}
+
+std::string folder_fingerprint(const std::string& dir) {
+  Course course;
+  std::string error, block;
+  std::ostringstream unused;  // a course that cannot be packed has no fingerprint
+  if (!load_course_dir(dir, course, error) || !pack_course_block(course, dir, block, unused)) {
+    return "";
+  }
+  return block_fingerprint(block);
 }
 
 bool BlockFiles::load(const std::string& block) {

@@ -20,6 +20,10 @@ bool pack_course_block(const Course& course, const std::string& course_dir, std:
 // The fingerprint of a packed course: 16 hexadecimal digits (FNV-1a, 64 bits).
 std::string block_fingerprint(const std::string& block);
 
+// The fingerprint of the course in the folder `dir`: block_fingerprint of the block that
+// pack_course_block makes of it; "" when the course cannot be listed or packed.
+std::string folder_fingerprint(const std::string& dir);
+
 // The files of a packed block, opened as the page opens them: a replay of a play record
 // plays the very files its fingerprint names, not the sources that may stand beside them.
 class BlockFiles : public LessonFiles {

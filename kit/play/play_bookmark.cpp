@@ -19,6 +19,7 @@
 
 #include "base/checksums.h"
 #include "base/shown_text.h"
+#include "kit/course/course_block.h"
 #include "kit/course/course_charset.h"
 #include "kit/course/file_io.h"
 #include "lessons/lesson_files.h"
@@ -108,6 +109,10 @@ std::string state_file_path(const std::string& name) {
 }
 
 std::string course_identity(const std::string& dir) {
+  return folder_fingerprint(dir);
+}
+
+std::string former_course_identity(const std::string& dir) {
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return "";
   std::vector<std::string> names;
@@ -139,6 +144,25 @@ std::string course_identity(const std::string& dir) {
   return hex;
 }
 
+std::string bookmark_stem(const std::string& folder, const std::string& dir) {
+  const std::string identity = course_identity(dir);
+  if (identity.empty()) return "";
+  std::string stem = folder + "/" + identity;
+  const std::string former = former_course_identity(dir);
+  struct stat st;
+  if (!former.empty() && former != identity && lstat((stem + ".bookmark").c_str(), &st) != 0 &&
+      errno == ENOENT) {
+    const std::string old = folder + "/" + former;
+    // The lock first, so that a bookmark is never without its lock under the new name; a
+    // lock already there under it (a play of this version) is left as it is.
+    if (lstat((stem + ".lock").c_str(), &st) != 0 && errno == ENOENT) {
+      (void)std::rename((old + ".lock").c_str(), (stem + ".lock").c_str());
+    }
+    (void)std::rename((old + ".bookmark").c_str(), (stem + ".bookmark").c_str());
+  }
+  return stem;
+}
+
 std::string resume_question(const std::string& language, const std::string& lesson,
                             std::string& no) {
   const QuestionWords& words = words_of(language);
@@ -156,19 +180,19 @@ std::string busy_question(const std::string& language, std::string& no) {
 
 bool prepare_bookmark(std::ostream& err, AskKey ask) {
   const std::string folder = bookmark_folder();
-  const std::string identity = course_identity(".");
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (folder.empty() || identity.empty() || tty < 0 || !make_folders(folder)) {
+  const std::string stem =
+      folder.empty() || tty < 0 || !make_folders(folder) ? "" : bookmark_stem(folder, ".");
+  if (stem.empty()) {
     if (tty >= 0) close(tty);
     return true;
   }
-  const std::string path = folder + "/" + identity + ".bookmark";
+  const std::string path = stem + ".bookmark";
   const std::string language = course_language();
   std::string no;
   // Left open without close-on-exec: the player holds the lock until it ends. A lock that
   // cannot be had for want of the file leaves the play as it was before locks.
-  int lock = open((folder + "/" + identity + ".lock").c_str(),
-                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY, 0600);
+  int lock = open((stem + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY, 0600);
   if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0) {
     close(lock);
     unsetenv("LECTERN_BOOKMARK");

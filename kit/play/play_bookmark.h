@@ -14,10 +14,21 @@ std::string bookmark_folder();
 // is missing; "" when there is no such folder or it cannot be made.
 std::string state_file_path(const std::string& name);
 
-// The identity of the course in folder `dir`: a fingerprint of its config.lsn and of every
-// stored lesson (its name and bytes), as 16 hexadecimal digits; "" when it cannot be read.
-// Any change to what the player reads gives another identity.
+// The identity of the course in folder `dir`: the course fingerprint of its packed block
+// (folder_fingerprint), as records and the page's saved places name it; "" when it cannot
+// be read. Any change to what the player reads gives another identity.
 std::string course_identity(const std::string& dir);
+
+// The name the kit's bookmarks of the course in `dir` had before they were named by the
+// course fingerprint (a sum of config.lsn and each stored lesson's name and bytes), kept
+// to find such a bookmark; "" when the folder cannot be opened.
+std::string former_course_identity(const std::string& dir);
+
+// The path, without its ending, of the bookmark of the course in `dir` in the bookmark
+// folder `folder` (folder/IDENTITY, to which ".bookmark" and ".lock" are added); "" when
+// the course has no identity. A bookmark there under the former name, and its lock, are
+// renamed to the present one, unless one of the present name is there already.
+std::string bookmark_stem(const std::string& folder, const std::string& dir);
 
 // How lectern-kit play asks on the terminal `tty`: the key that answers `question`, "" for
 // none (the terminal closed). The kit passes the terminal's one-key question.

@@ -53,6 +53,39 @@ TEST(KitPlay, DotAndDotDotAreFolders) {
   }
 }
 
+// A bookmark is named by the course fingerprint that records carry; one left under the
+// name bookmarks had before, with its lock, is taken over once and then found by the new
+// name; a bookmark already under the new name is not overwritten by an old one.
+TEST(KitPlay, BookmarkUnderTheFormerNameIsRenamed) {
+  ScratchDir course, state;
+  course.write("config.lsn", config_25_rows());
+  course.write("first.x", "stored\n");
+  const std::string identity = course_identity(course.path());
+  const std::string former = former_course_identity(course.path());
+  ASSERT_EQ(identity.size(), 16u);
+  ASSERT_EQ(former.size(), 16u);
+  ASSERT_NE(identity, former);
+
+  state.write(former + ".bookmark", "left");
+  state.write(former + ".lock", "");
+  EXPECT_EQ(bookmark_stem(state.path(), course.path()), state / identity);
+  EXPECT_EQ(state.read(identity + ".bookmark"), "left");
+  EXPECT_TRUE(state.exists(identity + ".lock"));
+  EXPECT_FALSE(state.exists(former + ".bookmark"));
+  EXPECT_FALSE(state.exists(former + ".lock"));
+
+  // Found again by the new name; an old one left beside it stays where it is.
+  state.write(former + ".bookmark", "older");
+  EXPECT_EQ(bookmark_stem(state.path(), course.path()), state / identity);
+  EXPECT_EQ(state.read(identity + ".bookmark"), "left");
+  EXPECT_EQ(state.read(former + ".bookmark"), "older");
+
+  // Without a bookmark under either name nothing is made.
+  ScratchDir empty;
+  EXPECT_EQ(bookmark_stem(empty.path(), course.path()), empty / identity);
+  EXPECT_FALSE(empty.exists(identity + ".bookmark"));
+}
+
 // The offer to resume speaks the course's language by its primary tag, in any case, and
 // English for a tag the kit has no words for; a "no" is that language's own key.
 TEST(KitPlay, ResumeQuestionFollowsTheCoursesLanguage) {
