@@ -1,8 +1,7 @@
 #!/bin/sh
 # check-subjects.sh: fails when a commit made after SINCE (default bf209ad, the first commit
 # checked) up to HEAD has a subject of more than 72 characters; the older history stays as
-# it is, and so do the commits listed in scripts/subjects-accepted.txt, which had landed
-# before the check did. Usage: sh scripts/check-subjects.sh [SINCE]
+# it is. Usage: sh scripts/check-subjects.sh [SINCE]
 set -eu
 since=${1:-bf209ad}
 cd "$(dirname "$0")/.."
@@ -10,8 +9,7 @@ git rev-parse -q --verify "$since^{commit}" >/dev/null ||
   { echo "check-subjects: no commit $since here (a shallow clone?)" >&2; exit 1; }
 export LC_ALL=C.UTF-8
 long=0
-accepted=scripts/subjects-accepted.txt
-git log --format='%H %s' "$since..HEAD" | { grep -v -F -f "$accepted" || true; } >"${TMPDIR:-/tmp}/lectern-subjects.$$"
+git log --format='%H %s' "$since..HEAD" >"${TMPDIR:-/tmp}/lectern-subjects.$$"
 while IFS= read -r line; do
   subject=${line#* }
   length=$(printf '%s' "$subject" | wc -m)
