@@ -285,13 +285,14 @@ if "$KIT" check --help >/dev/null 2>&1; then
   row 6 "lectern-kit check, 12 branches asking again" "$(num "sprintf(\"%.1f ms\", $ours)")" - - \
     "<= 100 ms" "$(verdict "$ours <= 100")"
   # Each slot runs the next three times, 8 deep, and the last stores a sequence entry: 6561
-  # entries stored where the player holds 16. The walk's memory stays that of any course.
+  # entries stored where the player holds 16, which check reports ("too many sequences",
+  # status 1). The walk's memory stays that of any course.
   seq="$W/kit_seq"
   mkdir -p "$seq"
   cp "$src/config.lsn" "$seq/config.lsn"
   awk 'BEGIN { for (k = 0; k < 8; k++) printf ",smn [%d] ex [%d] ex [%d] ex [%d]\n", k, k + 1, k + 1, k + 1
                print ",smn [8] seq n"; print ",ex [0]"; print ",e" }' >"$seq/first.lesson"
-  measure kit_check_seq "$RUNS" 0 -- "$KIT" check "$seq"
+  measure kit_check_seq "$RUNS" 1 -- "$KIT" check "$seq"
   ours=$(stat kit_check_seq 'f["maxrss_kb"] / 1024')
   ms=$(stat kit_check_seq 'f["wall_us"] / 1000')
   row 6 "lectern-kit check, ex 3 wide 8 deep storing seq" \
