@@ -13,6 +13,11 @@ command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/gmock/gmock.h ] || need="$need libgmock-dev"
 command -v tmux >/dev/null 2>&1 || need="$need tmux"
 command -v pgrep >/dev/null 2>&1 || need="$need procps"
+# setsid (tests start the player and the kit without a controlling terminal) and truncate
+# (a record past the size limit, made sparse) come with Debian's essential util-linux and
+# coreutils; named here so that a root without them says so.
+command -v setsid >/dev/null 2>&1 || need="$need util-linux"
+command -v truncate >/dev/null 2>&1 || need="$need coreutils"
 # lectern-kit lsp's JSON library: header-only, needed to build, not by the package.
 [ -f /usr/include/nlohmann/json.hpp ] || need="$need nlohmann-json3-dev"
 # Tools that only some tests use: installed when root, else those tests skip.
