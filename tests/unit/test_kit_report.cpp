@@ -12,6 +12,7 @@
 #include "kit/course/course_block.h"
 #include "kit/play/headless_play.h"
 #include "kit/report/class_numbers.h"
+#include "play_records.h"
 #include "record/play_record.h"
 #include "test_kit_dir.h"
 
@@ -65,24 +66,7 @@ std::string block_of(const std::string& course) {
 
 // The record of a play of the course in `course` with `keys`, as the page writes it.
 std::string record_of(const std::string& course, const std::string& keys, const std::string& name) {
-  Course loaded;
-  std::string error, block;
-  std::ostringstream err;
-  EXPECT_TRUE(load_course_dir(course, loaded, error) &&
-              pack_course_block(loaded, course, block, err));
-  CourseFiles files;
-  EXPECT_TRUE(files.load(course, error)) << error;
-  ScoreKeeper score(course_marks(files));
-  PlayResult played = play_headless(files, keys, &score);
-  PlayRecord record;
-  record.fingerprint = block_fingerprint(block);
-  record.name = name;
-  record.status = played.status;
-  record.message = played.message;
-  record.matched = score.right();
-  record.asked = score.asked();
-  record.keys = keys;
-  return play_record_text(record);
+  return headless_record(course, keys, name);
 }
 
 TEST(KitReport, ABatchOfKnownAnswers) {

@@ -9,6 +9,7 @@
 #include "kit/course/course.h"
 #include "kit/course/course_block.h"
 #include "kit/play/headless_play.h"
+#include "play_records.h"
 #include "record/play_record.h"
 #include "test_kit_dir.h"
 
@@ -23,29 +24,12 @@ const std::string kDemo = std::string(LECTERN_BINARY_DIR) + "/courses/demo";
 // unfinished record" keeps a play left with Ctrl-C.
 std::string demo_record(const std::string& keys, const std::string& name,
                         const std::string& own_script = "") {
-  std::string script = own_script, error, block;
+  std::string script = own_script, error;
   if (own_script.empty()) {
     EXPECT_TRUE(
         read_whole_file(std::string(LECTERN_SOURCE_DIR) + "/courses/tests/" + keys, script, error));
   }
-  Course course;
-  std::ostringstream err;
-  EXPECT_TRUE(load_course_dir(kDemo, course, error) &&
-              pack_course_block(course, kDemo, block, err));
-  CourseFiles files;
-  EXPECT_TRUE(files.load(kDemo, error)) << error;
-  ScoreKeeper score(course_marks(files));
-  PlayResult played = play_headless(files, script, &score);
-  PlayRecord record;
-  record.fingerprint = block_fingerprint(block);
-  record.name = name;
-  const bool left = played.status == kStatusKeysOut && !own_script.empty();
-  record.status = left ? kStatusInterrupted : played.status;
-  record.message = left ? "\ninterrupted\n" : played.message;
-  record.matched = score.right();
-  record.asked = score.asked();
-  record.keys = script;
-  return play_record_text(record);
+  return headless_record(kDemo, script, name, !own_script.empty());
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
