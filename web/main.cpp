@@ -1,7 +1,6 @@
 // main.cpp: the browser build's entry, the player on the page's console and course.
 #include <emscripten.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -156,9 +155,15 @@ void resumed_counts(QuestionWatch& watch) {
   unsigned char* text = take_data(kCounts, &size);
   if (text == nullptr) return;
   text[size] = 0;
-  long asked = 0, right = 0;
-  if (std::sscanf(reinterpret_cast<char*>(text), "%ld %ld", &asked, &right) == 2 && asked >= 0 &&
-      right >= 0 && right <= asked && asked <= 100000) {
+  // Read as "%ld %ld" would read them, by strtol: sscanf would link the C library's whole
+  // scanner, its floating-point part too, into the module.
+  const char* first = reinterpret_cast<char*>(text);
+  char* end = nullptr;
+  long asked = std::strtol(first, &end, 10);
+  const char* second = end;
+  long right = std::strtol(second, &end, 10);
+  if (second != first && end != second && asked >= 0 && right >= 0 && right <= asked &&
+      asked <= 100000) {
     watch.resume_counts(asked, right);
   }
   std::free(text);
