@@ -1,0 +1,41 @@
+// test_served.mjs: the site served by a web server that calls its scripts ISO-8859-1 plays
+// as it does from the disk: the module's code, a string of bytes in UTF-8, is read by its
+// byte order mark, not by the server's word.
+import { readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize } from 'node:path';
+import * as t from './lib.mjs';
+
+const course = t.makeCourse('served', {
+  first: '& first: a screen, then a question.\n,n\nServed from afar.\n,sa "YES" ga (5,0)\n,e\n',
+});
+const site = t.makeSite(course, 'served-site').replace('file://', '');
+const root = join(site, '..');
+const want = t.kitRun(course, [], 0);
+
+const types = { '.html': 'text/html; charset=utf-8', '.css': 'text/css; charset=iso-8859-1',
+                '.js': 'text/javascript; charset=iso-8859-1' };
+const server = createServer((request, response) => {
+  const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+  try {
+    const body = readFileSync(join(root, path));
+    response.writeHead(200, { 'Content-Type': types[extname(path)] || 'application/octet-stream' });
+    response.end(body);
+  } catch (e) {
+    response.writeHead(404);
+    response.end();
+  }
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+try {
+  await t.withBrowser(async (browser) => {
+    const page = await t.open(browser, `http://127.0.0.1:${server.address().port}/index.html`);
+    const got = await t.settle(page);
+    t.check(got.outcome === null && t.sameScreen(got.screen, want.screen),
+            'the page plays to the question as the kit does',
+            `page:\n${got.screen.join('\n')}\nkit:\n${want.screen.join('\n')}\n${page.problems}`);
+  });
+} finally {
+  server.close();
+}
+t.finish();
