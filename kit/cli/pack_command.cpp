@@ -157,7 +157,11 @@ static bool write_marks_file(const std::string& folder_name, const PackedMarks& 
     }
     return true;
   }
-  if (!folder.write_file(kMarksFileName, write_marks(kept), Overwrite::kReplace, error)) {
+  // Written only when it changes: a watch of the folder would take a new file of the same
+  // marks for an edit, and check the course again for nothing.
+  const std::string written = write_marks(kept);
+  if (present && written == text) return true;
+  if (!folder.write_file(kMarksFileName, written, Overwrite::kReplace, error)) {
     err << path << ": error: cannot write: " << error << "\n";
     return false;
   }

@@ -1,6 +1,7 @@
 // watch_command.cpp: lectern-kit watch, the author's loop: pack, check and test on each save.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -29,6 +30,7 @@
 #include "kit/play/headless_play.h"
 #include "kit/play/key_script.h"
 #include "kit/play/play_bookmark.h"
+#include "record/score.h"
 
 namespace lectern {
 
@@ -332,6 +334,15 @@ static bool wait_for_return(FolderWatch& watch, const std::string& dir, const Re
   return false;
 }
 
+// The state a file is left in (its identity, size and time of change), "" when it is not
+// there.
+static std::string file_state(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return "";
+  return std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " +
+         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
 // lectern-kit watch, on its arguments read.
 static int watch_work(const KitArgs& parsed, std::ostream& out, std::ostream& err) {
   const std::string dir = folder_or_installed(parsed.course_dir);
@@ -366,7 +377,13 @@ static int watch_work(const KitArgs& parsed, std::ostream& out, std::ostream& er
       child.start(err);
       played = true;
     }
-    while (!interrupted && !watch.wait(kWatchReturnMillis)) {
+    // The marks.lsn the round's pack wrote is no edit: a change to it alone, leaving it as
+    // the round did, asks for no round of its own.
+    const std::string marks = (dir.back() == '/' ? dir : dir + "/") + kMarksFileName;
+    const std::string marks_left = file_state(marks);
+    while (!interrupted &&
+           (!watch.wait(kWatchReturnMillis) ||
+            (watch.only_changed(kMarksFileName) && file_state(marks) == marks_left))) {
       child.reap();
       if (!watch.lost()) continue;
       child.stop(SIGHUP);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -53,6 +54,8 @@ bool FolderWatch::start(std::string& error) {
 
 bool FolderWatch::wait(int timeout_ms) {
   bool changed = false;
+  changed_.clear();
+  changed_unknown_ = false;
   for (int wait_ms = timeout_ms;; wait_ms = kWatchSettleMillis) {
     struct pollfd p = {fd_, POLLIN, 0};
     if (poll(&p, 1, wait_ms) <= 0) return changed && !lost();
@@ -90,6 +93,12 @@ bool FolderWatch::read_events() {
     std::string name = e->len > 0 ? e->name : "";
     if (name == inner_name_ && (e->mask & IN_ISDIR) != 0) watch_inner();
     if (e->wd == dir_wd_ && (e->mask & (kSelfEvents | IN_IGNORED)) != 0) lost_ = true;
+    if ((e->mask & IN_Q_OVERFLOW) != 0 || (matters_(name) && e->wd != dir_wd_)) {
+      changed_unknown_ = true;
+    } else if (matters_(name) &&
+               std::find(changed_.begin(), changed_.end(), name) == changed_.end()) {
+      changed_.push_back(name);
+    }
     changed = changed || matters_(name) || (e->mask & IN_Q_OVERFLOW) != 0;
     at += static_cast<ssize_t>(sizeof(struct inotify_event) + e->len);
   }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace lectern {
 
@@ -28,6 +29,11 @@ class FolderWatch {
   // burst they came in to end. True when there were any; false on a timeout, a signal or
   // the folder's loss.
   bool wait(int timeout_ms);
+
+  // Whether every change the last wait found was to `name` in the folder itself.
+  bool only_changed(const std::string& name) const {
+    return !changed_unknown_ && changed_.size() == 1 && changed_[0] == name;
+  }
 
   // Whether the folder watched is gone from its name: removed, moved, or another there.
   bool lost();
@@ -52,6 +58,8 @@ class FolderWatch {
   dev_t dev_ = 0;
   ino_t ino_ = 0;
   bool lost_ = false;
+  std::vector<std::string> changed_;  // the folder's names the last wait found changed
+  bool changed_unknown_ = false;      // a change in the inner folder, or events lost
 };
 
 }  // namespace lectern

@@ -16,10 +16,16 @@ namespace lectern {
 
 namespace {
 
-// The files of a site that come with the player, beside the course's own: those that
-// site_files.txt among them lists (web/site_files.txt), all but course.js, which is the
-// course's. A name is a plain file name.
-bool read_site_list(const std::string& from, std::vector<std::string>& names, std::string& error) {
+// A file of a site that comes with the player, beside the course's own, and whether it
+// belongs to a learning platform's package alone.
+struct SiteFile {
+  std::string name;
+  bool platform_only = false;
+};
+
+// The files that site_files.txt among them lists (web/site_files.txt), all but course.js,
+// which is the course's. A name is a plain file name.
+bool read_site_list(const std::string& from, std::vector<SiteFile>& files, std::string& error) {
   std::string text;
   if (!read_whole_file(from + "/site_files.txt", text, error)) return false;
   std::istringstream lines(text);
@@ -32,7 +38,7 @@ bool read_site_list(const std::string& from, std::vector<std::string>& names, st
       error = "site_files.txt names " + name + ", which is no file name";
       return false;
     }
-    names.push_back(name);
+    files.push_back({name, kind == "platform"});
   }
   return true;
 }
@@ -72,59 +78,99 @@ void tell_unpacked_sources(const Course& course, std::ostream& err) {
 }
 
 // index.html with the title, the course's language (for screen readers and the page's own
-// words), and the platform's script only in a package.
-void fill_page(std::string& data, const Course& course, const SiteForm& form) {
+// words), and the platform's scripts only in a package.
+void fill_page(std::string& data, const Course& course, const SiteForm& form,
+               const std::vector<SiteFile>& files) {
   size_t at = data.find("@TITLE@");
   if (at != std::string::npos) data.replace(at, 7, markup_text(form.title));
   at = data.find("<html lang=\"en\">");
   if (at != std::string::npos && !course.charset.language.empty()) {
     data.replace(at + 12, 2, course.charset.language);
   }
-  const std::string tag = "<script defer src=\"scorm.js\"></script>\n";
-  at = data.find(tag);
-  if (at != std::string::npos && form.scorm.empty()) data.erase(at, tag.size());
+  if (!form.scorm.empty()) return;
+  for (const SiteFile& file : files) {
+    if (!file.platform_only) continue;
+    const std::string tag = "<script defer src=\"" + file.name + "\"></script>\n";
+    at = data.find(tag);
+    if (at != std::string::npos) data.erase(at, tag.size());
+  }
 }
 
 // The player's files from `from`, as a site of the form `form` holds them.
 bool player_entries(const Course& course, const std::string& from, const SiteForm& form,
                     std::vector<ZipEntry>& site, std::ostream& err) {
-  std::vector<std::string> site_files;
+  std::vector<SiteFile> files;
   std::string error;
-  if (!read_site_list(from, site_files, error)) {
+  if (!read_site_list(from, files, error)) {
     err << from << "/site_files.txt: error: " << error << "\n";
     return false;
   }
-  for (const std::string& file : site_files) {
-    // The platform's script belongs to a package alone: a plain site is the page as it was.
-    if (file == "scorm.js" && form.scorm.empty()) continue;
+  for (const SiteFile& file : files) {
+    // The platform's scripts belong to a package alone: a plain site is the page as it was.
+    if (file.platform_only && form.scorm.empty()) continue;
     std::string data;
-    if (!read_whole_file((from + "/").append(file), data, error)) {
-      err << from << "/" << file << ": error: cannot read: " << error << "\n";
+    if (!read_whole_file((from + "/").append(file.name), data, error)) {
+      err << from << "/" << file.name << ": error: cannot read: " << error << "\n";
       return false;
     }
-    if (file == "index.html") fill_page(data, course, form);
-    site.push_back({file, std::move(data)});
+    if (file.name == "index.html") fill_page(data, course, form, files);
+    site.push_back({file.name, std::move(data)});
   }
   return true;
 }
 
-// course.js: the packed course and what the page needs to know of it. A package's page
-// looks for its platform; the plain site's never does.
+// course.js: the packed course and what the page needs to know of it, as the fields of
+// course_script_fields(), each written when it has a value. A package's page looks for its
+// platform; the plain site's never does.
 std::string course_script(const Course& course, const std::string& block, const SiteForm& form) {
-  std::string platform;
-  if (!form.scorm.empty()) {
-    platform = ", scorm: \"" + form.scorm + "\"";
-    if (form.mastery >= 0) platform += ", mastery: " + std::to_string(form.mastery);
+  std::string script =
+      "// course.js: the course's files, written by lectern-kit web.\n"
+      "window.lecternCourse = {";
+  const char* between = "";
+  for (const CourseScriptField& field : course_script_fields()) {
+    const std::string value = field.value(course, block, form);
+    if (value.empty()) continue;
+    script.append(between).append(field.name).append(": ").append(value);
+    between = ", ";
   }
-  const std::string language = course.charset.language.empty() ? "en" : course.charset.language;
-  return "// course.js: the course's files, written by lectern-kit web.\n"
-         "window.lecternCourse = {title: " +
-         js_string(form.title) + ", language: " + js_string(language) +
-         ", rows: " + std::to_string(course.screen_rows) + ", fingerprint: \"" +
-         block_fingerprint(block) + "\"" + platform + ", files: \"" + base64(block) + "\"};\n";
+  return script + "};\n";
+}
+
+std::string quoted(const std::string& plain) {
+  return "\"" + plain + "\"";
 }
 
 }  // namespace
+
+const std::vector<CourseScriptField>& course_script_fields() {
+  using C = const Course&;
+  using B = const std::string&;
+  using F = const SiteForm&;
+  static const std::vector<CourseScriptField> fields = {
+      {"title", "the page's title as the author gave it (words.js, record.js)",
+       [](C, B, F form) { return js_string(form.title); }},
+      {"language", "the course's language tag, \"en\" when charset.lsn names none",
+       [](C course, B, F) {
+         return js_string(course.charset.language.empty() ? "en" : course.charset.language);
+       }},
+      {"rows", "the lesson screen's rows (screen.js)",
+       [](C course, B, F) { return std::to_string(course.screen_rows); }},
+      {"fingerprint",
+       "block_fingerprint of the files: whose kept place a bookmark or suspend_data is "
+       "(resume.js, scorm.js)",
+       [](C, B block, F) { return quoted(block_fingerprint(block)); }},
+      {"scorm", "in a package only: the platform's SCORM version, \"1.2\" or \"2004\" (scorm.js)",
+       [](C, B, F form) { return form.scorm.empty() ? std::string() : quoted(form.scorm); }},
+      {"mastery", "in a package given one: the score that passes, in percent (scorm.js)",
+       [](C, B, F form) {
+         return form.scorm.empty() || form.mastery < 0 ? std::string()
+                                                       : std::to_string(form.mastery);
+       }},
+      {"files", "the packed course, in base64 (lectern.js)",
+       [](C, B block, F) { return quoted(base64(block)); }},
+  };
+  return fields;
+}
 
 static const char kHexDigits[] = "0123456789abcdef";
 

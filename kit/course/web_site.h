@@ -24,7 +24,7 @@ struct SiteForm {
 bool playable_in_page(const Course& course, const std::string& course_dir, std::ostream& err);
 
 // The files of the site of `course`, loaded from `course_dir`: the player's files in the
-// folder `from` (those its site_files.txt lists; scorm.js only in a package), index.html
+// folder `from` (those its site_files.txt lists; the platform's only in a package), index.html
 // with the title and the course's language, course.js with the packed course, and in a
 // package its imsmanifest.xml. False, with the reason on `err`, when the course cannot be
 // played in a page (playable_in_page, or more than the page holds) or a file of the
@@ -37,5 +37,17 @@ bool site_entries(const Course& course, const std::string& course_dir, const std
 // of the UTF-8 `s` past it becomes a \uXXXX escape (a surrogate pair past U+FFFF), and a
 // byte that is not UTF-8 becomes U+FFFD.
 std::string js_string(const std::string& s);
+
+// A field of course.js, the object `window.lecternCourse` that the page's scripts read.
+struct CourseScriptField {
+  const char* name;
+  const char* what;  // what it holds, and who reads it
+  // Its value as JavaScript for the course, its packed files and the site's form; "" when
+  // the site has none, and the field is left out.
+  std::string (*value)(const Course& course, const std::string& block, const SiteForm& form);
+};
+// The fields course.js may hold, in the order it writes them: the one description of them.
+// The page's scripts read no other.
+const std::vector<CourseScriptField>& course_script_fields();
 
 }  // namespace lectern

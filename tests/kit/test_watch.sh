@@ -59,12 +59,18 @@ grep -q 'first.lesson:3:2: error: invalid command: mapp' "$WORK/out" || fail "no
 grep -q 'packed 1; check: 1 error, 0 warnings; tests: 0 passed, 1 failed' "$WORK/out" ||
   fail "the round of the broken source"
 
-# Mended again: the test passes; a stored lesson written is no change of its own.
-printf 'Capital?\n,i "PARIS" e\n,map ga\n' >"$C/first.lesson"
+# Mended again, with a mark: the test passes; neither the stored lesson nor the marks.lsn
+# the round writes is a change of its own, the first marks.lsn or one written again.
+printf 'Capital?\n,i "PARIS" e\n,map ga \\{unscored}\n' >"$C/first.lesson"
 wait_round 4 1
 tail -n 1 "$WORK/out" | grep -q 'tests: 1 passed, 0 failed' || fail "the mended round"
+[ -f "$C/marks.lsn" ] || fail "the round wrote no marks.lsn"
 sleep 0.3
 [ "$(rounds)" = 4 ] || fail "a round without a change"
+printf 'Capital?\n,i "PARIS" e\n,map ga \\{unscored}\n&\n' >"$C/first.lesson"
+wait_round 5 1
+sleep 0.3
+[ "$(rounds)" = 5 ] || fail "a round without a change, marks.lsn as it was"
 
 # The folder replaced by a copy (rm -rf && cp, a checkout): said, and watched again, here
 # where the watch started in the folder replaced.
@@ -82,9 +88,9 @@ cp -R "$C" "$WORK/copy"
 rm -rf "$C" && cp -R "$WORK/copy" "$C"
 wait_said "is there again; watching it" 1
 [ "$(said "was removed or moved; waiting for it to come back")" = 1 ] || fail "the loss untold"
-wait_round 5 2
+wait_round 6 2
 printf 'Capital of France?\n,i "PARIS" e\n,map ga\n' >"$C/first.lesson"
-wait_round 6 1
+wait_round 7 1
 
 # Moved away, and back: waited for in between.
 mv "$C" "$WORK/away"
@@ -93,9 +99,9 @@ sleep 0.3
 [ "$(said "is there again")" = 1 ] || fail "back before it is"
 mv "$WORK/away" "$C"
 wait_said "is there again; watching it" 2
-wait_round 7 2
+wait_round 8 2
 printf 'Capital?\n,i "PARIS" e\n,map ga\n' >"$C/first.lesson"
-wait_round 8 1
+wait_round 9 1
 
 # Ctrl-C while a round writes a stored lesson: the lesson is stored whole, status 0.
 awk 'BEGIN { for (i = 0; i < 600000; i++) print "Line " i ", long to store." }' >"$WORK/big"

@@ -3,8 +3,12 @@
 // missing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 
+#include "kit/course/web_site.h"
 #include "test_kit_dir.h"
 
 namespace lectern::kit_test {
@@ -14,7 +18,9 @@ namespace {
 // platform's script.
 void fake_site(const ScratchDir& from) {
   fake_site_files(from);
-  from.write("index.html", "<title>@TITLE@</title>\n<script defer src=\"scorm.js\"></script>\n");
+  from.write("index.html",
+             "<title>@TITLE@</title>\n<script defer src=\"scorm_values.js\"></script>\n"
+             "<script defer src=\"scorm.js\"></script>\n");
 }
 
 std::string unbase64(const std::string& in) {
@@ -133,6 +139,51 @@ TEST(KitWeb, TellsThePageTheCoursesRows) {
   }
 }
 
+// course.js holds the fields its one description names, in that order, and the page's
+// scripts read no field it does not name: a field the page wants but the kit never writes
+// would be undefined in every site.
+TEST(KitWeb, CourseScriptHoldsTheDescribedFieldsAndThePageReadsNoOther) {
+  std::set<std::string> described;
+  std::string in_order;
+  for (const CourseScriptField& field : course_script_fields()) {
+    described.insert(field.name);
+    in_order += std::string(in_order.empty() ? "{" : ", ") + field.name + ": ";
+  }
+  ScratchDir from, course, site;
+  fake_site(from);
+  course.write("config.lsn", config_24_rows());
+  course.write("first.x", "stored first");
+  Ran ran = run_kit_with_env(
+      "LECTERN_WEB_DIR=" + from.path() + " ",
+      "web '" + course.path() + "' --out '" + site.path() + "/p.zip' --scorm 2004 --mastery 75");
+  ASSERT_EQ(ran.status, 0) << ran.all();
+  ASSERT_EQ(
+      run_command("unzip -q '" + site.path() + "/p.zip' course.js -d '" + site.path() + "'").status,
+      0);
+  // Every field, with the values taken out.
+  const std::string script = std::regex_replace(
+      site.read("course.js"), std::regex(R"(: ("[^"]*"|[0-9]+))"), std::string(": "));
+  EXPECT_NE(script.find(in_order + "}"), std::string::npos) << script;
+
+  const std::regex read(R"((?:window\.lecternCourse|\bcourse)\.([A-Za-z_]+))");
+  std::set<std::string> read_by_page;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(LECTERN_SOURCE_DIR) + "/web/page")) {
+    if (entry.path().extension() != ".js") continue;
+    std::string text, error;
+    ASSERT_TRUE(read_whole_file(entry.path().string(), text, error)) << error;
+    for (std::sregex_iterator m(text.begin(), text.end(), read), end; m != end; ++m) {
+      if ((*m)[1] == "js") continue;  // course.js named in a comment
+      read_by_page.insert((*m)[1]);
+      EXPECT_EQ(described.count((*m)[1]), 1u)
+          << entry.path().filename() << " reads course." << (*m)[1];
+    }
+  }
+  // The search itself finds what the page is known to read.
+  EXPECT_EQ(read_by_page.count("files"), 1u);
+  EXPECT_EQ(read_by_page.count("fingerprint"), 1u);
+}
+
 TEST(KitWeb, SaysHowToBuildTheModuleWhenItIsMissing) {
   ScratchDir empty, course;
   Ran ran = run_kit_with_env("LECTERN_WEB_DIR=" + empty.path() + " ",
@@ -195,20 +246,22 @@ TEST(KitWeb, ScormPackageHoldsTheSiteAndItsManifest) {
     EXPECT_EQ(ran.err, "");  // titled: nothing to say
     EXPECT_EQ(run_command("unzip -tq '" + zip + "' >/dev/null").status, 0);
     EXPECT_EQ(run_command("unzip -Z1 '" + zip + "' | sort").out,
-              "course.js\nfit.js\nimsmanifest.xml\nindex.html\nlectern-core.js\nlectern.css\n"
-              "lectern.js\npage.js\nreader.js\nrecord.js\nresume.js\nscorm.js\nscreen.js\n"
-              "touch.js\nwords.js\nxterm.css\nxterm.js\n");
+              "course.js\nfit.js\nimsmanifest.xml\nindex.html\ninput.js\nlectern-core.js\n"
+              "lectern.css\nlectern.js\npage.js\nreader.js\nrecord.js\nresume.js\nscorm.js\n"
+              "scorm_report.js\nscorm_session.js\nscorm_values.js\nscreen.js\ntouch.js\n"
+              "words.js\nxterm.css\nxterm.js\n");
     const std::string unpacked = out / c.version;
     ASSERT_EQ(run_command("unzip -q '" + zip + "' -d '" + unpacked + "'").status, 0);
     // The package is the plain site with its platform's script and manifest: the page
     // differs from the plain one only by the line that loads that script.
-    EXPECT_EQ(run_command("diff -r -x course.js -x imsmanifest.xml -x scorm.js -x index.html '" +
+    EXPECT_EQ(run_command("diff -r -x course.js -x imsmanifest.xml -x 'scorm*.js' -x index.html '" +
                           out / "site" + "' '" + unpacked + "'")
                   .status,
               0);
     EXPECT_EQ(
         run_command("diff '" + out / "site/index.html" + "' '" + unpacked + "/index.html'").out,
-        "1a2\n> <script defer src=\"scorm.js\"></script>\n");
+        "1a2,3\n> <script defer src=\"scorm_values.js\"></script>\n"
+        "> <script defer src=\"scorm.js\"></script>\n");
     std::string script = out.read(std::string(c.version) + "/course.js");
     EXPECT_NE(script.find(std::string(", scorm: \"") + c.version + "\", mastery: 80, files:"),
               std::string::npos)

@@ -3,8 +3,6 @@
 'use strict';
 window.lectern.load((function () {
   const course = window.lecternCourse;
-  const kEventEnd = 256;
-  const kKeyInterrupt = 3;
   const say = window.lecternWords.say;  // the page's words (words.js)
   const off = new AbortController();    // the page's own listeners, until dispose()
   const signal = { signal: off.signal };
@@ -29,67 +27,18 @@ window.lectern.load((function () {
     });
   }
 
-  // ---- typed keys ----
-  // Typed bytes and event ends ahead of the player, a ring as long as the player's key
-  // queue: what a paste brings beyond it is dropped, as a terminal's full queue does.
-  let ring = new Uint16Array(4096);
-  let head = 0, count = 0;
-  let interrupted = false;  // the learner has asked to leave
-  let pending = null;       // the running wait: {wakeOnInput, deadline, timer, done}
-  let waiting = null;       // 'key' (untimed), 'timed' or null while the player runs
+  // The keys typed ahead of the player and its waits (input.js).
+  let input = null;
   let writes = 0;           // writes the widget has not yet drawn
   let closing = null;       // the closing message, shown once the widget has drawn them all
   let then = null;          // what to do once the play has ended, instead of the message
   let playing = false;
   let played = false;       // whether the widget has shown a play before
-  const encoder = new TextEncoder();
-
-  // Takes one input event's text (UTF-8 bytes beyond ASCII, for the player to read in the
-  // course's character set). Ctrl-C leaves at once, ahead of every key typed before it.
-  function type(text) {
-    if (!playing || text === '') return;
-    if (text.indexOf(String.fromCharCode(kKeyInterrupt)) >= 0) { leave(); return; }
-    const bytes = encoder.encode(text);
-    let n = Math.min(bytes.length, ring.length - count - 1);
-    if (n < 0) return;
-    if (n < bytes.length) while (n > 0 && (bytes[n] & 0xc0) === 0x80) n--;  // whole characters
-    for (let i = 0; i < n; i++) ring[(head + count++) % ring.length] = bytes[i];
-    ring[(head + count++) % ring.length] = kEventEnd;
-    page.tell('typed', text);
-    if (pending && pending.wakeOnInput) pending.done();
-  }
-  function leave() {
-    if (!playing) return;
-    interrupted = true;
-    if (pending) pending.done();
-  }
-  // The running wait, told to the parts that act only while the player waits.
-  function waitFor(wait) {
-    if (pending === wait) return;
-    pending = wait;
-    page.tell('waits', wait !== null);
-  }
-
-  // Only time the learner can see counts (page.clock): a hidden page's timer stands still.
-  const now = () => page.clock.now();
-  function arm(wait) {
-    if (wait.deadline !== null && page.clock.shown()) {
-      wait.timer = setTimeout(wait.done, Math.max(0, Math.ceil(wait.deadline - now())));
-    }
-  }
-  function shown(visible) {
-    if (!pending) return;
-    if (visible) arm(pending);
-    else if (pending.timer !== null) clearTimeout(pending.timer);
-  }
 
   // ---- the player's host ----
   const live = {
     open(rows, keyQueue) {
-      if (keyQueue > 0 && keyQueue !== ring.length) {
-        ring = new Uint16Array(keyQueue);
-        head = count = 0;
-      }
+      input.resize(keyQueue);
       term.resize(80, Math.max(rows, 1));
       page.tell('open');
     },
@@ -101,32 +50,11 @@ window.lectern.load((function () {
         else page.tell('drawn');
       });
     },
-    readByte() {
-      if (count === 0) return -1;
-      const b = ring[head];
-      head = (head + 1) % ring.length;
-      count--;
-      return b;
-    },
-    interrupted() { return interrupted; },
-    now,
-    // Yields until `micros` of visible time pass (input ends it when wakeOnInput, leaving
-    // always); no timer runs for an untimed wait, so a page that waits for a key uses no
-    // processor. A hidden page's timer stands still and is armed again with the time left.
+    readByte: () => input.readByte(),
+    interrupted: () => input.interrupted(),
+    now: () => input.now(),
     wait(micros, wakeOnInput, wakeUp) {
-      if (interrupted || (wakeOnInput && count > 0)) { wakeUp(); return; }
-      const wait = { wakeOnInput, deadline: micros >= 0 ? now() + micros / 1000 : null, timer: null };
-      wait.done = () => {
-        if (pending !== wait) return;
-        if (wait.timer !== null) clearTimeout(wait.timer);
-        waitFor(null);
-        waiting = null;
-        wakeUp();
-      };
-      waitFor(wait);
-      if (wakeOnInput) waiting = micros < 0 ? 'key' : 'timed';
-      arm(wait);
-      if (writes === 0) page.tell('drawn');
+      if (input.wait(micros, wakeOnInput, wakeUp) && writes === 0) page.tell('drawn');
     },
     // The module counts the score and writes the record; the platform and the record
     // report them.
@@ -155,8 +83,7 @@ window.lectern.load((function () {
     // that whoever reads outcome() finds that screen in screen().
     outcome(status, message, verdict) {
       playing = false;
-      waitFor(null);
-      waiting = null;
+      input.stop();
       controls();
       closing = () => {
         closing = null;
@@ -181,7 +108,7 @@ window.lectern.load((function () {
   const gone = {
     open: ignored, write: ignored, score: ignored, question: ignored,
     lesson: ignored, bookmark: ignored, bookmarkRefused: ignored, outcome: ignored,
-    readByte: () => -1, interrupted: () => true, now,
+    readByte: () => -1, interrupted: () => true, now: () => input.now(),
     wait(micros, wakeOnInput, wakeUp) { wakeUp(); },
     data: (which) => live.data(which),
   };
@@ -198,8 +125,7 @@ window.lectern.load((function () {
   function play(saved) {
     page.change(page.$('closing'), 'hidden', true);
     phase('play');
-    head = count = 0;
-    interrupted = false;
+    input.start();
     closing = null;
     playing = true;
     controls();
@@ -216,7 +142,7 @@ window.lectern.load((function () {
   function end(next) {
     if (playing) {
       then = next;
-      leave();
+      input.leave();
     } else {
       next();
     }
@@ -226,24 +152,24 @@ window.lectern.load((function () {
     activate(p) {
       page = p;
       term = page.term;
-      page.waiting = () => (playing && writes === 0 ? waiting : null);
+      input = window.lecternInput(page);
+      page.waiting = () => (playing && writes === 0 ? input.waiting() : null);
       heard = [
-        page.on('type', type), page.on('leave', leave), page.on('play', play), page.on('end', end),
-        page.on('phase', phase), page.on('shown', shown),
+        page.on('type', input.type), page.on('leave', input.leave), page.on('play', play),
+        page.on('end', end), page.on('phase', phase), page.on('shown', input.shown),
       ];
       page.$('again').addEventListener('click', () => play(null), signal);
-      page.$('leave').addEventListener('click', () => { leave(); }, signal);
+      page.$('leave').addEventListener('click', () => { input.leave(); }, signal);
       controls();
       page.tell('begin');
     },
     dispose() {
       for (const h of heard) h.dispose();
       off.abort();
-      if (pending && pending.timer !== null) clearTimeout(pending.timer);
       host = gone;
       closing = null;
       then = null;
-      if (pending) pending.done();
+      input.dispose();
       playing = false;
       page.waiting = () => null;
     },
