@@ -1,6 +1,7 @@
 // web_site.cpp: the files of a course's site, the player's own beside the course's.
 #include "kit/course/web_site.h"
 
+#include <cctype>
 #include <cstdint>
 #include <sstream>
 
@@ -16,11 +17,13 @@ namespace lectern {
 
 namespace {
 
-// A file of a site that comes with the player, beside the course's own, and whether it
-// belongs to a learning platform's package alone.
+// A file of a site that comes with the player, beside the course's own: whether it
+// belongs to a learning platform's package alone, and the language it holds the page's
+// words in ("" when it is for every course).
 struct SiteFile {
   std::string name;
   bool platform_only = false;
+  std::string language;
 };
 
 // The files that site_files.txt among them lists (web/site_files.txt), all but course.js,
@@ -38,7 +41,12 @@ bool read_site_list(const std::string& from, std::vector<SiteFile>& files, std::
       error = "site_files.txt names " + name + ", which is no file name";
       return false;
     }
-    files.push_back({name, kind == "platform"});
+    std::string language;
+    if (kind == "words" && !(fields >> language)) {
+      error = "site_files.txt gives " + name + " no language";
+      return false;
+    }
+    files.push_back({name, kind == "platform", language});
   }
   return true;
 }
@@ -77,8 +85,19 @@ void tell_unpacked_sources(const Course& course, std::ostream& err) {
   }
 }
 
+// Whether a site of the form `form` for `course` holds `file`: the platform's scripts only
+// in a package, the words of a language only for a course in it (by its tag, or the tag's
+// first part, as the page looks up its words).
+bool site_holds(const SiteFile& file, const Course& course, const SiteForm& form) {
+  if (file.platform_only && form.scorm.empty()) return false;
+  if (file.language.empty()) return true;
+  std::string tag = course.charset.language;
+  for (char& c : tag) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tag == file.language || tag.substr(0, tag.find('-')) == file.language;
+}
+
 // index.html with the title, the course's language (for screen readers and the page's own
-// words), and the platform's scripts only in a package.
+// words), and no tag for a script the site does not hold.
 void fill_page(std::string& data, const Course& course, const SiteForm& form,
                const std::vector<SiteFile>& files) {
   size_t at = data.find("@TITLE@");
@@ -87,9 +106,8 @@ void fill_page(std::string& data, const Course& course, const SiteForm& form,
   if (at != std::string::npos && !course.charset.language.empty()) {
     data.replace(at + 12, 2, course.charset.language);
   }
-  if (!form.scorm.empty()) return;
   for (const SiteFile& file : files) {
-    if (!file.platform_only) continue;
+    if (site_holds(file, course, form)) continue;
     const std::string tag = "<script defer src=\"" + file.name + "\"></script>\n";
     at = data.find(tag);
     if (at != std::string::npos) data.erase(at, tag.size());
@@ -106,8 +124,7 @@ bool player_entries(const Course& course, const std::string& from, const SiteFor
     return false;
   }
   for (const SiteFile& file : files) {
-    // The platform's scripts belong to a package alone: a plain site is the page as it was.
-    if (file.platform_only && form.scorm.empty()) continue;
+    if (!site_holds(file, course, form)) continue;
     std::string data;
     if (!read_whole_file((from + "/").append(file.name), data, error)) {
       err << from << "/" << file.name << ": error: cannot read: " << error << "\n";

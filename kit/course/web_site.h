@@ -24,12 +24,12 @@ struct SiteForm {
 bool playable_in_page(const Course& course, const std::string& course_dir, std::ostream& err);
 
 // The files of the site of `course`, loaded from `course_dir`: the player's files in the
-// folder `from` (those its site_files.txt lists; the platform's only in a package), index.html
-// with the title and the course's language, course.js with the packed course, and in a
-// package its imsmanifest.xml. False, with the reason on `err`, when the course cannot be
-// played in a page (playable_in_page, or more than the page holds) or a file of the
-// player's cannot be read. A stored lesson older
-// than its source is told on `err`, and the site holds the stored one.
+// folder `from` (those its site_files.txt lists; the platform's only in a package, a
+// language's words only for a course in it), index.html with the title and the course's
+// language, course.js with the packed course, and in a package its imsmanifest.xml. False,
+// with the reason on `err`, when the course cannot be played in a page (playable_in_page,
+// or more than the page holds) or a file of the player's cannot be read. A stored lesson
+// older than its source is told on `err`, and the site holds the stored one.
 bool site_entries(const Course& course, const std::string& course_dir, const std::string& from,
                   const SiteForm& form, std::vector<ZipEntry>& site, std::ostream& err);
 

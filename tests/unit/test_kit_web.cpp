@@ -3,6 +3,7 @@
 // missing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -182,6 +183,45 @@ TEST(KitWeb, CourseScriptHoldsTheDescribedFieldsAndThePageReadsNoOther) {
   // The search itself finds what the page is known to read.
   EXPECT_EQ(read_by_page.count("files"), 1u);
   EXPECT_EQ(read_by_page.count("fingerprint"), 1u);
+}
+
+// A site holds the page's words in its course's language alone (found by the language's
+// tag or the tag's first part, as the page looks them up), and loads only those: a learner
+// fetches no other language's words.
+TEST(KitWeb, HoldsTheWordsOfTheCoursesLanguageAlone) {
+  ScratchDir from, course, site;
+  fake_site_files(from);
+  from.write(
+      "index.html",
+      "<script defer src=\"words_fr.js\"></script>\n"
+      "<script defer src=\"words_de.js\"></script>\n<script defer src=\"words.js\"></script>\n");
+  course.write("config.lsn", config_24_rows());
+  course.write("first.x", "stored first");
+  const struct {
+    const char* charset;  // "" for none
+    const char* words;    // the words files the site holds, as ls lists them
+    const char* page;
+  } cases[] = {
+      {"", "words.js\n", "<script defer src=\"words.js\"></script>\n"},
+      {"charset windows-1252\nlanguage fr-CA\n", "words.js\nwords_fr.js\n",
+       "<script defer src=\"words_fr.js\"></script>\n<script defer src=\"words.js\"></script>\n"},
+      {"charset windows-1252\nlanguage DE\n", "words.js\nwords_de.js\n",
+       "<script defer src=\"words_de.js\"></script>\n<script defer src=\"words.js\"></script>\n"},
+      {"charset windows-1252\nlanguage es\n", "words.js\n",
+       "<script defer src=\"words.js\"></script>\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charset);
+    std::remove((course / "charset.lsn").c_str());
+    if (*c.charset != '\0') course.write("charset.lsn", c.charset);
+    const std::string out = site.path() + "/out";
+    run_command("rm -rf '" + out + "'");
+    Ran ran = run_kit_with_env("LECTERN_WEB_DIR=" + from.path() + " ",
+                               "web '" + course.path() + "' --out '" + out + "'");
+    ASSERT_EQ(ran.status, 0) << ran.all();
+    EXPECT_EQ(run_command("ls '" + out + "' | grep '^words'").out, c.words);
+    EXPECT_EQ(site.read("out/index.html"), c.page);
+  }
 }
 
 TEST(KitWeb, SaysHowToBuildTheModuleWhenItIsMissing) {

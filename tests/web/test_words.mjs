@@ -119,10 +119,10 @@ await t.withBrowser(async (browser) => {
   const from = join(t.work, 'words-partial-files');
   rmSync(from, { recursive: true, force: true });
   cpSync(join(t.source, 'build-web/site'), from, { recursive: true });
-  const script = readFileSync(join(from, 'words.js'), 'utf8');
+  const script = readFileSync(join(from, 'words_de.js'), 'utf8');
   const cut = script.replace('leave:"Verlassen",', '');
   t.check(cut !== script, 'the German Leave taken out of the site files');
-  writeFileSync(join(from, 'words.js'), cut);
+  writeFileSync(join(from, 'words_de.js'), cut);
   page = await t.open(browser, siteIn('de', from));
   await t.settle(page);
   const marks = await page.evaluate(() => ({
