@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "base/text_stream.h"
+#include "base/words.h"
 
 namespace lectern {
 
@@ -62,25 +63,17 @@ bool read_marks(std::string_view text, Marks& marks, std::string& problem) {
     at = end + 1;
     number++;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    // Its words, separated by blanks or tabs.
-    std::vector<std::string> words;
-    for (size_t k = 0; k < line.size();) {
-      size_t from = line.find_first_not_of(" \t", k);
-      if (from == std::string_view::npos) break;
-      size_t to = line.find_first_of(" \t", from);
-      if (to == std::string_view::npos) to = line.size();
-      words.emplace_back(line.substr(from, to - from));
-      k = to;
-    }
+    const std::vector<std::string_view> words = blank_separated_words(line, " \t");
     if (words.empty() || words[0][0] == '&') continue;
     const std::string where = "line " + std::to_string(number) + ": ";
     Mark mark{MarkKind::kWrong, "", 0, number};
     if (!mark_kind_named(words[0], mark.kind)) {
-      problem = where + "\"" + words[0] + "\" is no mark (wrong, unscored or way-out)";
+      problem = where + "\"" + std::string(words[0]) + "\" is no mark (wrong, unscored or way-out)";
       return false;
     }
     char* stop = nullptr;
-    long n = words.size() == 3 ? std::strtol(words[2].c_str(), &stop, 10) : 0;
+    const std::string count(words.size() == 3 ? words[2] : "");
+    long n = std::strtol(count.c_str(), &stop, 10);
     if (words.size() != 3 || *stop != '\0' || n < 1 || n > 1000000 ||
         words[1].size() >= kNameSize - 2) {
       problem = where + "a mark is written KIND LESSON LINE";

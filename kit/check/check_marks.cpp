@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/words.h"
 #include "kit/course/course_folder.h"
 #include "record/score.h"
 
@@ -16,21 +17,10 @@ namespace lectern {
 
 // The blank-separated words of command line `text` after its first character.
 static std::vector<std::string_view> words_of(std::string_view text) {
-  std::vector<std::string_view> words;
-  if (text.empty() || text[0] != ',') return words;
-  for (size_t k = 1; k < text.size();) {
-    size_t from = text.find_first_not_of(" \t\n\r", k);
-    if (from == std::string_view::npos) break;
-    size_t to = text.find_first_of(" \t\n\r", from);
-    if (to == std::string_view::npos) to = text.size();
-    words.push_back(text.substr(from, to - from));
-    k = to;
-  }
-  return words;
+  if (text.empty() || text[0] != ',') return {};
+  return blank_separated_words(text.substr(1), " \t\n\r");
 }
 
-// Whether the command line stores a branch entry ("i" and an answer string) or asks a
-// question ("ga", "gs").
 static bool stores_entry(const std::vector<std::string_view>& words) {
   for (size_t k = 0; k + 1 < words.size(); k++) {
     if (words[k] == "i" && words[k + 1][0] == '"') return true;

@@ -379,7 +379,7 @@ static int watch_work(const KitArgs& parsed, std::ostream& out, std::ostream& er
     }
     // The marks.lsn the round's pack wrote is no edit: a change to it alone, leaving it as
     // the round did, asks for no round of its own.
-    const std::string marks = (dir.back() == '/' ? dir : dir + "/") + kMarksFileName;
+    const std::string marks = path_in(dir, kMarksFileName);
     const std::string marks_left = file_state(marks);
     while (!interrupted &&
            (!watch.wait(kWatchReturnMillis) ||

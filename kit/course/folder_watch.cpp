@@ -93,13 +93,14 @@ bool FolderWatch::read_events() {
     std::string name = e->len > 0 ? e->name : "";
     if (name == inner_name_ && (e->mask & IN_ISDIR) != 0) watch_inner();
     if (e->wd == dir_wd_ && (e->mask & (kSelfEvents | IN_IGNORED)) != 0) lost_ = true;
-    if ((e->mask & IN_Q_OVERFLOW) != 0 || (matters_(name) && e->wd != dir_wd_)) {
+    const bool lost_events = (e->mask & IN_Q_OVERFLOW) != 0;
+    const bool matters = matters_(name);
+    if (lost_events || (matters && e->wd != dir_wd_)) {
       changed_unknown_ = true;
-    } else if (matters_(name) &&
-               std::find(changed_.begin(), changed_.end(), name) == changed_.end()) {
+    } else if (matters && std::find(changed_.begin(), changed_.end(), name) == changed_.end()) {
       changed_.push_back(name);
     }
-    changed = changed || matters_(name) || (e->mask & IN_Q_OVERFLOW) != 0;
+    changed = changed || matters || lost_events;
     at += static_cast<ssize_t>(sizeof(struct inotify_event) + e->len);
   }
   return changed;

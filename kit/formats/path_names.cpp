@@ -20,4 +20,9 @@ bool ends_with_no_case(std::string_view name, std::string_view suffix) {
          strncasecmp(name.data() + name.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
 }
 
+std::string path_in(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == ".") return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
 }  // namespace lectern

@@ -1,5 +1,5 @@
 // path_names.h: the parts of a file's name as the kit handles them: its folder, its last
-// component, its suffix.
+// component, its suffix, a name in a folder.
 #pragma once
 
 #include <string>
@@ -15,5 +15,8 @@ std::string base_name(const std::string& path);
 
 // The directory part of `path` with its slash ("a/b/first.lesson" gives "a/b/"), or "".
 std::string dir_part(const std::string& path);
+
+// `name` in the folder `dir` ("a" or "a/" and "b" give "a/b"; "" or "." give "b").
+std::string path_in(const std::string& dir, const std::string& name);
 
 }  // namespace lectern

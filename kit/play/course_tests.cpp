@@ -9,14 +9,13 @@
 
 #include "kit/course/course_folder.h"
 #include "kit/course/file_io.h"
+#include "kit/formats/path_names.h"
 #include "kit/play/key_script.h"
 
 namespace lectern {
 
 std::string tests_folder(const std::string& dir) {
-  std::string folder = dir.empty() || dir == "." ? "tests" : dir;
-  if (folder != "tests") folder += folder.back() == '/' ? "tests" : "/tests";
-  return folder;
+  return path_in(dir, "tests");
 }
 
 bool list_course_tests(const CourseFolder& folder, std::vector<CourseTest>& tests,

@@ -2,9 +2,10 @@
 // course, scripted keys typed as real key presses, and the kit's own run to compare with.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { extname, join, normalize } from 'node:path';
 
 export const source = process.env.LECTERN_SOURCE_DIR;
 export const build = process.env.LECTERN_BUILD_DIR;
@@ -12,6 +13,27 @@ export const kit = join(build, 'lectern-kit');
 export const work = join(build, 'web-tests');
 mkdirSync(work, { recursive: true });
 const puppeteer = createRequire(join(source, 'web/'))('puppeteer-core');
+
+// Serves files over HTTP on a free port of 127.0.0.1: `fileOf(path)` names the file for a
+// request's path, `types` its Content-Type by suffix (others are application/octet-stream),
+// and a file that cannot be read is 404. Returns the server, listening; its address is
+// http://127.0.0.1:PORT.
+export async function serveFiles(fileOf, types) {
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    const file = fileOf(path);
+    try {
+      const body = readFileSync(file);
+      response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+      response.end(body);
+    } catch (e) {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return server;
+}
 
 // Starts a browser with an empty profile; `use` gets it and it is closed whatever happens.
 export async function withBrowser(use) {

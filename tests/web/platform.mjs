@@ -2,9 +2,8 @@
 // that hosts a course's SCORM package in a frame, served over HTTP (a page opened from the
 // disk may not look into its parent), and that logs every call the course makes to it.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { extname, join, normalize } from 'node:path';
+import { rmSync, writeFileSync, mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 import * as t from './lib.mjs';
 
 export const course = join(t.build, 'courses/demo');
@@ -75,19 +74,8 @@ export async function startPlatform(tag, of = course) {
   }
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
                   '.xml': 'application/xml' };
-  const server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    const file = path.startsWith('/again/') ? join(again, path.slice(7)) : join(lms, path);
-    try {
-      const body = readFileSync(file);
-      response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
-      response.end(body);
-    } catch (e) {
-      response.writeHead(404);
-      response.end();
-    }
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const server = await t.serveFiles(
+    (path) => (path.startsWith('/again/') ? join(again, path.slice(7)) : join(lms, path)), types);
   server.unref();
   return { address: `http://127.0.0.1:${server.address().port}/platform.html`, server };
 }

@@ -1,9 +1,7 @@
 // test_served.mjs: the site served by a web server that calls its scripts ISO-8859-1 plays
 // as it does from the disk: the module's code, a string of bytes in UTF-8, is read by its
 // byte order mark, not by the server's word.
-import { readFileSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { extname, join, normalize } from 'node:path';
+import { join } from 'node:path';
 import * as t from './lib.mjs';
 
 const course = t.makeCourse('served', {
@@ -15,18 +13,7 @@ const want = t.kitRun(course, [], 0);
 
 const types = { '.html': 'text/html; charset=utf-8', '.css': 'text/css; charset=iso-8859-1',
                 '.js': 'text/javascript; charset=iso-8859-1' };
-const server = createServer((request, response) => {
-  const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-  try {
-    const body = readFileSync(join(root, path));
-    response.writeHead(200, { 'Content-Type': types[extname(path)] || 'application/octet-stream' });
-    response.end(body);
-  } catch (e) {
-    response.writeHead(404);
-    response.end();
-  }
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const server = await t.serveFiles((path) => join(root, path), types);
 try {
   await t.withBrowser(async (browser) => {
     const page = await t.open(browser, `http://127.0.0.1:${server.address().port}/index.html`);
